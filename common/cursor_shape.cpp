@@ -1,0 +1,6 @@
+#include "common/cursor_shape.h"
+
+#include "platform/pc.h"
+
+void CursorOn() { pc::SetCursorType(0x06, 0x07); }
+void CursorOff() { pc::SetCursorType(0x20, 0x00); }

@@ -1,0 +1,3 @@
+#include "configurator/configurator.h"
+
+void RunConfigurator() {}

@@ -1,0 +1,57 @@
+// lastcall.bbs: 118-byte records read front to back, the fixed-width rows made from them and
+// the tally of callers per speed.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/pc.h"
+#include "platform/text.h"
+
+constexpr std::size_t kCallerRecordBytes = 118;
+
+struct CallerRecord {
+  std::uint8_t bytes[kCallerRecordBytes];
+};
+
+// Field access into a record (offsets as the BBS writes them).
+std::uint8_t CallerLine(const CallerRecord& record);
+std::uint16_t CallerSpeed(const CallerRecord& record);
+bool CallerHidden(const CallerRecord& record);  // logged on invisibly
+
+struct CallerRow {
+  Text<4> LineText;
+  Text<25> NameText;
+  std::uint16_t Speed;
+  Text<25> LocationText;
+  Text<6> LogOnText;
+  Text<6> LogOffText;
+};
+
+struct CallerFile {
+  pc::FileHandle handle = pc::kNoFile;
+  std::uint64_t length = 0;
+  std::uint64_t position = 0;
+};
+
+// A failure of any of these ends the program with the run-time error report.
+void OpenCallerFile(CallerFile& file, std::string_view path);
+bool CallerFileAtEnd(const CallerFile& file);
+void ReadNextCaller(CallerFile& file, CallerRecord& record);
+
+CallerRow MakeCallerRow(const CallerRecord& record);
+
+constexpr int kTalliedSpeedCount = 17;
+extern const std::uint16_t TalliedSpeeds[kTalliedSpeedCount];
+
+struct SpeedTally {
+  std::uint32_t counts[kTalliedSpeedCount];
+  std::uint32_t total;
+};
+void AddCaller(SpeedTally& tally, std::uint16_t speed);
+
+struct ReportWriter;
+struct ReportColours;
+// Every shown record, in file order: tallied and written into both reports.
+void RunCallerLoop(CallerFile& file, SpeedTally& tally, ReportWriter& writer,
+                   const ReportColours& colours);

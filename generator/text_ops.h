@@ -1,0 +1,14 @@
+// The generator's small text operations.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/text.h"
+
+Text<11> IntToText(std::int32_t value);
+String UpperCase(std::string_view text);
+// Appends the path separator unless the text already ends in one (an empty text becomes it).
+void AddBackslash(String& text);
+
+constexpr char kPathSeparator = '/';

@@ -1,0 +1,17 @@
+// Code page 437 as Unicode: what each of the 256 character bytes looks like on a PC screen.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+char32_t Cp437ToUnicode(std::uint8_t byte);
+// The UTF-8 bytes of one glyph into out (at least 4 bytes); returns how many.
+std::size_t Cp437ToUtf8(std::uint8_t byte, char* out);
+// A whole text, for tests, logs and showing report files on a UTF-8 terminal.
+std::string Cp437ToUtf8(std::string_view text);
+
+}  // namespace pc

@@ -1,0 +1,88 @@
+// The seam between the services of pc.h and the machine that answers them. The screen's cells,
+// the BIOS cursor and the console live in the core (machine_core.cpp) and are shared by every
+// machine; what differs from machine to machine is a Machine, with do-nothing answers by
+// default (a plain DOS 6.22 PC with a VGA, no mouse, no keys, silence).
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/pc.h"
+
+namespace pc {
+
+struct Machine {
+  virtual ~Machine() = default;
+
+  // Screen
+  virtual int Rows() { return 25; }
+  virtual std::uint8_t VideoMode() { return 3; }
+  virtual void VideoModeSet(std::uint8_t) {}
+  virtual std::uint8_t VideoStateSizeAnswer() { return 0x1C; }
+  virtual std::uint8_t VideoAddressingAnswer() { return 0x12; }
+  virtual std::uint16_t EgaInformationAnswer() { return 0x0003; }
+  virtual std::uint8_t Port(std::uint16_t) { return 0x09; }
+  virtual void InterruptsEnabled(bool) {}
+
+  // Keyboard and mouse
+  virtual bool KeyWaiting() { return false; }
+  virtual std::uint8_t ReadKeyByte() { return 13; }
+  virtual bool MouseVectorInstalled() { return false; }
+  virtual std::uint16_t MouseReset() { return 0; }
+  virtual void MouseStatus(std::uint16_t& buttons, std::uint16_t& x, std::uint16_t& y) {
+    buttons = x = y = 0;
+  }
+  virtual void MouseSetPosition(std::uint16_t, std::uint16_t) {}
+  virtual std::uint16_t MousePressCount(std::uint16_t) { return 0; }
+
+  // Speaker and time
+  virtual void Sound(std::uint16_t) {}
+  virtual void NoSound() {}
+  virtual void Delay(std::uint16_t) {}
+
+  // DOS and the host
+  virtual void DosVersion(std::uint8_t& major, std::uint8_t& minor) {
+    major = 6;
+    minor = 22;
+  }
+  virtual void WindowsQuery(std::uint8_t& al, std::uint8_t& ah) { al = ah = 0; }
+  virtual void DesqviewQuery(std::uint8_t& al, std::uint8_t& bh, std::uint8_t& bl) {
+    al = 0xFF;
+    bh = bl = 0;
+  }
+  virtual std::string_view HostSystemName() { return {}; }
+  virtual void HostSystemVersion(std::uint8_t& major, std::uint8_t& minor) { major = minor = 0; }
+  virtual int ParamCount() { return 0; }
+  virtual std::string_view ParamStr(int) { return {}; }
+  virtual bool GetEnv(std::string_view, std::string_view&) { return false; }
+  virtual std::string_view ProgramPath() { return {}; }
+
+  // A copy of every console write, for a log when there is no terminal to show the screen on.
+  virtual void ConsoleEcho(std::string_view) {}
+  // The program ends: show the screen, give the terminal back, leave with the code.
+  [[noreturn]] virtual void Exit(std::uint8_t code) = 0;
+};
+
+// The machine answering pc.h from now on. The core holds no other machine state.
+void InstallMachine(Machine* machine);
+Machine& CurrentMachine();
+
+// Shared screen state, read by the machines (to present it, or for the tests to inspect).
+struct ScreenState {
+  std::uint8_t cells[kMaxRows * kRowBytes + kRowBytes];  // one spare row: writes never leave it
+  int rows = 25;
+  std::uint8_t cursorColumn0 = 0, cursorRow0 = 0;
+  std::uint8_t cursorStart = 6, cursorEnd = 7;  // raw CH, CL; bit 5 of the start hides it
+  std::uint8_t textAttr = 0x07;                 // console colour
+};
+ScreenState& Screen();
+// Blank screen of the given rows in light grey on black, cursor home, underline cursor.
+void ResetScreen(int rows);
+bool CursorHidden();
+
+// Set from a signal handler or a key decoder: the next console operation ends the program.
+void RaiseBreak();
+bool BreakPending();
+
+}  // namespace pc

@@ -1,0 +1,270 @@
+// The machine-independent half of the stand-in PC: one text screen of cells, the BIOS cursor,
+// the run-time's console on top of them, and the run-time's ways to end. Every machine-specific
+// question is forwarded to the installed Machine.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/machine.h"
+
+namespace pc {
+namespace {
+
+struct SilentMachine final : Machine {
+  [[noreturn]] void Exit(std::uint8_t code) override { std::_Exit(code); }
+};
+
+SilentMachine silentMachine;
+Machine* machine = &silentMachine;
+ScreenState screen;
+volatile std::sig_atomic_t breakPending = 0;
+constexpr int kMaxExitProcs = 8;
+ExitProc exitProcs[kMaxExitProcs];
+int exitProcCount = 0;
+
+std::uint8_t* CellAt(int column0, int row0) {
+  return screen.cells + (row0 * kScreenColumns + column0) * 2;
+}
+
+void ScrollUp() {
+  std::memmove(screen.cells, screen.cells + kRowBytes,
+               static_cast<std::size_t>((screen.rows - 1) * kRowBytes));
+  std::uint8_t* last = CellAt(0, screen.rows - 1);
+  for (int c = 0; c < kScreenColumns; ++c) {
+    last[c * 2] = ' ';
+    last[c * 2 + 1] = screen.textAttr;
+  }
+}
+
+void LineFeed() {
+  if (screen.cursorRow0 + 1 < screen.rows) {
+    ++screen.cursorRow0;
+  } else {
+    ScrollUp();
+  }
+}
+
+void PutConsoleByte(std::uint8_t b) {
+  switch (b) {
+    case '\r':
+      screen.cursorColumn0 = 0;
+      return;
+    case '\n':
+      LineFeed();
+      return;
+    case '\b':
+      if (screen.cursorColumn0 > 0) --screen.cursorColumn0;
+      return;
+    case 7:
+      machine->Sound(800);
+      machine->Delay(100);
+      machine->NoSound();
+      return;
+    default:
+      break;
+  }
+  std::uint8_t* cell = CellAt(screen.cursorColumn0, screen.cursorRow0);
+  cell[0] = b;
+  cell[1] = screen.textAttr;
+  if (++screen.cursorColumn0 >= kScreenColumns) {
+    screen.cursorColumn0 = 0;
+    LineFeed();
+  }
+}
+
+void WriteRaw(std::string_view text) {
+  for (char ch : text) PutConsoleByte(static_cast<std::uint8_t>(ch));
+  machine->ConsoleEcho(text);
+}
+
+}  // namespace
+
+void InstallMachine(Machine* m) { machine = m ? m : &silentMachine; }
+Machine& CurrentMachine() { return *machine; }
+ScreenState& Screen() { return screen; }
+
+void ResetScreen(int rows) {
+  if (rows < 1) rows = 1;
+  if (rows > kMaxRows) rows = kMaxRows;
+  screen.rows = rows;
+  for (std::size_t i = 0; i < sizeof screen.cells; i += 2) {
+    screen.cells[i] = ' ';
+    screen.cells[i + 1] = 0x07;
+  }
+  screen.cursorColumn0 = screen.cursorRow0 = 0;
+  screen.cursorStart = 6;
+  screen.cursorEnd = 7;
+  screen.textAttr = 0x07;
+  breakPending = 0;
+  exitProcCount = 0;
+}
+
+bool CursorHidden() { return (screen.cursorStart & 0x20) != 0; }
+void RaiseBreak() { breakPending = 1; }
+bool BreakPending() { return breakPending != 0; }
+
+// ------------------------------------------------------------------ BIOS video
+
+std::uint8_t* VideoMemory(std::uint16_t) { return screen.cells; }
+std::size_t VideoMemoryBytes() { return sizeof screen.cells; }
+int TextRows() { return screen.rows; }
+std::uint8_t GetVideoMode() { return machine->VideoMode(); }
+void SetVideoMode(std::uint8_t mode) {
+  machine->VideoModeSet(mode);
+  std::uint8_t attr = screen.textAttr;
+  int rows = screen.rows;
+  ResetScreen(rows);
+  screen.textAttr = attr;
+}
+std::uint8_t ActiveDisplayPage() { return 0; }
+std::uint8_t VideoStateSizeQuery() { return machine->VideoStateSizeAnswer(); }
+std::uint8_t VideoAddressingQuery() { return machine->VideoAddressingAnswer(); }
+std::uint16_t EgaInformationQuery() { return machine->EgaInformationAnswer(); }
+
+void SetCursorType(std::uint8_t start, std::uint8_t end) {
+  screen.cursorStart = start;
+  screen.cursorEnd = end;
+}
+void SetCursorPosition(std::uint8_t, std::uint8_t column0, std::uint8_t row0) {
+  screen.cursorColumn0 = column0;
+  screen.cursorRow0 = row0;
+}
+void GetCursorPosition(std::uint8_t, std::uint8_t& column0, std::uint8_t& row0,
+                       std::uint8_t& start, std::uint8_t& end) {
+  column0 = screen.cursorColumn0;
+  row0 = screen.cursorRow0;
+  start = screen.cursorStart;
+  end = screen.cursorEnd;
+}
+std::uint8_t ReadPort(std::uint16_t port) { return machine->Port(port); }
+void DisableInterrupts() { machine->InterruptsEnabled(false); }
+void EnableInterrupts() { machine->InterruptsEnabled(true); }
+
+// ------------------------------------------------------------------ console
+
+void ConsoleClearScreen() {
+  CheckBreak();
+  for (int i = 0; i < screen.rows * kScreenColumns; ++i) {
+    screen.cells[i * 2] = ' ';
+    screen.cells[i * 2 + 1] = screen.textAttr;
+  }
+  screen.cursorColumn0 = screen.cursorRow0 = 0;
+}
+
+void ConsoleGotoXY(int column, int row) {
+  CheckBreak();
+  if (column < 1 || column > kScreenColumns || row < 1 || row > screen.rows) return;
+  screen.cursorColumn0 = static_cast<std::uint8_t>(column - 1);
+  screen.cursorRow0 = static_cast<std::uint8_t>(row - 1);
+}
+
+int ConsoleWhereX() { return screen.cursorColumn0 + 1; }
+int ConsoleWhereY() { return screen.cursorRow0 + 1; }
+
+void ConsoleClearToEol() {
+  CheckBreak();
+  for (int c = screen.cursorColumn0; c < kScreenColumns; ++c) {
+    std::uint8_t* cell = CellAt(c, screen.cursorRow0);
+    cell[0] = ' ';
+    cell[1] = screen.textAttr;
+  }
+}
+
+void ConsoleTextColour(std::uint8_t colour) {
+  screen.textAttr = static_cast<std::uint8_t>((screen.textAttr & 0x70) | (colour & 0x0F) |
+                                              ((colour & 0x10) ? 0x80 : 0));
+}
+
+void ConsoleTextBackground(std::uint8_t colour) {
+  screen.textAttr = static_cast<std::uint8_t>((screen.textAttr & 0x8F) | ((colour & 0x07) << 4));
+}
+
+void ConsoleWrite(std::string_view text) {
+  CheckBreak();
+  WriteRaw(text);
+}
+
+void ConsoleWriteLine(std::string_view text) {
+  ConsoleWrite(text);
+  WriteRaw("\r\n");
+}
+
+// ------------------------------------------------------------------ keyboard, mouse, speaker
+
+bool KeyWaiting() {
+  CheckBreak();
+  bool waiting = machine->KeyWaiting();
+  CheckBreak();
+  return waiting;
+}
+std::uint8_t ReadKeyByte() {
+  CheckBreak();
+  std::uint8_t b = machine->ReadKeyByte();
+  CheckBreak();
+  return b;
+}
+bool MouseVectorInstalled() { return machine->MouseVectorInstalled(); }
+std::uint16_t MouseReset() { return machine->MouseReset(); }
+void MouseStatus(std::uint16_t& buttons, std::uint16_t& x, std::uint16_t& y) {
+  machine->MouseStatus(buttons, x, y);
+}
+void MouseSetPosition(std::uint16_t x, std::uint16_t y) { machine->MouseSetPosition(x, y); }
+std::uint16_t MousePressCount(std::uint16_t button) { return machine->MousePressCount(button); }
+void Sound(std::uint16_t hertz) { machine->Sound(hertz); }
+void NoSound() { machine->NoSound(); }
+void Delay(std::uint16_t milliseconds) { machine->Delay(milliseconds); }
+
+// ------------------------------------------------------------------ DOS
+
+void DosVersion(std::uint8_t& major, std::uint8_t& minor) { machine->DosVersion(major, minor); }
+void WindowsQuery(std::uint8_t& al, std::uint8_t& ah) { machine->WindowsQuery(al, ah); }
+void DesqviewQuery(std::uint8_t& al, std::uint8_t& bh, std::uint8_t& bl) {
+  machine->DesqviewQuery(al, bh, bl);
+}
+std::string_view HostSystemName() { return machine->HostSystemName(); }
+void HostSystemVersion(std::uint8_t& major, std::uint8_t& minor) {
+  machine->HostSystemVersion(major, minor);
+}
+int ParamCount() { return machine->ParamCount(); }
+std::string_view ParamStr(int index) {
+  if (index < 1 || index > machine->ParamCount()) return {};
+  return machine->ParamStr(index);
+}
+bool GetEnv(std::string_view name, std::string_view& value) { return machine->GetEnv(name, value); }
+std::string_view ProgramPath() { return machine->ProgramPath(); }
+
+// ------------------------------------------------------------------ ends
+
+void AddExitProc(ExitProc proc) {
+  for (int i = 0; i < exitProcCount; ++i) {
+    if (exitProcs[i] == proc) return;
+  }
+  if (exitProcCount < kMaxExitProcs) exitProcs[exitProcCount++] = proc;
+}
+
+void Halt(std::uint8_t exitCode) {
+  // Each procedure runs once, even if it ends the program itself.
+  while (exitProcCount > 0) exitProcs[--exitProcCount]();
+  machine->Exit(exitCode);
+  std::abort();  // a machine's Exit never returns
+}
+
+void RunError(std::uint16_t code, std::string_view where) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%03u", static_cast<unsigned>(code % 1000));
+  WriteRaw("Runtime error ");
+  WriteRaw(number);
+  WriteRaw(" at ");
+  WriteRaw(where);
+  WriteRaw(".\r\n");
+  Halt(static_cast<std::uint8_t>(code));
+}
+
+void CheckBreak() {
+  if (!breakPending) return;
+  breakPending = 0;
+  WriteRaw("^C\r\n");
+  Halt(255);
+}
+
+}  // namespace pc

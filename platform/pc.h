@@ -1,0 +1,133 @@
+// The stand-in PC: the DOS, BIOS and hardware services the programs call, named after them.
+// Nothing above this layer touches POSIX or the terminal. Two machines sit behind it: the
+// terminal machine (the real programs) and the scripted machine (the tests); see machine.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace pc {
+
+// ---------------------------------------------------------------- text screen and BIOS video
+constexpr int kScreenColumns = 80;
+constexpr int kRowBytes = kScreenColumns * 2;
+constexpr int kMaxRows = 255;  // cells beyond the screen's rows exist but are never shown
+
+// Video memory: cells of character byte then attribute byte, 80 to a row. Both the mono
+// (B000h) and the colour (B800h) segment land here; there is one screen.
+std::uint8_t* VideoMemory(std::uint16_t segment);
+std::size_t VideoMemoryBytes();
+int TextRows();  // rows of the text screen, fixed at start-up
+
+std::uint8_t GetVideoMode();  // int 10h AH=0Fh
+void SetVideoMode(std::uint8_t mode);  // int 10h AH=00h: also clears the screen
+std::uint8_t ActiveDisplayPage();  // int 10h AH=0Fh, BH
+
+// Adapter probes, each answering the register its caller tests.
+std::uint8_t VideoStateSizeQuery();    // AX=1C00h CX=0007h -> AL (1Ch on a VGA)
+std::uint8_t VideoAddressingQuery();   // AX=1200h BL=32h  -> AL (12h on a VGA)
+std::uint16_t EgaInformationQuery();   // AH=12h BL=10h CX=FFFFh -> CX (changed on an EGA)
+
+void SetCursorType(std::uint8_t start, std::uint8_t end);  // int 10h AH=01h, CH and CL as given
+void SetCursorPosition(std::uint8_t page, std::uint8_t column0, std::uint8_t row0);  // AH=02h
+// AH=03h: DL, DH and the raw CH, CL of the cursor type.
+void GetCursorPosition(std::uint8_t page, std::uint8_t& column0, std::uint8_t& row0,
+                       std::uint8_t& start, std::uint8_t& end);
+
+std::uint8_t ReadPort(std::uint16_t port);  // only the CGA status port 3DAh is answered
+void DisableInterrupts();
+void EnableInterrupts();
+
+// ---------------------------------------------------------------- console (the run-time's CRT)
+// Console output goes to the same cells at the BIOS cursor, in the current text attribute.
+// CR, LF, BS and BEL act as on a teletype; a line end on the last row scrolls the screen.
+void ConsoleClearScreen();  // blanks in the current attribute, cursor to 1,1
+void ConsoleGotoXY(int column, int row);  // 1-based
+int ConsoleWhereX();
+int ConsoleWhereY();
+void ConsoleClearToEol();
+void ConsoleTextColour(std::uint8_t colour);      // 0..15, 16..31 blinking
+void ConsoleTextBackground(std::uint8_t colour);  // 0..7
+void ConsoleWrite(std::string_view text);
+void ConsoleWriteLine(std::string_view text = {});  // text, then CR LF
+
+// ---------------------------------------------------------------- keyboard (int 16h)
+bool KeyWaiting();          // AH=01h
+std::uint8_t ReadKeyByte(); // AH=00h, one byte a call: the character, or 0 and then the scan code
+
+// ---------------------------------------------------------------- mouse driver (int 33h)
+bool MouseVectorInstalled();  // vector at 0000:00CC not nil and not pointing at an IRET
+std::uint16_t MouseReset();   // function 0: AX (0 = no driver)
+void MouseStatus(std::uint16_t& buttons, std::uint16_t& x, std::uint16_t& y);  // function 3
+void MouseSetPosition(std::uint16_t x, std::uint16_t y);                        // function 4
+std::uint16_t MousePressCount(std::uint16_t button);                            // function 5
+
+// ---------------------------------------------------------------- PC speaker and timing
+void Sound(std::uint16_t hertz);
+void NoSound();
+void Delay(std::uint16_t milliseconds);
+
+// ---------------------------------------------------------------- DOS and its neighbours
+void DosVersion(std::uint8_t& major, std::uint8_t& minor);           // int 21h AH=30h
+void WindowsQuery(std::uint8_t& al, std::uint8_t& ah);               // int 2Fh AX=1600h
+void DesqviewQuery(std::uint8_t& al, std::uint8_t& bh, std::uint8_t& bl);  // int 21h AX=2B01h
+// The host system when there is no DOS underneath (empty name on a DOS machine).
+std::string_view HostSystemName();
+void HostSystemVersion(std::uint8_t& major, std::uint8_t& minor);
+
+int ParamCount();
+std::string_view ParamStr(int index);  // 1..ParamCount(); anything else gives the empty text
+bool GetEnv(std::string_view name, std::string_view& value);  // false when unset
+std::string_view ProgramPath();  // the running program's full path, as DOS 3+ records it
+
+// ---------------------------------------------------------------- DOS files
+// Every call returns a DOS error number, 0 for success. The last component of a path is
+// matched without regard to case (an exact match wins). A file without any write permission
+// bit counts as read-only and cannot be opened, whoever runs the program.
+enum DosError : std::uint16_t {
+  kOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,
+  kFileExists = 80,
+  kDiskReadError = 100,   // the run-time's short read
+  kDiskWriteError = 101,  // the run-time's short write or full disk
+  kFileNotOpen = 103,
+  kWriteProtected = 150,  // critical error 0; 150 + code in general
+  kDriveNotReady = 152,
+};
+
+using FileHandle = int;  // 0 is never a valid handle
+constexpr FileHandle kNoFile = 0;
+
+std::uint16_t FileCreate(std::string_view path, FileHandle& handle);     // create or truncate
+std::uint16_t FileCreateNew(std::string_view path, FileHandle& handle);  // 80 when it exists
+std::uint16_t FileOpen(std::string_view path, FileHandle& handle);       // existing, read+write
+std::uint16_t FileRead(FileHandle handle, void* buffer, std::size_t count, std::size_t& got);
+std::uint16_t FileWrite(FileHandle handle, const void* buffer, std::size_t count,
+                        std::size_t& written);
+std::uint16_t FileSize(FileHandle handle, std::uint64_t& size);
+std::uint16_t FilePosition(FileHandle handle, std::uint64_t& position);
+std::uint16_t FileClose(FileHandle handle);
+std::uint16_t FileErase(std::string_view path);
+// Puts a closed file in place of another in one step (the target need not exist).
+std::uint16_t FileRename(std::string_view from, std::string_view to);
+
+// ---------------------------------------------------------------- the run-time's ends
+// Procedures run by Halt (and so by every way out through the run-time) before the machine
+// ends, last added first; for cleaning up what a half-finished run leaves, such as temp files.
+using ExitProc = void (*)();
+void AddExitProc(ExitProc proc);
+
+// Normal end with an exit code: the screen is shown as it stands and the terminal given back.
+[[noreturn]] void Halt(std::uint8_t exitCode);
+// "Runtime error NNN at <where>." at the cursor, then Halt(code).
+[[noreturn]] void RunError(std::uint16_t code, std::string_view where);
+// Ctrl-C / Ctrl-Break: "^C" and a line end at the cursor, then Halt(255). Console operations
+// call it when a break is pending.
+void CheckBreak();
+
+}  // namespace pc
