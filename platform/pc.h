@@ -82,7 +82,9 @@ bool GetEnv(std::string_view name, std::string_view& value);  // false when unse
 std::string_view ProgramPath();  // the running program's full path, as DOS 3+ records it
 
 // ---------------------------------------------------------------- DOS files
-// Every call returns a DOS error number, 0 for success. The last component of a path is
+// Every call returns a DOS error number, 0 for success. FileRead at the end of a file is no
+// error: it gives fewer bytes (the caller reports a short read as 100); FileWrite that cannot
+// write every byte (a full disk) returns 101 with `written` saying how many went out. The last component of a path is
 // matched without regard to case (an exact match wins). A file without any write permission
 // bit counts as read-only and cannot be opened, whoever runs the program.
 enum DosError : std::uint16_t {

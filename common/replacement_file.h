@@ -1,0 +1,29 @@
+// Replacing a file without ever showing a half-written one: the new content goes to a fresh
+// temporary file beside the target, which is renamed over the target once it is complete.
+// After any failure, or any end of the program before the commit, the target holds what it
+// held before and no temporary file is left behind.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/pc.h"
+#include "platform/text.h"
+
+struct ReplacementFile {
+  pc::FileHandle handle = pc::kNoFile;  // the temporary file, open for writing
+  String target;                        // the name the content is put under
+  String temporary;
+  bool active = false;
+};
+
+// Refuses with 5 when the target exists without any write permission (read-only) or is a
+// directory; otherwise creates the temporary file (errors as the file layer gives them).
+std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target);
+std::uint16_t WriteReplacement(ReplacementFile& file, const void* bytes, std::size_t count);
+// Closes the temporary file and renames it over the target.
+std::uint16_t CommitReplacement(ReplacementFile& file);
+// Closes and erases the temporary file; the target is untouched. Also run for every still
+// active replacement when the program ends through the run-time (Halt, RunError, break).
+void AbandonReplacement(ReplacementFile& file);
