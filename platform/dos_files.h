@@ -21,4 +21,11 @@ int OpenFileCount();
 // Closes every handle still open (the run-time does this at exit; tests between runs).
 void CloseAllFiles();
 
+// What replacing `path` by a renamed file would meet, without opening anything and without
+// asking the fault hook (the last component matched as the other operations match it):
+// 0 when there is no such file in an existing directory, or it is an ordinary file with a write
+// permission bit; 5 when it is a directory or read-only; 3 when a directory on the way is
+// missing; 2 for the empty name.
+std::uint16_t CheckReplaceable(std::string_view path);
+
 }  // namespace pc

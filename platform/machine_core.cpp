@@ -63,6 +63,11 @@ void PutConsoleByte(std::uint8_t b) {
     default:
       break;
   }
+  if (screen.cursorColumn0 >= kScreenColumns) {
+    // Put past the row's end through the BIOS: a character there starts the next line.
+    screen.cursorColumn0 = 0;
+    LineFeed();
+  }
   std::uint8_t* cell = CellAt(screen.cursorColumn0, screen.cursorRow0);
   cell[0] = b;
   cell[1] = screen.textAttr;
@@ -83,7 +88,9 @@ void InstallMachine(Machine* m) { machine = m ? m : &silentMachine; }
 Machine& CurrentMachine() { return *machine; }
 ScreenState& Screen() { return screen; }
 
-void ResetScreen(int rows) {
+namespace {
+// The screen alone: what a video mode set does too.
+void BlankScreen(int rows) {
   if (rows < 1) rows = 1;
   if (rows > kMaxRows) rows = kMaxRows;
   screen.rows = rows;
@@ -95,6 +102,11 @@ void ResetScreen(int rows) {
   screen.cursorStart = 6;
   screen.cursorEnd = 7;
   screen.textAttr = 0x07;
+}
+}  // namespace
+
+void ResetScreen(int rows) {
+  BlankScreen(rows);
   breakPending = 0;
   exitProcCount = 0;
 }
@@ -111,9 +123,9 @@ int TextRows() { return screen.rows; }
 std::uint8_t GetVideoMode() { return machine->VideoMode(); }
 void SetVideoMode(std::uint8_t mode) {
   machine->VideoModeSet(mode);
+  // Only the screen: the run-time's exit procedures and a pending break stay.
   std::uint8_t attr = screen.textAttr;
-  int rows = screen.rows;
-  ResetScreen(rows);
+  BlankScreen(screen.rows);
   screen.textAttr = attr;
 }
 std::uint8_t ActiveDisplayPage() { return 0; }

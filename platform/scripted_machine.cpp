@@ -71,6 +71,9 @@ struct ScriptedMachine final : Machine {
     for (;;) {
       if (input.empty()) throw ScriptExhausted{};
       TakeBreak();
+      // A break with no key behind it: the read returns Ctrl-C and the core's check after the
+      // read ends the program, instead of the script running out.
+      if (input.empty() && BreakPending()) return 3;
       if (input.empty()) throw ScriptExhausted{};
       InputEvent e = input.front();
       input.pop_front();
@@ -220,7 +223,15 @@ void PushMouse(int columns, int rows, std::uint16_t buttons) {
   e.buttons = buttons;
   machine.input.push_back(e);
 }
-void PushBreak() { machine.input.push_back({InputEvent::Break}); }
+// With nothing before it in the script, the break is pending at once, so that the next console
+// operation (not only the next key operation) ends the program.
+void PushBreak() {
+  if (machine.input.empty()) {
+    RaiseBreak();
+  } else {
+    machine.input.push_back({InputEvent::Break});
+  }
+}
 std::size_t PendingInput() { return machine.input.size(); }
 
 Cell CellAt(int column, int row) {

@@ -30,13 +30,13 @@ struct Text {
   void clear() { length = 0; }
   void Assign(std::string_view s) {
     std::size_t n = s.size() < Capacity ? s.size() : Capacity;
-    std::memmove(chars, s.data(), n);
+    if (n != 0) std::memmove(chars, s.data(), n);  // an empty view may have no data at all
     length = static_cast<std::uint8_t>(n);
   }
   void Append(std::string_view s) {
     std::size_t room = Capacity - length;
     std::size_t n = s.size() < room ? s.size() : room;
-    std::memmove(chars + length, s.data(), n);
+    if (n != 0) std::memmove(chars + length, s.data(), n);
     length = static_cast<std::uint8_t>(length + n);
   }
   void Append(char c) {

@@ -1,0 +1,149 @@
+// Safe replacement: a temporary file beside the target, renamed over it on commit. Every
+// replacement still active when the program ends through the run-time is abandoned by an exit
+// procedure, so no temporary file is left behind and the old target stays as it was.
+#include "common/replacement_file.h"
+
+#include "platform/dos_files.h"
+
+namespace {
+
+constexpr int kMaxActiveReplacements = 4;
+
+// Copies of what an abandon needs, so that the exit procedure never reaches into a record the
+// program may no longer have.
+struct ActiveReplacement {
+  bool used = false;
+  pc::FileHandle handle = pc::kNoFile;
+  String temporary;
+};
+
+ActiveReplacement activeReplacements[kMaxActiveReplacements];
+unsigned temporaryCounter = 0;
+
+void AbandonEveryActiveReplacement() {
+  for (ActiveReplacement& a : activeReplacements) {
+    if (!a.used) continue;
+    a.used = false;
+    pc::FileClose(a.handle);
+    pc::FileErase(a.temporary);
+  }
+}
+
+ActiveReplacement* FreeSlot() {
+  for (ActiveReplacement& a : activeReplacements) {
+    if (!a.used) return &a;
+  }
+  return nullptr;
+}
+
+void Forget(const ReplacementFile& file) {
+  for (ActiveReplacement& a : activeReplacements) {
+    if (a.used && a.handle == file.handle && a.temporary == file.temporary.view()) {
+      a.used = false;
+      return;
+    }
+  }
+}
+
+void AppendNumber(String& s, unsigned n) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  while (count > 0) s += digits[--count];
+}
+
+// "<dir>/.<name>.<n>.tmp", or "<dir>/.quorl.<n>.tmp" when that would be too long a name.
+bool MakeTemporaryName(std::string_view directory, std::string_view name, unsigned n, String& out) {
+  constexpr std::size_t kLongestName = 200;  // leaves room within a 255-byte component
+  std::size_t digits = 1;
+  for (unsigned m = n; m >= 10; m /= 10) ++digits;
+  std::string_view base = name;
+  if (base.size() > kLongestName ||
+      directory.size() + base.size() + digits + 6 > String::capacity()) {
+    base = "quorl";
+  }
+  if (directory.size() + base.size() + digits + 6 > String::capacity()) return false;
+  out.clear();
+  out += directory;
+  out += '.';
+  out += base;
+  out += '.';
+  AppendNumber(out, n);
+  out += ".tmp";
+  return true;
+}
+
+}  // namespace
+
+std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target) {
+  if (file.active) AbandonReplacement(file);
+  file.handle = pc::kNoFile;
+  file.temporary.clear();
+  file.target.clear();
+  if (target.empty()) return pc::kFileNotFound;
+  if (target.size() > String::capacity()) return pc::kPathNotFound;
+  if (std::uint16_t error = pc::CheckReplaceable(target)) return error;
+
+  ActiveReplacement* slot = FreeSlot();
+  if (slot == nullptr) return pc::kTooManyOpenFiles;
+  // Registered on every begin: the run-time forgets its exit procedures when a machine is
+  // reset, and AddExitProc adds each procedure only once.
+  pc::AddExitProc(&AbandonEveryActiveReplacement);
+
+  std::size_t slash = target.rfind('/');
+  std::string_view directory = target.substr(0, slash == std::string_view::npos ? 0 : slash + 1);
+  std::string_view name = slash == std::string_view::npos ? target : target.substr(slash + 1);
+
+  constexpr int kAttempts = 1000;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    String temporary;
+    if (!MakeTemporaryName(directory, name, ++temporaryCounter, temporary)) {
+      return pc::kPathNotFound;
+    }
+    pc::FileHandle handle = pc::kNoFile;
+    std::uint16_t error = pc::FileCreateNew(temporary, handle);
+    if (error == pc::kFileExists) continue;
+    if (error != pc::kOk) return error;
+
+    slot->used = true;
+    slot->handle = handle;
+    slot->temporary = temporary;
+    file.handle = handle;
+    file.target = target;
+    file.temporary = temporary;
+    file.active = true;
+    return pc::kOk;
+  }
+  return pc::kAccessDenied;
+}
+
+std::uint16_t WriteReplacement(ReplacementFile& file, const void* bytes, std::size_t count) {
+  if (!file.active) return pc::kFileNotOpen;
+  std::size_t written = 0;
+  std::uint16_t error = pc::FileWrite(file.handle, bytes, count, written);
+  if (error == pc::kOk && written < count) error = pc::kDiskWriteError;
+  return error;
+}
+
+std::uint16_t CommitReplacement(ReplacementFile& file) {
+  if (!file.active) return pc::kFileNotOpen;
+  Forget(file);
+  file.active = false;
+  std::uint16_t error = pc::FileClose(file.handle);
+  file.handle = pc::kNoFile;
+  if (error == pc::kOk) error = pc::FileRename(file.temporary, file.target);
+  if (error != pc::kOk) pc::FileErase(file.temporary);
+  return error;
+}
+
+void AbandonReplacement(ReplacementFile& file) {
+  if (!file.active) return;
+  Forget(file);
+  file.active = false;
+  pc::FileClose(file.handle);
+  file.handle = pc::kNoFile;
+  pc::FileErase(file.temporary);
+}

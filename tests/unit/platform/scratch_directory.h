@@ -1,0 +1,96 @@
+// A fresh temporary directory for one test: created under /tmp, made the current directory,
+// and removed (with everything in it) when the test ends. Plus small helpers for real files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "platform/scripted.h"
+
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) != nullptr) previous_ = cwd;
+    char pattern[] = "/tmp/quorl-files-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) std::abort();
+    path_ = pattern;
+    if (::chdir(path_.c_str()) != 0) std::abort();
+  }
+  ~ScratchDirectory() {
+    pc::CloseAllFiles();
+    if (!previous_.empty() && ::chdir(previous_.c_str()) != 0) std::abort();
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string previous_;
+  std::string path_;
+};
+
+// The scripted machine, reset, in a scratch directory.
+class ScratchTest : public ::testing::Test {
+ protected:
+  void SetUp() override { pc::script::Reset(); }
+  void TearDown() override {
+    pc::CloseAllFiles();
+    pc::script::Reset();
+  }
+  ScratchDirectory scratch;
+};
+
+inline void WriteFile(const std::string& name, const std::string& content) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out << content;
+  ASSERT_TRUE(out.good()) << name;
+}
+
+inline std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline bool Exists(const std::string& name) {
+  struct stat st;
+  return ::lstat(name.c_str(), &st) == 0;
+}
+
+inline void MakeReadOnly(const std::string& name) { ASSERT_EQ(::chmod(name.c_str(), 0444), 0); }
+
+inline unsigned ModeBits(const std::string& name) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0) return ~0u;
+  return st.st_mode & 07777;
+}
+
+inline mode_t CurrentUmask() {
+  mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+// Names in a directory, sorted, without "." and "..".
+inline std::vector<std::string> Listing(const std::string& directory = ".") {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
