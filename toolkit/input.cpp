@@ -1,0 +1,410 @@
+#include "toolkit/input.h"
+
+#include "platform/pc.h"
+#include "toolkit/cursor.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/video.h"
+
+std::uint8_t FieldFillChar = 250;
+bool EscEndsField = true;
+bool BeepOnError = true;
+bool StartInInsert = false;
+bool CursorAtFieldStart = false;
+bool EmptyEndsEntry = true;
+bool RightAlignNumbers = false;
+bool ClearOnFirstKey = false;
+bool BlankZero = true;
+std::uint8_t FieldFg = 0, FieldBg = 7;
+std::uint8_t PromptFg = 15, PromptBg = 0;
+std::uint8_t FrameFg = 15, FrameBg = 0;
+std::uint8_t ErrorFg = 12, ErrorBg = 0;
+std::uint8_t PopupRow = 0;
+KeySet EndKeys = {};
+
+std::uint8_t LastFieldKey = 0;
+bool FieldLeftEmpty = false;
+
+namespace {
+
+constexpr char kMaskChar = '\x0F';
+constexpr std::size_t kMaxLine = 80;
+
+std::string_view Cut(std::string_view text, std::size_t n = kMaxLine) {
+  return text.size() > n ? text.substr(0, n) : text;
+}
+
+bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+bool IsLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool HasDot(std::string_view text) { return text.find('.') != std::string_view::npos; }
+
+// Whether a field of this kind takes the character at this place (counted from 1).
+bool Accepts(std::uint8_t kind, std::uint8_t c, std::size_t place, std::string_view text) {
+  switch (kind) {
+    case FieldText:
+    case FieldUpper:
+      return c >= 32;
+    case FieldYesNo:
+      return c == 'N' || c == 'Y';
+    case FieldLetters:
+      return IsLetter(c) || c == ' ' || c >= 127;
+    case FieldInteger:
+    case FieldSigned:
+      return IsDigit(c) || ((c == '+' || c == '-') && place == 1);
+    case FieldDecimal:
+      return IsDigit(c) || ((c == '+' || c == '-') && place == 1) || (c == '.' && !HasDot(text));
+    case FieldDigits:
+      return IsDigit(c);
+    default:
+      return false;
+  }
+}
+
+// One field on the screen: where it is, how it looks, and what is being typed into it.
+struct Field {
+  std::uint8_t column, row, width, foreground, background;
+  bool masked;
+};
+
+void DrawField(const Field& f, std::string_view text, std::size_t place) {
+  text = Cut(text, f.width);
+  Text<80> shown;
+  for (char c : text) shown.Append(f.masked ? kMaskChar : c);
+  while (shown.size() < f.width) shown.Append(static_cast<char>(FieldFillChar));
+  WriteText(f.column, f.row, f.foreground, f.background, shown);
+  MoveCursor(static_cast<std::uint8_t>(f.column + place - 1), f.row);
+}
+
+void ModeCursor(bool insert) {
+  if (insert) {
+    HalfBlockCursor();
+  } else {
+    UnderlineCursor();
+  }
+}
+
+// Reads a whole number: an optional sign and at least one digit, nothing else. False when the
+// text is not one or does not fit in 32 bits.
+bool ReadNumber(std::string_view text, std::int32_t& number) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == text.size()) return false;
+  std::int64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    auto c = static_cast<std::uint8_t>(text[i]);
+    if (!IsDigit(c)) return false;
+    magnitude = magnitude * 10 + (c - '0');
+    if (magnitude > 2147483648LL) return false;
+  }
+  std::int64_t value = negative ? -magnitude : magnitude;
+  if (value > 2147483647LL) return false;
+  number = static_cast<std::int32_t>(value);
+  return true;
+}
+
+std::uint8_t ErrorPopup(std::uint8_t row, std::string_view message) {
+  FieldBeep();
+  String line = CentreText(Cut(message), 80, ' ');
+  // Should the message be refused, the user stays in the field as after any other key.
+  std::uint8_t key = 0;
+  PopupMessage(1, row, ErrorFg, ErrorBg, line, key);
+  return key;
+}
+
+}  // namespace
+
+void ResetInputDefaults() {
+  FieldFillChar = 250;
+  EscEndsField = true;
+  BeepOnError = true;
+  StartInInsert = false;
+  CursorAtFieldStart = false;
+  EmptyEndsEntry = true;
+  RightAlignNumbers = false;
+  ClearOnFirstKey = false;
+  BlankZero = true;
+  FieldFg = 0;
+  FieldBg = 7;
+  PromptFg = 15;
+  PromptBg = 0;
+  FrameFg = 15;
+  FrameBg = 0;
+  ErrorFg = ColourScreen ? 12 : 15;
+  ErrorBg = 0;
+  PopupRow = 0;
+  EndKeys = {};
+  EndKeys.Add(KeyEnter);
+  EndKeys.Add(MouseLeftButton);
+}
+
+void FieldBeep() {
+  if (!BeepOnError) return;
+  pc::Sound(500);
+  pc::Delay(50);
+  pc::NoSound();
+}
+
+void EditField(std::uint8_t column, std::uint8_t row, std::uint8_t width, std::uint8_t foreground,
+               std::uint8_t background, std::uint8_t kind, Text<80>& text) {
+  // Widths outside 1..80 break the callers' limits; keep them where the work text fits.
+  if (width < 1) width = 1;
+  if (width > 80) width = 80;
+  Text<80> work(Cut(text, width));
+
+  if (column >= 175 && column <= 254) column = 1;
+  if (column + width - 1 > 80) column = static_cast<std::uint8_t>(81 - width);
+  if (row >= 230 && row <= 254) row = 1;
+
+  std::size_t place;
+  if (CursorAtFieldStart) {
+    place = 1;
+  } else {
+    place = work.size() < width ? work.size() + 1 : work.size();
+  }
+  bool insert = StartInInsert;
+  bool masked = kind == FieldMasked;
+  if (masked) kind = FieldText;
+  Field field{column, row, width, foreground, background, masked};
+
+  FieldLeftEmpty = false;
+  std::uint8_t savedColumn, savedRow, savedTop, savedBottom;
+  GetCursor(savedColumn, savedRow, savedTop, savedBottom);
+  ModeCursor(insert);
+  DrawField(field, work, place);
+  bool firstKey = true;
+
+  auto moveCursor = [&] { MoveCursor(static_cast<std::uint8_t>(column + place - 1), row); };
+  auto redraw = [&] { DrawField(field, work, place); };
+
+  std::uint8_t key = 0;
+  bool done = false;
+  while (!done) {
+    key = GetKey();
+    if ((kind == FieldUpper || kind == FieldYesNo) && key >= 'a' && key <= 'z') {
+      key = static_cast<std::uint8_t>(key - 'a' + 'A');
+    }
+    // The set is looked up by code alone: an ordinary character with the code of an end key
+    // ends the field as well.
+    bool takeText = true;
+    bool refuseEsc = false;
+    if (EndKeys.Has(key)) {
+      done = true;
+      if (key == KeyEsc) takeText = false;
+    } else if (LastKeyExtended) {
+      switch (key) {
+        case KeyRight:
+        case MouseRight:
+          if (place < width && place <= work.size()) ++place;
+          moveCursor();
+          break;
+        case KeyLeft:
+        case MouseLeft:
+          if (place > 1) --place;
+          moveCursor();
+          break;
+        case KeyHome:
+          place = 1;
+          moveCursor();
+          break;
+        case KeyEnd:
+          if (place < width) place = work.size() < width ? work.size() + 1 : width;
+          moveCursor();
+          break;
+        case KeyIns:
+          if (kind != FieldYesNo) {
+            insert = !insert;
+            ModeCursor(insert);
+          }
+          break;
+        case KeyDel:
+          if (place <= work.size()) {
+            work.Erase(place - 1);
+            redraw();
+          }
+          break;
+        case KeyAltD:
+          work.clear();
+          place = 1;
+          redraw();
+          break;
+        case MouseRightButton:
+          refuseEsc = true;
+          break;
+        case MouseLeftButton:
+          done = true;
+          break;
+        case MouseUp:
+        case MouseDown:
+          break;
+        default:
+          FieldBeep();
+          break;
+      }
+    } else if (key == KeyBackspace) {
+      if (place > 1) {
+        --place;
+        work.Erase(place - 1);
+        redraw();
+      }
+    } else if (key == KeyEnter) {
+      done = true;
+    } else if (key == KeyEsc) {
+      refuseEsc = true;
+    } else if (key < 32) {
+      // Other control characters are ignored without a beep.
+    } else if (!Accepts(kind, key, place, work)) {
+      FieldBeep();
+    } else {
+      bool yesNo = key == 'N' || key == 'Y';
+      if (firstKey && ClearOnFirstKey && !yesNo) {
+        work.clear();
+        place = 1;
+      }
+      bool wentIn = false;
+      if (!insert) {
+        work.Erase(place - 1);
+        work.Insert(place - 1, static_cast<char>(key));
+        wentIn = true;
+      } else if (work.size() < width) {
+        work.Insert(place - 1, static_cast<char>(key));
+        wentIn = true;
+      }
+      if (wentIn && place < width) ++place;
+      redraw();
+      if (kind == FieldYesNo) done = true;
+    }
+    if (refuseEsc) {
+      if (EscEndsField) {
+        done = true;
+        takeText = false;
+      } else {
+        FieldBeep();
+      }
+    }
+    if (done && takeText) text = work;
+    firstKey = false;
+  }
+
+  LastFieldKey = key;
+  if (RightAlignNumbers && kind > FieldLetters) {
+    std::string_view shown = Cut(text, width);
+    Text<80> line;
+    while (line.size() + shown.size() < width) line.Append(static_cast<char>(FieldFillChar));
+    line.Append(shown);
+    WriteText(column, row, foreground, background, line);
+  } else {
+    DrawField(field, text, place);
+  }
+  MoveCursor(savedColumn, savedRow);
+  SetCursorShape(savedTop, savedBottom);
+}
+
+void LayoutField(std::uint8_t& column, std::uint8_t& row, std::uint8_t frameStyle,
+                 std::string_view prompt, std::uint8_t width) {
+  prompt = Cut(prompt);
+  bool framed = frameStyle != 0;
+  int r = row - (framed ? 1 : 0);
+  if (r < 1 || r > ScreenRows) row = 2;
+  if (column == 0) column = 2;
+
+  enum { Beside, Above, Below } place = Beside;
+  if (framed && prompt.size() >= 2) {
+    if (prompt[0] == '^') {
+      place = Above;
+      prompt.remove_prefix(1);
+    } else if (prompt[0] == '_') {
+      place = Below;
+      prompt.remove_prefix(1);
+    }
+  }
+  int length = static_cast<int>(prompt.size());
+  int inner;
+  if (place == Beside) {
+    inner = width + length + 1;
+  } else {
+    inner = length > width ? length + 1 : width + 1;
+  }
+
+  int x = column;
+  if (framed) {
+    if (x + inner > 80) x = 80 - inner;
+  } else {
+    if (x + inner - 1 > 80) x = 81 - inner;
+  }
+  auto at = [](int v) { return static_cast<std::uint8_t>(v); };
+  if (framed) {
+    DrawFilledBox(static_cast<std::int16_t>(x), static_cast<std::int16_t>(row - 1),
+                  static_cast<std::int16_t>(x + inner), static_cast<std::int16_t>(row + 1), FrameFg,
+                  FrameBg, frameStyle);
+  }
+  if (length > 0) {
+    switch (place) {
+      case Beside:
+        WriteText(at(framed ? x + 1 : x), row, PromptFg, PromptBg, prompt);
+        break;
+      case Above:
+        WriteText(at(x + 1), at(row - 1), PromptFg, PromptBg, prompt);
+        break;
+      case Below:
+        WriteText(at(x + inner - length), at(row + 1), PromptFg, PromptBg, prompt);
+        break;
+    }
+  }
+  if (place == Beside) {
+    column = at(framed ? x + length + 1 : x + length);
+  } else {
+    column = at(x + 1);
+  }
+}
+
+std::uint8_t PopupRowFor(std::uint8_t row) {
+  if (PopupRow != 0 && PopupRow <= ScreenRows) return PopupRow;
+  if (row < ScreenRows) return static_cast<std::uint8_t>(row + 1);
+  return static_cast<std::uint8_t>(row - 1);
+}
+
+std::uint8_t InvalidNumberPopup(std::uint8_t row) {
+  return ErrorPopup(row, "Invalid number - press any key to resume");
+}
+
+std::uint8_t RangeErrorPopup(std::uint8_t row, std::string_view minimum, std::string_view maximum) {
+  String message("Error: value must be in the range ");
+  message += minimum;
+  message += " to ";
+  message += maximum;
+  message += " - press any key to resume";
+  return ErrorPopup(row, message);
+}
+
+void EnterNumber(std::uint8_t column, std::uint8_t row, std::uint8_t width, std::string_view prompt,
+                 std::uint8_t frameStyle, std::int16_t& value, std::int16_t minimum,
+                 std::int16_t maximum) {
+  prompt = Cut(prompt);
+  if (maximum == 0) maximum = 32767;
+  if (minimum >= maximum) minimum = -32768;
+  if (value < minimum || value > maximum) value = minimum;
+
+  Text<80> text;
+  if (value != 0 || !BlankZero) text = LongToText(value);
+  LayoutField(column, row, frameStyle, prompt, width);
+  std::uint8_t popupRow = PopupRowFor(row);
+
+  for (;;) {
+    EditField(column, row, width, FieldFg, FieldBg, FieldInteger, text);
+    if ((LastFieldKey == KeyEsc && EscEndsField) || (text.empty() && EmptyEndsEntry)) {
+      if (text.empty()) FieldLeftEmpty = true;
+      return;
+    }
+    std::int32_t number;
+    std::uint8_t key;
+    if (!ReadNumber(text, number)) {
+      key = InvalidNumberPopup(popupRow);
+    } else if (number < minimum || number > maximum) {
+      key = RangeErrorPopup(popupRow, LongToText(minimum), LongToText(maximum));
+    } else {
+      value = static_cast<std::int16_t>(number);
+      return;
+    }
+    if (key == KeyEsc) text = LongToText(value);
+  }
+}
