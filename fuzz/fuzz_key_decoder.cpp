@@ -1,0 +1,63 @@
+// Any bytes a terminal (or line noise) may send: the decoder gives only keys a PC keyboard can
+// give, hands a byte back at most once, never crashes, and a time-out always empties it. The
+// first input byte picks the byte value that stands for "the wait ran out" in the rest.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/mouse_driver.h"
+
+namespace {
+
+void Check(const pc::term::Decoded& d, pc::term::MouseDriver& mouse) {
+  using pc::term::Decoded;
+  switch (d.kind) {
+    case Decoded::Key:
+      // A character 1..255, or 0 and a scan code (never 0 and 0).
+      if (d.ch == 0 && d.scan == 0) std::abort();
+      if (d.ch != 0 && d.scan != 0) std::abort();
+      break;
+    case Decoded::Mouse:
+      if (d.mouse.column == 0 || d.mouse.row == 0 || d.mouse.button > 3) std::abort();
+      pc::term::ApplyMouseReport(mouse, d.mouse);
+      break;
+    case Decoded::NeedMore:
+      if (!d.consumed) std::abort();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t timeOut = data[0];
+  pc::term::KeyDecoder decoder;
+  pc::term::MouseDriver mouse;
+  pc::term::ResetMouse(mouse, 25);
+  for (std::size_t i = 1; i < size; ++i) {
+    if (data[i] == timeOut) {
+      Check(pc::term::DecodeTimeOut(decoder), mouse);
+      if (pc::term::DecoderPending(decoder)) std::abort();
+      continue;
+    }
+    pc::term::Decoded d = pc::term::DecodeByte(decoder, data[i]);
+    Check(d, mouse);
+    if (!d.consumed) {
+      // Handed back: the decoder is empty again, and the byte is taken this time.
+      if (pc::term::DecoderPending(decoder)) std::abort();
+      d = pc::term::DecodeByte(decoder, data[i]);
+      Check(d, mouse);
+      if (!d.consumed) std::abort();
+    }
+  }
+  Check(pc::term::DecodeTimeOut(decoder), mouse);
+  if (pc::term::DecoderPending(decoder)) std::abort();
+  std::uint16_t buttons, x, y;
+  pc::term::ReadMouseStatus(mouse, buttons, x, y);
+  if (x > 639 || y > 199 || buttons > 3) std::abort();
+  return 0;
+}

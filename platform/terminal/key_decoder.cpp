@@ -1,0 +1,599 @@
+#include "platform/terminal/key_decoder.h"
+
+#include "platform/cp437.h"
+
+namespace pc::term {
+namespace {
+
+enum State : std::uint8_t {
+  kGround,
+  kEsc,          // Esc
+  kEscEsc,       // Esc Esc: rxvt's Alt in front of a sequence, or Alt-Esc
+  kCsi,          // Esc [
+  kSs3,          // Esc O
+  kLinuxFn,      // Esc [ [ : the Linux console's F1..F5
+  kLegacyMouse,  // Esc [ M and three raw bytes
+  kUtf8,
+};
+
+// ------------------------------------------------------------------ keys and their scan codes
+
+enum KeyId : std::uint8_t {
+  kNoKey,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPgUp,
+  kPgDn,
+  kIns,
+  kDel,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+  kShiftTab,
+  kKeyCount,
+};
+
+enum Mods : std::uint8_t { kShift = 1, kAlt = 2, kCtrl = 4 };
+
+// What a PC keyboard gives for each key plain, with Shift, with Ctrl and with Alt (Alt wins
+// over Ctrl, Ctrl over Shift, as on the PC).
+struct ScanRow {
+  std::uint8_t plain, shift, ctrl, alt;
+};
+constexpr ScanRow kScans[kKeyCount] = {
+    /* none     */ {0, 0, 0, 0},
+    /* Up       */ {0x48, 0x48, 0x8D, 0x98},
+    /* Down     */ {0x50, 0x50, 0x91, 0xA0},
+    /* Left     */ {0x4B, 0x4B, 0x73, 0x9B},
+    /* Right    */ {0x4D, 0x4D, 0x74, 0x9D},
+    /* Home     */ {0x47, 0x47, 0x77, 0x97},
+    /* End      */ {0x4F, 0x4F, 0x75, 0x9F},
+    /* PgUp     */ {0x49, 0x49, 0x84, 0x99},
+    /* PgDn     */ {0x51, 0x51, 0x76, 0xA1},
+    /* Ins      */ {0x52, 0x52, 0x92, 0xA2},
+    /* Del      */ {0x53, 0x53, 0x93, 0xA3},
+    /* F1       */ {0x3B, 0x54, 0x5E, 0x68},
+    /* F2       */ {0x3C, 0x55, 0x5F, 0x69},
+    /* F3       */ {0x3D, 0x56, 0x60, 0x6A},
+    /* F4       */ {0x3E, 0x57, 0x61, 0x6B},
+    /* F5       */ {0x3F, 0x58, 0x62, 0x6C},
+    /* F6       */ {0x40, 0x59, 0x63, 0x6D},
+    /* F7       */ {0x41, 0x5A, 0x64, 0x6E},
+    /* F8       */ {0x42, 0x5B, 0x65, 0x6F},
+    /* F9       */ {0x43, 0x5C, 0x66, 0x70},
+    /* F10      */ {0x44, 0x5D, 0x67, 0x71},
+    /* F11      */ {0x85, 0x87, 0x89, 0x8B},
+    /* F12      */ {0x86, 0x88, 0x8A, 0x8C},
+    /* ShiftTab */ {0x0F, 0x0F, 0x94, 0xA5},
+};
+
+std::uint8_t ScanFor(KeyId key, std::uint8_t mods) {
+  const ScanRow& row = kScans[key];
+  if (mods & kAlt) return row.alt;
+  if (mods & kCtrl) return row.ctrl;
+  if (mods & kShift) return row.shift;
+  return row.plain;
+}
+
+// ------------------------------------------------------------------ the sequences, by terminal
+
+enum Form : char {
+  kCsiLetter = '[',    // Esc [ <final>, modified as Esc [ 1 ; <mod> <final>
+  kCsiNumber = '~',    // Esc [ <n> ~, modified as Esc [ <n> ; <mod> ~ (rxvt: $ ^ @ for ~)
+  kSs3Letter = 'O',    // Esc O <final>, modified as Esc O <mod> <final> or Esc O 1 ; <mod> <final>
+  kLinuxLetter = 'L',  // Esc [ [ <final>
+};
+
+struct SequenceRow {
+  const char* terminals;  // who sends it; for the reader only
+  Form form;
+  std::uint8_t code;  // final byte of a letter form, number of a ~ form
+  KeyId key;
+  std::uint8_t mods;  // modifiers the sequence itself stands for
+  char ch;            // keypad keys in application mode give a character instead of a key
+};
+
+constexpr SequenceRow kSequences[] = {
+    // Cursor keys in normal mode, and xterm's Home, End and modified F1-F4.
+    {"xterm vt100 rxvt linux", kCsiLetter, 'A', kUp, 0, 0},
+    {"xterm vt100 rxvt linux", kCsiLetter, 'B', kDown, 0, 0},
+    {"xterm vt100 rxvt linux", kCsiLetter, 'C', kRight, 0, 0},
+    {"xterm vt100 rxvt linux", kCsiLetter, 'D', kLeft, 0, 0},
+    {"xterm", kCsiLetter, 'H', kHome, 0, 0},
+    {"xterm", kCsiLetter, 'F', kEnd, 0, 0},
+    {"xterm", kCsiLetter, 'P', kF1, 0, 0},
+    {"xterm", kCsiLetter, 'Q', kF2, 0, 0},
+    {"xterm", kCsiLetter, 'R', kF3, 0, 0},
+    {"xterm", kCsiLetter, 'S', kF4, 0, 0},
+    {"xterm rxvt linux", kCsiLetter, 'Z', kShiftTab, 0, 0},
+    {"rxvt", kCsiLetter, 'a', kUp, kShift, 0},
+    {"rxvt", kCsiLetter, 'b', kDown, kShift, 0},
+    {"rxvt", kCsiLetter, 'c', kRight, kShift, 0},
+    {"rxvt", kCsiLetter, 'd', kLeft, kShift, 0},
+    // Editing keypad and function keys.
+    {"vt220 linux", kCsiNumber, 1, kHome, 0, 0},
+    {"xterm vt220 rxvt linux", kCsiNumber, 2, kIns, 0, 0},
+    {"xterm vt220 rxvt linux", kCsiNumber, 3, kDel, 0, 0},
+    {"vt220 linux", kCsiNumber, 4, kEnd, 0, 0},
+    {"xterm vt220 rxvt linux", kCsiNumber, 5, kPgUp, 0, 0},
+    {"xterm vt220 rxvt linux", kCsiNumber, 6, kPgDn, 0, 0},
+    {"rxvt", kCsiNumber, 7, kHome, 0, 0},
+    {"rxvt", kCsiNumber, 8, kEnd, 0, 0},
+    {"rxvt, old xterm", kCsiNumber, 11, kF1, 0, 0},
+    {"rxvt, old xterm", kCsiNumber, 12, kF2, 0, 0},
+    {"rxvt, old xterm", kCsiNumber, 13, kF3, 0, 0},
+    {"rxvt, old xterm", kCsiNumber, 14, kF4, 0, 0},
+    {"xterm vt220 rxvt", kCsiNumber, 15, kF5, 0, 0},
+    {"xterm vt220 rxvt linux", kCsiNumber, 17, kF6, 0, 0},
+    {"xterm vt220 rxvt linux", kCsiNumber, 18, kF7, 0, 0},
+    {"xterm vt220 rxvt linux", kCsiNumber, 19, kF8, 0, 0},
+    {"xterm vt220 rxvt linux", kCsiNumber, 20, kF9, 0, 0},
+    {"xterm vt220 rxvt linux", kCsiNumber, 21, kF10, 0, 0},
+    {"xterm vt220 rxvt linux", kCsiNumber, 23, kF11, 0, 0},
+    {"xterm vt220 rxvt linux", kCsiNumber, 24, kF12, 0, 0},
+    // rxvt and the Linux console send Shift-F1/F2 as F11/F12 and go on from there.
+    {"rxvt linux", kCsiNumber, 25, kF3, kShift, 0},
+    {"rxvt linux", kCsiNumber, 26, kF4, kShift, 0},
+    {"rxvt linux", kCsiNumber, 28, kF5, kShift, 0},
+    {"rxvt linux", kCsiNumber, 29, kF6, kShift, 0},
+    {"rxvt linux", kCsiNumber, 31, kF7, kShift, 0},
+    {"rxvt linux", kCsiNumber, 32, kF8, kShift, 0},
+    {"rxvt linux", kCsiNumber, 33, kF9, kShift, 0},
+    {"rxvt linux", kCsiNumber, 34, kF10, kShift, 0},
+    // Application cursor mode, F1-F4, and rxvt's Ctrl-arrows.
+    {"xterm vt100 tmux", kSs3Letter, 'A', kUp, 0, 0},
+    {"xterm vt100 tmux", kSs3Letter, 'B', kDown, 0, 0},
+    {"xterm vt100 tmux", kSs3Letter, 'C', kRight, 0, 0},
+    {"xterm vt100 tmux", kSs3Letter, 'D', kLeft, 0, 0},
+    {"xterm", kSs3Letter, 'H', kHome, 0, 0},
+    {"xterm", kSs3Letter, 'F', kEnd, 0, 0},
+    {"xterm vt100 tmux", kSs3Letter, 'P', kF1, 0, 0},
+    {"xterm vt100 tmux", kSs3Letter, 'Q', kF2, 0, 0},
+    {"xterm vt100 tmux", kSs3Letter, 'R', kF3, 0, 0},
+    {"xterm vt100 tmux", kSs3Letter, 'S', kF4, 0, 0},
+    {"rxvt", kSs3Letter, 'a', kUp, kCtrl, 0},
+    {"rxvt", kSs3Letter, 'b', kDown, kCtrl, 0},
+    {"rxvt", kSs3Letter, 'c', kRight, kCtrl, 0},
+    {"rxvt", kSs3Letter, 'd', kLeft, kCtrl, 0},
+    // The numeric keypad in application mode.
+    {"vt100 keypad", kSs3Letter, 'M', kNoKey, 0, '\r'},
+    {"vt100 keypad", kSs3Letter, 'X', kNoKey, 0, '='},
+    {"vt100 keypad", kSs3Letter, 'j', kNoKey, 0, '*'},
+    {"vt100 keypad", kSs3Letter, 'k', kNoKey, 0, '+'},
+    {"vt100 keypad", kSs3Letter, 'l', kNoKey, 0, ','},
+    {"vt100 keypad", kSs3Letter, 'm', kNoKey, 0, '-'},
+    {"vt100 keypad", kSs3Letter, 'n', kNoKey, 0, '.'},
+    {"vt100 keypad", kSs3Letter, 'o', kNoKey, 0, '/'},
+    {"vt100 keypad", kSs3Letter, 'p', kNoKey, 0, '0'},
+    {"vt100 keypad", kSs3Letter, 'q', kNoKey, 0, '1'},
+    {"vt100 keypad", kSs3Letter, 'r', kNoKey, 0, '2'},
+    {"vt100 keypad", kSs3Letter, 's', kNoKey, 0, '3'},
+    {"vt100 keypad", kSs3Letter, 't', kNoKey, 0, '4'},
+    {"vt100 keypad", kSs3Letter, 'u', kNoKey, 0, '5'},
+    {"vt100 keypad", kSs3Letter, 'v', kNoKey, 0, '6'},
+    {"vt100 keypad", kSs3Letter, 'w', kNoKey, 0, '7'},
+    {"vt100 keypad", kSs3Letter, 'x', kNoKey, 0, '8'},
+    {"vt100 keypad", kSs3Letter, 'y', kNoKey, 0, '9'},
+    // The Linux console's F1-F5.
+    {"linux", kLinuxLetter, 'A', kF1, 0, 0},
+    {"linux", kLinuxLetter, 'B', kF2, 0, 0},
+    {"linux", kLinuxLetter, 'C', kF3, 0, 0},
+    {"linux", kLinuxLetter, 'D', kF4, 0, 0},
+    {"linux", kLinuxLetter, 'E', kF5, 0, 0},
+};
+
+// Alt and a key of the main block, sent as Esc and the key: the PC's scan codes, row by row of
+// the keyboard (US layout).
+struct AltRow {
+  const char* keys;
+  std::uint8_t firstScan;
+};
+constexpr AltRow kAltRows[] = {
+    {"1234567890-=", 0x78},  // Alt-1..Alt-8 0x78..0x7F, Alt-9 0x80, Alt-0 0x81, - 0x82, = 0x83
+    {"qwertyuiop[]", 0x10},
+    {"asdfghjkl;'`", 0x1E},
+    {"\\zxcvbnm,./", 0x2B},
+};
+
+std::uint8_t AltScan(std::uint8_t byte) {
+  if (byte >= 'A' && byte <= 'Z') byte = static_cast<std::uint8_t>(byte - 'A' + 'a');
+  for (const AltRow& row : kAltRows) {
+    for (int i = 0; row.keys[i] != 0; ++i) {
+      if (static_cast<std::uint8_t>(row.keys[i]) == byte) {
+        return static_cast<std::uint8_t>(row.firstScan + i);
+      }
+    }
+  }
+  return 0;
+}
+
+// ------------------------------------------------------------------ results
+
+Decoded KeyChar(std::uint8_t ch) {
+  Decoded d;
+  d.kind = Decoded::Key;
+  d.ch = ch;
+  return d;
+}
+
+Decoded KeyScan(std::uint8_t scan) {
+  Decoded d;
+  if (scan == 0) {
+    d.kind = Decoded::Dropped;
+    return d;
+  }
+  d.kind = Decoded::Key;
+  d.scan = scan;
+  return d;
+}
+
+Decoded Result(Decoded::Kind kind) {
+  Decoded d;
+  d.kind = kind;
+  return d;
+}
+
+Decoded NotConsumed(Decoded d) {
+  d.consumed = false;
+  return d;
+}
+
+// xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta). False when out of range.
+bool ModsFromParam(std::uint16_t param, std::uint8_t& mods) {
+  if (param <= 1) return true;
+  if (param > 16) return false;
+  unsigned bits = param - 1u;
+  if (bits & 1) mods |= kShift;
+  if (bits & (2 | 8)) mods |= kAlt;
+  if (bits & 4) mods |= kCtrl;
+  return true;
+}
+
+Decoded FromRow(Form form, std::uint8_t code, std::uint8_t mods) {
+  for (const SequenceRow& row : kSequences) {
+    if (row.form != form || row.code != code) continue;
+    if (row.key == kNoKey)
+      return mods == 0 ? KeyChar(static_cast<std::uint8_t>(row.ch)) : Result(Decoded::Dropped);
+    return KeyScan(ScanFor(row.key, static_cast<std::uint8_t>(mods | row.mods)));
+  }
+  return Result(Decoded::Dropped);
+}
+
+bool NothingCollected(const KeyDecoder& d) {
+  return d.paramCount == 0 && d.prefix == 0 && d.intermediate == 0 && !d.strange;
+}
+
+void StartSequence(KeyDecoder& d, std::uint8_t state) {
+  bool alt = d.alt;
+  ResetDecoder(d);
+  d.state = state;
+  d.alt = alt;
+}
+
+void CollectParam(KeyDecoder& d, std::uint8_t byte) {
+  if (byte == ';') {
+    if (d.paramCount == 0) d.paramCount = 1;
+    if (d.paramCount < 255) ++d.paramCount;
+    if (d.paramCount > 4) d.strange = true;
+    return;
+  }
+  if (d.paramCount == 0) d.paramCount = 1;
+  if (d.paramCount > 4) return;
+  std::uint16_t& p = d.params[d.paramCount - 1];
+  unsigned value = p * 10u + (byte - '0');
+  p = static_cast<std::uint16_t>(value > 9999 ? 9999 : value);
+}
+
+// A letter final after optional "1;mod" or "mod" parameters (both forms are in use).
+Decoded LetterKey(const KeyDecoder& d, Form form, std::uint8_t final) {
+  std::uint8_t mods = d.alt ? kAlt : 0;
+  bool ok = true;
+  if (d.paramCount == 1) {
+    ok = ModsFromParam(d.params[0], mods);
+  } else if (d.paramCount == 2) {
+    ok = d.params[0] <= 1 && ModsFromParam(d.params[1], mods);
+  } else if (d.paramCount > 2) {
+    ok = false;
+  }
+  if (!ok) return Result(Decoded::Dropped);
+  return FromRow(form, final, mods);
+}
+
+Decoded SgrMouse(const KeyDecoder& d, std::uint8_t final) {
+  if (d.paramCount != 3 || d.params[1] == 0 || d.params[2] == 0) return Result(Decoded::Dropped);
+  Decoded r = Result(Decoded::Mouse);
+  std::uint16_t cb = d.params[0];
+  r.mouse.button = static_cast<std::uint8_t>(cb & 3);
+  r.mouse.motion = (cb & 32) != 0;
+  r.mouse.wheel = (cb & 64) != 0;
+  r.mouse.release = final == 'm';
+  r.mouse.column = d.params[1];
+  r.mouse.row = d.params[2];
+  return r;
+}
+
+Decoded CsiFinal(const KeyDecoder& d, std::uint8_t final) {
+  if (d.strange) return Result(Decoded::Dropped);
+  if (d.prefix == '<' && d.intermediate == 0 && (final == 'M' || final == 'm')) {
+    return SgrMouse(d, final);
+  }
+  if (d.prefix != 0 || d.intermediate != 0) return Result(Decoded::Dropped);
+  std::uint8_t mods = d.alt ? kAlt : 0;
+  switch (final) {
+    case '~':
+    case '$':  // rxvt: Shift
+    case '^':  // rxvt: Ctrl
+    case '@':  // rxvt: Ctrl-Shift
+      if (final == '$') mods |= kShift;
+      if (final == '^') mods |= kCtrl;
+      if (final == '@') mods |= kCtrl | kShift;
+      if (d.paramCount < 1 || d.paramCount > 2 || d.params[0] > 255) {
+        return Result(Decoded::Dropped);
+      }
+      if (d.paramCount == 2 && !ModsFromParam(d.params[1], mods)) {
+        return Result(Decoded::Dropped);
+      }
+      return FromRow(kCsiNumber, static_cast<std::uint8_t>(d.params[0]), mods);
+    default:
+      return LetterKey(d, kCsiLetter, final);
+  }
+}
+
+Decoded LegacyMouse(const KeyDecoder& d) {
+  int cb = d.raw[0] - 32, column = d.raw[1] - 32, row = d.raw[2] - 32;
+  if (column < 1 || row < 1) return Result(Decoded::Dropped);
+  Decoded r = Result(Decoded::Mouse);
+  r.mouse.button = static_cast<std::uint8_t>(cb & 3);
+  r.mouse.motion = (cb & 32) != 0;
+  r.mouse.wheel = (cb & 64) != 0;
+  r.mouse.release = r.mouse.button == 3 && !r.mouse.wheel && !r.mouse.motion;
+  r.mouse.column = static_cast<std::uint16_t>(column);
+  r.mouse.row = static_cast<std::uint16_t>(row);
+  return r;
+}
+
+// The code page 437 byte that shows this character, looked for among the bytes above 7Fh only:
+// the low bytes are the controls and ASCII the terminal sends as themselves.
+Decoded FromCodePoint(std::uint32_t cp) {
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    if (Cp437ToUnicode(static_cast<std::uint8_t>(b)) == cp) {
+      return KeyChar(static_cast<std::uint8_t>(b));
+    }
+  }
+  return Result(Decoded::Dropped);
+}
+
+Decoded Ground(KeyDecoder& d, std::uint8_t b) {
+  if (b == 0x1B) {
+    d.state = kEsc;
+    return {};
+  }
+  if (b < 0x80) {
+    switch (b) {
+      case 0:  // Ctrl-@: no character a PC key gives
+        return Result(Decoded::Dropped);
+      case 3:
+        return Result(Decoded::Break);
+      case '\r':
+      case '\n':
+        return KeyChar('\r');
+      case 0x7F:
+      case 0x08:
+        return KeyChar(0x08);
+      default:
+        return KeyChar(b);
+    }
+  }
+  // A UTF-8 lead byte, or a byte that cannot start a character.
+  if (b >= 0xC2 && b <= 0xDF) {
+    d.need = 1, d.codePoint = b & 0x1F, d.minimum = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    d.need = 2, d.codePoint = b & 0x0F, d.minimum = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    d.need = 3, d.codePoint = b & 0x07, d.minimum = 0x10000;
+  } else {
+    return Result(Decoded::Dropped);
+  }
+  d.state = kUtf8;
+  return {};
+}
+
+Decoded AfterEsc(KeyDecoder& d, std::uint8_t b) {
+  switch (b) {
+    case '[':
+      StartSequence(d, kCsi);
+      return {};
+    case 'O':
+      StartSequence(d, kSs3);
+      return {};
+    case 0x1B:
+      d.state = kEscEsc;
+      return {};
+    case 3:
+      ResetDecoder(d);
+      return Result(Decoded::Break);
+    case '\r':
+    case '\n':
+      ResetDecoder(d);
+      return KeyScan(0x1C);  // Alt-Enter
+    case 0x7F:
+    case 0x08:
+      ResetDecoder(d);
+      return KeyScan(0x0E);  // Alt-Backspace
+    case '\t':
+      ResetDecoder(d);
+      return KeyScan(0xA5);  // Alt-Tab
+    case ' ':
+      ResetDecoder(d);
+      return KeyChar(' ');  // Alt-Space gives the space itself on a PC
+    default:
+      break;
+  }
+  ResetDecoder(d);
+  if (b >= 0x80) return NotConsumed(KeyChar(0x1B));  // Esc, then a character of its own
+  if (b < 0x20) return Result(Decoded::Dropped);     // Ctrl-Alt combinations: nothing on a PC
+  return KeyScan(AltScan(b));
+}
+
+Decoded InCsi(KeyDecoder& d, std::uint8_t b) {
+  if (b == '[' && NothingCollected(d)) {
+    d.state = kLinuxFn;
+    return {};
+  }
+  if (b == 'M' && NothingCollected(d) && !d.alt) {
+    d.state = kLegacyMouse;
+    d.need = 3;
+    return {};
+  }
+  if ((b >= '0' && b <= '9') || b == ';') {
+    CollectParam(d, b);
+    return {};
+  }
+  if (b == ':') {  // sub-parameters: no key we know sends them
+    d.strange = true;
+    return {};
+  }
+  if (b >= 0x3C && b <= 0x3F) {
+    if (NothingCollected(d)) {
+      d.prefix = b;
+    } else {
+      d.strange = true;
+    }
+    return {};
+  }
+  if (b >= 0x20 && b <= 0x2F && !(b == '$' && d.prefix == 0)) {
+    if (d.intermediate != 0) d.strange = true;
+    d.intermediate = b;
+    return {};
+  }
+  if ((b >= 0x40 && b <= 0x7E) || b == '$') {
+    Decoded r = CsiFinal(d, b);
+    ResetDecoder(d);
+    return r;
+  }
+  // A byte no sequence holds: what came so far is dropped, the byte stands on its own.
+  bool altBracket = NothingCollected(d) && !d.alt;
+  ResetDecoder(d);
+  return NotConsumed(altBracket ? KeyScan(0x1A) : Result(Decoded::Dropped));
+}
+
+Decoded InSs3(KeyDecoder& d, std::uint8_t b) {
+  if ((b >= '0' && b <= '9') || b == ';') {
+    CollectParam(d, b);
+    return {};
+  }
+  if (b >= 0x40 && b <= 0x7E) {
+    Decoded r = d.strange ? Result(Decoded::Dropped) : LetterKey(d, kSs3Letter, b);
+    ResetDecoder(d);
+    return r;
+  }
+  bool altO = NothingCollected(d) && !d.alt;
+  ResetDecoder(d);
+  return NotConsumed(altO ? KeyScan(0x18) : Result(Decoded::Dropped));
+}
+
+Decoded InLinuxFn(KeyDecoder& d, std::uint8_t b) {
+  std::uint8_t mods = d.alt ? kAlt : 0;
+  ResetDecoder(d);
+  if (b >= 0x20 && b <= 0x7E) return FromRow(kLinuxLetter, b, mods);
+  return NotConsumed(Result(Decoded::Dropped));
+}
+
+Decoded InLegacyMouse(KeyDecoder& d, std::uint8_t b) {
+  if (b < 0x20 || b == 0x7F) {
+    ResetDecoder(d);
+    return NotConsumed(Result(Decoded::Dropped));
+  }
+  d.raw[3 - d.need] = b;
+  if (--d.need > 0) return {};
+  Decoded r = LegacyMouse(d);
+  ResetDecoder(d);
+  return r;
+}
+
+Decoded InUtf8(KeyDecoder& d, std::uint8_t b) {
+  if ((b & 0xC0) != 0x80) {
+    ResetDecoder(d);
+    return NotConsumed(Result(Decoded::Dropped));
+  }
+  d.codePoint = (d.codePoint << 6) | (b & 0x3Fu);
+  if (--d.need > 0) return {};
+  std::uint32_t cp = d.codePoint;
+  bool valid = cp >= d.minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+  ResetDecoder(d);
+  return valid ? FromCodePoint(cp) : Result(Decoded::Dropped);
+}
+
+}  // namespace
+
+void ResetDecoder(KeyDecoder& decoder) { decoder = KeyDecoder{}; }
+
+bool DecoderPending(const KeyDecoder& decoder) { return decoder.state != kGround; }
+
+Decoded DecodeByte(KeyDecoder& d, std::uint8_t b) {
+  switch (d.state) {
+    case kEsc:
+      return AfterEsc(d, b);
+    case kEscEsc:
+      if (b == '[' || b == 'O') {
+        d.alt = true;
+        StartSequence(d, b == '[' ? kCsi : kSs3);
+        return {};
+      }
+      ResetDecoder(d);
+      if (b == 3) return Result(Decoded::Break);
+      return NotConsumed(KeyScan(0x01));  // Alt-Esc
+    case kCsi:
+      return InCsi(d, b);
+    case kSs3:
+      return InSs3(d, b);
+    case kLinuxFn:
+      return InLinuxFn(d, b);
+    case kLegacyMouse:
+      return InLegacyMouse(d, b);
+    case kUtf8:
+      return InUtf8(d, b);
+    default:
+      return Ground(d, b);
+  }
+}
+
+Decoded DecodeTimeOut(KeyDecoder& d) {
+  Decoded r;
+  switch (d.state) {
+    case kGround:
+      return r;
+    case kEsc:
+      r = KeyChar(0x1B);
+      break;
+    case kEscEsc:
+      r = KeyScan(0x01);  // Alt-Esc
+      break;
+    case kCsi:
+      r = NothingCollected(d) && !d.alt ? KeyScan(0x1A) : Result(Decoded::Dropped);  // Alt-[
+      break;
+    case kSs3:
+      r = NothingCollected(d) && !d.alt ? KeyScan(0x18) : Result(Decoded::Dropped);  // Alt-O
+      break;
+    default:
+      r = Result(Decoded::Dropped);
+      break;
+  }
+  ResetDecoder(d);
+  return r;
+}
+
+}  // namespace pc::term

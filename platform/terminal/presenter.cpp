@@ -1,0 +1,257 @@
+#include "platform/terminal/presenter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace pc::term {
+namespace {
+
+// PC colours count blue, green, red from bit 0; ANSI colours count red, green, blue.
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int FgCode(int attr) {
+  int fg = attr & 0x0F;
+  return (fg < 8 ? 30 : 90) + kAnsi[fg & 7];
+}
+int BgCode(int attr) { return 40 + kAnsi[(attr >> 4) & 7]; }
+bool Blinks(int attr) { return (attr & 0x80) != 0; }
+
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  int len = 0;
+  do {
+    digits[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (len > 0) out.push_back(digits[--len]);
+}
+
+// "ESC [ n X", the count left out when it is 1.
+void AppendCsi(std::string& out, int n, char final) {
+  out += "\x1b[";
+  if (n != 1) AppendNumber(out, n);
+  out.push_back(final);
+}
+
+std::size_t CsiLength(int n) { return 3 + (n == 1 ? 0 : n < 10 ? 1 : n < 100 ? 2 : 3); }
+
+std::size_t NumberLength(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }
+
+void SetAttr(ShownState& shown, int attr, std::string& out) {
+  if (shown.attr == attr) return;
+  out += "\x1b[";
+  if (shown.attr < 0) {
+    // Unknown state: start from a reset, then every colour explicitly.
+    out += Blinks(attr) ? "0;5;" : "0;";
+    AppendNumber(out, FgCode(attr));
+    out.push_back(';');
+    AppendNumber(out, BgCode(attr));
+  } else {
+    bool first = true;
+    auto part = [&](int code) {
+      if (!first) out.push_back(';');
+      first = false;
+      AppendNumber(out, code);
+    };
+    if (FgCode(attr) != FgCode(shown.attr)) part(FgCode(attr));
+    if (BgCode(attr) != BgCode(shown.attr)) part(BgCode(attr));
+    if (Blinks(attr) != Blinks(shown.attr)) part(Blinks(attr) ? 5 : 25);
+  }
+  out.push_back('m');
+  shown.attr = attr;
+}
+
+void PutGlyph(std::uint8_t ch, std::string& out) {
+  char utf8[4];
+  out.append(utf8, Cp437ToUtf8(ch, utf8));
+}
+
+std::size_t GlyphLength(std::uint8_t ch) {
+  char utf8[4];
+  return Cp437ToUtf8(ch, utf8);
+}
+
+// The cheapest way from the terminal's cursor to (column, row): an absolute move, a relative
+// one, or, a few cells to the right, writing again what the cells already show.
+void MoveTo(ShownState& shown, const std::uint8_t* cells, int column, int row, std::string& out) {
+  if (shown.cursorColumn == column && shown.cursorRow == row) return;
+  std::size_t absolute = 3 + (row > 0 || column > 0 ? NumberLength(row + 1) : 0) +
+                         (column > 0 ? 1 + NumberLength(column + 1) : 0);
+  if (shown.cursorColumn >= 0 && shown.cursorRow >= 0) {
+    int dr = row - shown.cursorRow, dc = column - shown.cursorColumn;
+    if (dr == 0 && dc > 0 && dc <= 4 && shown.known) {
+      // Rewriting is only right where the cells are unchanged and in the current colours.
+      const std::uint8_t* shownRow = shown.cells + row * kRowBytes;
+      std::size_t bytes = 0;
+      bool same = true;
+      for (int c = shown.cursorColumn; c < column && same; ++c) {
+        same = shownRow[c * 2 + 1] == shown.attr && shownRow[c * 2] == cells[c * 2] &&
+               shownRow[c * 2 + 1] == cells[c * 2 + 1];
+        bytes += GlyphLength(shownRow[c * 2]);
+      }
+      if (same && bytes < CsiLength(dc) && bytes < absolute) {
+        for (int c = shown.cursorColumn; c < column; ++c) PutGlyph(shownRow[c * 2], out);
+        shown.cursorColumn = column;
+        return;
+      }
+    }
+    std::size_t relative = 0;
+    bool lineFeeds = column == 0 && dr >= 1 && dr <= 3;
+    if (lineFeeds) {
+      relative = 1 + dr;
+    } else {
+      if (dr != 0) relative += CsiLength(dr < 0 ? -dr : dr);
+      if (column == 0 && dc != 0) {
+        relative += 1;
+      } else if (dc == -1) {
+        relative += 1;
+      } else if (dc != 0) {
+        relative += CsiLength(dc < 0 ? -dc : dc);
+      }
+    }
+    if (relative < absolute) {
+      if (lineFeeds) {
+        out.push_back('\r');
+        out.append(static_cast<std::size_t>(dr), '\n');
+      } else {
+        if (dr < 0) AppendCsi(out, -dr, 'A');
+        if (dr > 0) AppendCsi(out, dr, 'B');
+        if (column == 0 && dc != 0) {
+          out.push_back('\r');
+        } else if (dc == -1) {
+          out.push_back('\b');
+        } else if (dc > 0) {
+          AppendCsi(out, dc, 'C');
+        } else if (dc < 0) {
+          AppendCsi(out, -dc, 'D');
+        }
+      }
+      shown.cursorColumn = column;
+      shown.cursorRow = row;
+      return;
+    }
+  }
+  out += "\x1b[";
+  if (row > 0 || column > 0) AppendNumber(out, row + 1);
+  if (column > 0) {
+    out.push_back(';');
+    AppendNumber(out, column + 1);
+  }
+  out.push_back('H');
+  shown.cursorColumn = column;
+  shown.cursorRow = row;
+}
+
+bool BlankCell(std::uint8_t ch, std::uint8_t attr) {
+  return (ch == ' ' || ch == 0 || ch == 0xFF) && (attr & 0x70) == 0;
+}
+
+}  // namespace
+
+void ForgetShown(ShownState& shown) {
+  shown.known = false;
+  shown.cursorColumn = shown.cursorRow = -1;
+  shown.attr = -1;
+  shown.visible = -1;
+  shown.shape = -1;
+}
+
+int CursorStyle(std::uint8_t start, std::uint8_t end) {
+  if (start & 0x20) return 0;
+  int s = start & 0x1F, e = end & 0x1F;
+  if (s > e || e - s >= 3) return 2;  // a wrapped or tall shape: a block
+  return 4;
+}
+
+void Present(const Frame& frame, ShownState& shown, std::string& out) {
+  int rows = std::clamp(std::min(frame.rows, frame.terminalRows), 0, kMaxRows);
+  int columns = std::clamp(std::min(kScreenColumns, frame.terminalColumns), 0, kScreenColumns);
+  bool full = !shown.known;
+  if (full) {
+    shown.cursorColumn = shown.cursorRow = -1;
+    shown.attr = -1;
+  }
+  for (int r = 0; r < rows; ++r) {
+    const std::uint8_t* want = frame.cells + r * kRowBytes;
+    std::uint8_t* have = shown.cells + r * kRowBytes;
+    if (!full && std::memcmp(want, have, static_cast<std::size_t>(columns) * 2) == 0) continue;
+    for (int c = 0; c < columns; ++c) {
+      std::uint8_t ch = want[c * 2], attr = want[c * 2 + 1];
+      if (!full && have[c * 2] == ch && have[c * 2 + 1] == attr) continue;
+      MoveTo(shown, want, c, r, out);
+      SetAttr(shown, attr, out);
+      PutGlyph(ch, out);
+      have[c * 2] = ch;
+      have[c * 2 + 1] = attr;
+      // After the last column the cursor waits to wrap: only an absolute move is safe.
+      shown.cursorColumn = c + 1 < frame.terminalColumns ? c + 1 : -1;
+    }
+    if (full && frame.terminalColumns > kScreenColumns) {
+      // What the terminal showed right of the screen goes, on black.
+      SetAttr(shown, shown.attr & 0x0F, out);
+      out += "\x1b[K";
+    }
+  }
+  if (full && frame.terminalRows > rows && frame.terminalColumns > 0) {
+    MoveTo(shown, frame.cells, 0, rows, out);
+    SetAttr(shown, shown.attr >= 0 ? shown.attr & 0x0F : 0x07, out);
+    out += "\x1b[J";
+  }
+  shown.known = true;
+
+  int style = CursorStyle(frame.cursorStart, frame.cursorEnd);
+  int visible = style != 0 ? 1 : 0;
+  if (visible && frame.terminalColumns > 0 && frame.terminalRows > 0) {
+    int column = std::min<int>(frame.cursorColumn0, frame.terminalColumns - 1);
+    int row = std::min<int>(frame.cursorRow0, frame.terminalRows - 1);
+    MoveTo(shown, frame.cells, column, row, out);
+  }
+  if (visible != shown.visible) {
+    out += visible ? "\x1b[?25h" : "\x1b[?25l";
+    shown.visible = visible;
+  }
+  if (visible && frame.cursorStyles && style != shown.shape) {
+    out += "\x1b[";
+    AppendNumber(out, style);
+    out += " q";
+    shown.shape = style;
+  }
+}
+
+int PromptRow(const Frame& frame) {
+  int last = -1;
+  for (int r = frame.rows - 1; r >= 0 && last < 0; --r) {
+    const std::uint8_t* row = frame.cells + r * kRowBytes;
+    for (int c = 0; c < kScreenColumns; ++c) {
+      if (!BlankCell(row[c * 2], row[c * 2 + 1])) {
+        last = r;
+        break;
+      }
+    }
+  }
+  int cursorLine = frame.cursorRow0 + (frame.cursorColumn0 != 0 ? 1 : 0);
+  return std::max(last + 1, cursorLine);
+}
+
+void AppendLeave(const Frame& frame, ShownState& shown, std::string& out) {
+  out += "\x1b[0m";
+  shown.attr = -1;
+  if (frame.terminalRows > 0 && frame.terminalColumns > 0) {
+    int row = PromptRow(frame);
+    if (row < frame.terminalRows) {
+      MoveTo(shown, frame.cells, 0, row, out);
+    } else {
+      MoveTo(shown, frame.cells, 0, frame.terminalRows - 1, out);
+      out.push_back('\n');  // scrolls the terminal by one line
+      shown.known = false;
+    }
+  }
+  out += "\x1b[?25h";
+  if (frame.cursorStyles) out += kDefaultCursorStyle;
+  shown.visible = 1;
+  shown.shape = -1;
+}
+
+}  // namespace pc::term

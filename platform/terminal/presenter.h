@@ -1,0 +1,61 @@
+// Shows the text screen's cells on an ANSI terminal: the bytes that bring what the terminal
+// shows up to date with the cells, the BIOS cursor and its shape, and nothing more. Pure: the
+// bytes are appended to a buffer; the caller writes them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/pc.h"
+
+namespace pc::term {
+
+// What the terminal shows, as far as the presenter knows. A fresh one (or one after
+// ForgetShown) knows nothing, and the next present paints everything.
+struct ShownState {
+  bool known = false;  // cells below hold what the terminal shows
+  std::uint8_t cells[kMaxRows * kRowBytes];
+  int cursorColumn = -1, cursorRow = -1;  // terminal cursor, from 0; -1 unknown
+  int attr = -1;                          // attribute the current SGR stands for; -1 unknown
+  int visible = -1;                       // cursor shown (1) or hidden (0); -1 unknown
+  int shape = -1;                         // DECSCUSR style sent last; -1 unknown
+};
+
+// The screen to show and the terminal to show it on.
+struct Frame {
+  const std::uint8_t* cells;  // 80 cells a row: character byte, attribute byte
+  int rows;                   // rows of cells
+  int terminalColumns, terminalRows;
+  std::uint8_t cursorColumn0, cursorRow0;
+  std::uint8_t cursorStart, cursorEnd;  // raw BIOS cursor type
+  bool cursorStyles = true;             // the terminal takes DECSCUSR (the Linux console does not)
+};
+
+void ForgetShown(ShownState& shown);
+
+// Appends the bytes that make the terminal show the frame and updates shown. Appends nothing
+// when the terminal already shows it. Never writes past the terminal's last column or row, so
+// the terminal neither wraps nor scrolls.
+void Present(const Frame& frame, ShownState& shown, std::string& out);
+
+// DECSCUSR style for a raw BIOS cursor type: 2 block for tall shapes, 4 underline for the low
+// ones; 0 when bit 5 of the start line hides the cursor.
+int CursorStyle(std::uint8_t start, std::uint8_t end);
+
+// Where the shell's prompt should come back after the program: the row (from 0) below both the
+// last row with anything visible on it and the cursor's line.
+int PromptRow(const Frame& frame);
+
+// The bytes for the end of the program, after the last Present: colours back to the
+// terminal's, cursor to column 1 of PromptRow (scrolling once at the bottom), cursor shown in
+// the terminal's own shape.
+void AppendLeave(const Frame& frame, ShownState& shown, std::string& out);
+
+// Mouse reporting on and off (button and motion events, SGR form).
+constexpr const char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+constexpr const char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
+// What any way out must send: colours reset, cursor shown (in the terminal's default shape).
+constexpr const char kRestoreLook[] = "\x1b[0m\x1b[?25h";
+constexpr const char kDefaultCursorStyle[] = "\x1b[0 q";
+
+}  // namespace pc::term

@@ -1,0 +1,23 @@
+// Prints the code of every key read through the toolkit, one per line as "<code> <extended>",
+// until q. For checking the key decoding against a real terminal.
+#include <cstdio>
+
+#include "platform/pc.h"
+#include "platform/terminal.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/startup.h"
+
+int main(int argc, char** argv) {
+  pc::StartTerminalMachine(argc, argv);
+  StartToolkit();
+  pc::ConsoleWriteLine("keyecho ready");
+  for (;;) {
+    std::uint8_t code = GetKey();
+    if (code == 'q' && !LastKeyExtended) break;
+    char line[16];
+    std::snprintf(line, sizeof line, "%u %u", code, LastKeyExtended);
+    pc::ConsoleWriteLine(line);
+  }
+  pc::ConsoleWriteLine("keyecho done");
+  pc::Halt(0);
+}

@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# QUORLCFG in a real terminal: tmux at 80x25. The first screen as the terminal shows it, a short
+# edit session with a wrong entry, the 18 bytes it saves, the end message, Ctrl-C, and the
+# terminal's settings handed back as they were.
+# Usage: test_quorlcfg.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+bin=$build/QUORLCFG
+[ -x "$bin" ] || { echo "no $bin" >&2; exit 1; }
+
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+sock=cfg-$$
+work=$(mktemp -d)
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# No status line, so the pane gets all 25 rows.
+printf 'set -g status off\n' >"$work/tmux.conf"
+t() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Runs QUORLCFG in its own empty directory in a new 80x25 session. The pane records the
+# terminal settings before and after and the exit code, outside the program's directory.
+start() {
+  local name=$1
+  mkdir -p "$work/$name/run" "$work/$name/state"
+  cat >"$work/$name/pane.sh" <<EOF
+cd "$work/$name/run"
+stty -g >"$work/$name/state/stty.before"
+"$bin"
+echo \$? >"$work/$name/state/rc.tmp"
+stty -g >"$work/$name/state/stty.after"
+mv "$work/$name/state/rc.tmp" "$work/$name/state/rc"
+exec sleep 600
+EOF
+  t new-session -d -s "$name" -x 80 -y 25 "bash '$work/$name/pane.sh'"
+}
+
+screen() { t capture-pane -p -t "$1" | sed 's/ *$//'; }
+
+# Waits until the pane shows the text (fixed string), up to 10 s.
+wait_for() {
+  local name=$1 text=$2
+  for _ in $(seq 100); do
+    screen "$name" | grep -qF -- "$text" && return 0
+    sleep 0.1
+  done
+  fail "$name: never showed '$text'"
+  screen "$name" >&2
+  return 1
+}
+
+# Waits for the program to end and prints its exit code.
+wait_end() {
+  local name=$1
+  for _ in $(seq 100); do
+    [ -f "$work/$name/state/rc" ] && { cat "$work/$name/state/rc"; return 0; }
+    sleep 0.1
+  done
+  echo "none"
+}
+
+row() { screen "$1" | sed -n "$2p"; }
+
+expect_row() {
+  local name=$1 n=$2 want=$3 got
+  got=$(row "$name" "$n")
+  [ "$got" = "$want" ] || fail "$name row $n: got '$got', want '$want'"
+}
+
+same_stty() {
+  local name=$1
+  cmp -s "$work/$name/state/stty.before" "$work/$name/state/stty.after" ||
+    fail "$name: terminal settings changed: $(cat "$work/$name/state/stty.before") -> $(cat "$work/$name/state/stty.after")"
+}
+
+# ---------------------------------------------------------------- the first screen
+start edit
+wait_for edit "Press F10 when ready" || exit 1
+
+cat >"$work/expected" <<'EOF'
+ ┌───────────────────────────────QUORLCFG v1.0────────────────────────────────┐
+ │                                                                            │
+ │                 Morvex Software Quorlister Generator v1.0                  │
+ │                                                                            │
+ │[1]═════════════════════════════════════════════════════════════════════════│
+ │[2] Line Name                   Speed Location                  LogOn LogOff│
+ │[1]─────────────────────────────────────────────────────────────────────────│
+ │[3] 1    User Name [4]      [5] 14400 SomeWhere [6]         [7] 00:46 01:03 │
+ │                                                                            │
+ │                                                                            │
+ │ Callers at 14400 Bps :   1 [8]                                             │
+ │                                                                            │
+ │        Total Callers :   1 [9]                                             │
+ │                                     ┌─────────────────────────────────────┐│
+ │Enter color for line marked [1]  :15 │ 1 : DarkBlue     8 : DarkGray       ││
+ │Enter color for line marked [2]  :   │ 2 : DarkGreen    9 : LightBlue      ││
+ │Enter color for field marked [3] :   │ 3 : DarkCyan     10 : LightGreen    ││
+ │Enter color for field marked [4] :   │ 4 : DarkRed      11 : LightCyan     ││
+ │Enter color for field marked [5] :   │ 5 : DarkMagenta  12 : LightRed      ││
+ │Enter color for field marked [6] :   │ 6 : Brown        13 : LightMagenta  ││
+ │Enter color for field marked [7] :   │ 7 : LightGray    14 : Yellow        ││
+ │Enter color for line marked [8]  :   │                  15 : White         ││
+ │Enter color for line marked [9]  :   └─────────────────────────────────────┘│
+ └───────────────────────────Press F10 when ready─────────────────────────────┘
+
+EOF
+screen edit >"$work/got"
+diff -u "$work/expected" "$work/got" >&2 || fail "first screen differs"
+# Two colour spots as the terminal holds them: the title in light red, the field black on grey.
+colours=$(t capture-pane -p -e -t edit)
+grep -qF $'\e[91mQUORLCFG v1.0' <<<"$colours" || fail "title not in light red"
+grep -qF $'\e[30m\e[47m15' <<<"$colours" || fail "first field not black on light grey"
+cursor=$(t display-message -p -t edit '#{cursor_x},#{cursor_y},#{cursor_flag}')
+[ "$cursor" = "37,14,1" ] || fail "cursor on the first field: got $cursor, want 37,14,1 (column 38, row 15, shown)"
+
+# ---------------------------------------------------------------- an edit session
+# Slot 1: 15 becomes 13 and Enter moves on to slot 2.
+t send-keys -t edit 3 Enter
+wait_for edit ":13 " || exit 1
+# Slot 2: 7 then 1 is 71, out of range: the message covers row 17 until a key is pressed.
+t send-keys -t edit 1 Enter
+wait_for edit "Error: value must be in the range 1 to 15 - press any key to resume" || exit 1
+expect_row edit 17 "      Error: value must be in the range 1 to 15 - press any key to resume"
+t send-keys -t edit x
+wait_for edit "Enter color for field marked [3] :" || exit 1
+expect_row edit 17 " │Enter color for field marked [3] :   │ 3 : DarkCyan     10 : LightGreen    ││"
+# Still 71 in the field: Backspace takes the 7 away, 4 replaces the 1; Down accepts 4.
+t send-keys -t edit BSpace 4 Down
+wait_for edit "Enter color for field marked [3] :12" || exit 1
+expect_row edit 16 " │Enter color for line marked [2]  :4· │ 2 : DarkGreen    9 : LightBlue      ││"
+# Up three times: slots 2, 1 and, wrapping, 9; there 15 becomes 11 and F10 saves.
+t send-keys -t edit Up Up Up
+wait_for edit "Enter color for line marked [9]  :15" || exit 1
+t send-keys -t edit 1 F10
+rc=$(wait_end edit)
+[ "$rc" = 0 ] || fail "edit session: exit code $rc, want 0"
+
+saved=$(od -An -tx1 -v "$work/edit/run/QUORL.CFG" 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+[ "$saved" = "0d 00 04 00 0c 00 0b 00 0a 00 09 00 07 00 0e 00 0b 00" ] ||
+  fail "saved bytes: '$saved'"
+[ "$(ls -A "$work/edit/run")" = "QUORL.CFG" ] || fail "run directory holds: $(ls -A "$work/edit/run")"
+
+expect_row edit 1 "                 ┌────────────────────────────────────────┐"
+expect_row edit 2 "                 │ QUORL.CFG created in current directory │"
+expect_row edit 3 "                 └────────────────────────────────────────┘"
+screen edit | sed -n '4,$p' | grep -q 'Enter color' && fail "the edit screen shows after the end message"
+same_stty edit
+
+# ---------------------------------------------------------------- F10 at once: the defaults
+start defaults
+wait_for defaults "Press F10 when ready" || exit 1
+t send-keys -t defaults F10
+rc=$(wait_end defaults)
+[ "$rc" = 0 ] || fail "defaults: exit code $rc, want 0"
+saved=$(od -An -tx1 -v "$work/defaults/run/QUORL.CFG" 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+[ "$saved" = "0f 00 07 00 0c 00 0b 00 0a 00 09 00 07 00 0e 00 0f 00" ] ||
+  fail "default bytes: '$saved'"
+same_stty defaults
+
+# ---------------------------------------------------------------- Ctrl-C
+start brk
+wait_for brk "Press F10 when ready" || exit 1
+t send-keys -t brk 3 Enter
+wait_for brk ":13 " || exit 1
+t send-keys -t brk C-c
+rc=$(wait_end brk)
+[ "$rc" = 255 ] || fail "Ctrl-C: exit code $rc, want 255"
+[ -z "$(ls -A "$work/brk/run")" ] || fail "Ctrl-C left: $(ls -A "$work/brk/run")"
+screen brk | grep -qF '^C' || fail "Ctrl-C: no ^C on the screen"
+same_stty brk
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "QUORLCFG end to end: all checks passed"
