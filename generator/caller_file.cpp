@@ -1,0 +1,156 @@
+#include "generator/caller_file.h"
+
+#include <array>
+#include <cstring>
+
+#include "generator/report_writer.h"
+#include "generator/text_ops.h"
+
+const std::uint16_t TalliedSpeeds[kTalliedSpeedCount] = {
+    300,   1200,  2400,  4800,  7200,  9600,  12000, 14400, 16800,
+    19200, 21600, 24000, 26400, 28800, 38400, 57600, 64000,
+};
+
+namespace {
+
+// Record layout as the BBS writes it.
+constexpr std::size_t kLineOffset = 0;
+constexpr std::size_t kNameOffset = 1;
+constexpr std::size_t kLocationOffset = 73;
+constexpr std::size_t kSpeedOffset = 99;
+constexpr std::size_t kLogOnOffset = 105;
+constexpr std::size_t kLogOffOffset = 111;
+constexpr std::size_t kAttributeOffset = 117;
+constexpr std::size_t kLogOffStoredLength = 5;  // what the BBS writes; the attribute follows
+
+// Records are read in blocks; a whole number of records keeps most refills to one read.
+constexpr std::size_t kReadBufferBytes = kCallerRecordBytes * 512;
+std::uint8_t readBuffer[kReadBufferBytes];
+std::size_t readStart = 0;  // next unread byte
+std::size_t readEnd = 0;    // end of what the last reads brought
+pc::FileHandle bufferedHandle = pc::kNoFile;
+
+// Caller texts reach other callers' terminals: a control byte becomes a space, so that no
+// caller can put escape sequences or line breaks into the bulletin.
+char Shown(std::uint8_t c) { return c < 0x20 ? ' ' : static_cast<char>(c); }
+
+// A length-prefixed time at `offset`, as stored but never past the record.
+template <std::size_t Capacity>
+void StoredTime(Text<Capacity>& text, const CallerRecord& record, std::size_t offset) {
+  std::size_t length = record.bytes[offset];
+  std::size_t room = kCallerRecordBytes - offset - 1;
+  if (length > Capacity) length = Capacity;
+  if (length > room) length = room;
+  for (std::size_t i = 0; i < length; ++i) text.chars[i] = Shown(record.bytes[offset + 1 + i]);
+  text.length = static_cast<std::uint8_t>(length);
+}
+
+// LineText of every line number: its decimal digits, then spaces up to 4 characters.
+const auto kLineTexts = [] {
+  std::array<Text<4>, 256> texts;
+  for (int line = 0; line < 256; ++line) {
+    texts[line] = IntToText(line);
+    while (texts[line].size() < 4) texts[line].Append(' ');
+  }
+  return texts;
+}();
+
+// At most `Width` characters of the text at `Offset`, then spaces up to `Width`. A fixed block
+// of the record is taken at once (a loop of known length, which the compiler widens).
+template <std::size_t Offset, std::size_t Width>
+void FixedWidthText(Text<Width>& text, const CallerRecord& record) {
+  constexpr std::size_t kBlock = 32;
+  static_assert(Width <= kBlock && Offset + 1 + kBlock <= kCallerRecordBytes,
+                "the block lies inside the record");
+  char block[kBlock];
+  for (std::size_t i = 0; i < kBlock; ++i) block[i] = Shown(record.bytes[Offset + 1 + i]);
+  std::size_t length = record.bytes[Offset];
+  for (std::size_t i = length; i < Width; ++i) block[i] = ' ';
+  std::memcpy(text.chars, block, Width);
+  text.length = static_cast<std::uint8_t>(Width);
+}
+
+}  // namespace
+
+std::uint8_t CallerLine(const CallerRecord& record) { return record.bytes[kLineOffset]; }
+
+std::uint16_t CallerSpeed(const CallerRecord& record) {
+  unsigned low = record.bytes[kSpeedOffset];
+  unsigned high = record.bytes[kSpeedOffset + 1];
+  return static_cast<std::uint16_t>(low | high << 8);
+}
+
+bool CallerHidden(const CallerRecord& record) {
+  // With a longer log-off time the last byte belongs to the time, not to the attribute.
+  return record.bytes[kLogOffOffset] <= kLogOffStoredLength &&
+         (record.bytes[kAttributeOffset] & 1) != 0;
+}
+
+void OpenCallerFile(CallerFile& file, std::string_view path) {
+  file = CallerFile{};
+  if (std::uint16_t error = pc::FileOpen(path, file.handle)) pc::RunError(error, "OpenCallerFile");
+  if (std::uint16_t error = pc::FileSize(file.handle, file.length)) {
+    pc::RunError(error, "OpenCallerFile");
+  }
+  bufferedHandle = file.handle;
+  readStart = readEnd = 0;
+}
+
+bool CallerFileAtEnd(const CallerFile& file) { return file.position >= file.length; }
+
+void ReadNextCaller(CallerFile& file, CallerRecord& record) {
+  if (bufferedHandle != file.handle) {
+    bufferedHandle = file.handle;
+    readStart = readEnd = 0;
+  }
+  if (readEnd - readStart < kCallerRecordBytes) {
+    std::size_t kept = readEnd - readStart;
+    std::memmove(readBuffer, readBuffer + readStart, kept);
+    readStart = 0;
+    readEnd = kept;
+    std::size_t got = 0;
+    if (std::uint16_t error =
+            pc::FileRead(file.handle, readBuffer + readEnd, kReadBufferBytes - readEnd, got)) {
+      pc::RunError(error, "ReadNextCaller");
+    }
+    readEnd += got;
+    if (readEnd < kCallerRecordBytes) pc::RunError(pc::kDiskReadError, "ReadNextCaller");
+  }
+  std::memcpy(record.bytes, readBuffer + readStart, kCallerRecordBytes);
+  readStart += kCallerRecordBytes;
+  file.position += kCallerRecordBytes;
+}
+
+CallerRow MakeCallerRow(const CallerRecord& record) {
+  CallerRow row;
+  row.LineText = kLineTexts[CallerLine(record)];
+  FixedWidthText<kNameOffset>(row.NameText, record);
+  row.Speed = CallerSpeed(record);
+  FixedWidthText<kLocationOffset>(row.LocationText, record);
+  // A time's length byte past its field reads on, but only to the record's end.
+  StoredTime(row.LogOnText, record, kLogOnOffset);
+  StoredTime(row.LogOffText, record, kLogOffOffset);
+  return row;
+}
+
+void AddCaller(SpeedTally& tally, std::uint16_t speed) {
+  ++tally.total;
+  for (int i = 0; i < kTalliedSpeedCount; ++i) {
+    if (TalliedSpeeds[i] == speed) {
+      ++tally.counts[i];
+      return;
+    }
+  }
+}
+
+void RunCallerLoop(CallerFile& file, SpeedTally& tally, ReportWriter& writer,
+                   const ReportColours& colours) {
+  CallerRecord record;
+  while (!CallerFileAtEnd(file)) {
+    ReadNextCaller(file, record);
+    std::uint16_t speed = CallerSpeed(record);
+    if (speed == 0 || CallerHidden(record)) continue;
+    AddCaller(tally, speed);
+    WriteCallerRow(writer, MakeCallerRow(record), colours);
+  }
+}

@@ -1,0 +1,57 @@
+#include "generator/probes.h"
+
+#include "platform/pc.h"
+
+String ProgramDirectory() {
+  std::string_view path = pc::ProgramPath();
+  std::size_t last = path.rfind(kPathSeparator);
+  if (last == std::string_view::npos) return String();
+  return String(path.substr(0, last + 1));
+}
+
+bool FileExists(std::string_view name) {
+  if (name.empty()) return false;
+  pc::FileHandle handle = pc::kNoFile;
+  if (pc::FileOpen(name, handle) != pc::kOk) return false;
+  return pc::FileClose(handle) == pc::kOk;
+}
+
+namespace {
+
+constexpr int kProbeNames = 100;
+
+// "$$$.tmp", then "$$$1.tmp" .. "$$$99.tmp" for the probes after the first.
+void ProbeName(String& name, std::string_view directory, int attempt) {
+  name = directory;
+  if (!name.empty()) AddBackslash(name);
+  name += "$$$";
+  if (attempt > 0) name += IntToText(attempt).view();
+  name += ".tmp";
+}
+
+}  // namespace
+
+bool DirectoryWritable(std::string_view directory) {
+  String name;
+  for (int attempt = 0; attempt < kProbeNames; ++attempt) {
+    ProbeName(name, directory, attempt);
+    pc::FileHandle handle = pc::kNoFile;
+    std::uint16_t error = pc::FileCreateNew(name, handle);
+    // Someone else's file of that name: leave it alone and try the next name.
+    if (error == pc::kFileExists) continue;
+    if (error != pc::kOk) return false;
+    bool closed = pc::FileClose(handle) == pc::kOk;
+    // The file is ours, so it goes even when the close failed.
+    bool erased = pc::FileErase(name) == pc::kOk;
+    return closed && erased;
+  }
+  return false;
+}
+
+void ErrorBeep() {
+  pc::Sound(300);
+  pc::Delay(300);
+  pc::Sound(200);
+  pc::Delay(300);
+  pc::NoSound();
+}

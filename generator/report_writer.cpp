@@ -1,0 +1,282 @@
+#include "generator/report_writer.h"
+
+#include <cstring>
+
+#include "common/replacement_file.h"
+#include "generator/ansi_colour.h"
+#include "generator/text_ops.h"
+
+namespace {
+
+// Whole blocks go to the file layer: one write per 64 KiB, never one per piece.
+constexpr std::size_t kOutputBufferBytes = 64 * 1024;
+
+struct ReportOutput {
+  ReplacementFile file;
+  std::size_t fill = 0;
+  char buffer[kOutputBufferBytes];
+};
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kScreenSetUp = "\x1b[?7h\x1b[40m\x1b[2J\x1b[40m";
+constexpr std::string_view kTitle = "                 Morvex Software Quorlister Generator v";
+constexpr std::string_view kColumnHeader =
+    " Line Name                      Speed Location                  LogOn LogOff";
+constexpr std::string_view kTotalLabel = "        Total Callers : ";
+constexpr std::size_t kRuleLength = 76;
+constexpr char kDoubleRuleChar = '\xCD';
+constexpr char kSingleRuleChar = '\xC4';
+
+}  // namespace
+
+struct ReportWriter {
+  ReportOutput ansi;
+  ReportOutput plain;
+};
+
+namespace {
+
+ReportWriter reportWriter;
+
+// Both temporary files go, so the report names keep what they held before the run.
+[[noreturn]] void Fail(ReportWriter& writer, std::uint16_t error, std::string_view where) {
+  if (writer.ansi.file.active) AbandonReplacement(writer.ansi.file);
+  if (writer.plain.file.active) AbandonReplacement(writer.plain.file);
+  pc::RunError(error, where);
+}
+
+void Flush(ReportWriter& writer, ReportOutput& out) {
+  if (out.fill == 0) return;
+  if (std::uint16_t error = WriteReplacement(out.file, out.buffer, out.fill)) {
+    Fail(writer, error, "WriteReport");
+  }
+  out.fill = 0;
+}
+
+void Put(ReportWriter& writer, ReportOutput& out, std::string_view text) {
+  while (!text.empty()) {
+    if (out.fill == kOutputBufferBytes) Flush(writer, out);
+    std::size_t n = kOutputBufferBytes - out.fill;
+    if (n > text.size()) n = text.size();
+    std::memcpy(out.buffer + out.fill, text.data(), n);
+    out.fill += n;
+    text.remove_prefix(n);
+  }
+}
+
+void PutBoth(ReportWriter& writer, std::string_view text) {
+  Put(writer, writer.ansi, text);
+  Put(writer, writer.plain, text);
+}
+
+void PutColourSwitch(ReportWriter& writer, std::int16_t colour) {
+  Put(writer, writer.ansi, AnsiColourView(ColourCodeText(colour), "00"));
+}
+
+// Decimal digits of value, right-aligned in width characters; more digits are all written.
+Text<16> RightAligned(std::uint32_t value, std::size_t width) {
+  char digits[10];
+  std::size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  Text<16> text;
+  for (std::size_t i = n; i < width; ++i) text.Append(' ');
+  while (n > 0) text.Append(digits[--n]);
+  return text;
+}
+
+// Room for the longest row with its six switches, so a row goes straight into the buffers.
+constexpr std::size_t kRowRoom = 512;
+// The longest group of a row: a 25-character text and its space (a log-on time of at most 12
+// characters and a space, a log-off time of at most 6 and the line end, are shorter).
+constexpr std::size_t kGroupRoom = 32;
+static_assert(decltype(CallerRow::NameText)::capacity() + 1 <= kGroupRoom);
+static_assert(decltype(CallerRow::LocationText)::capacity() + 1 <= kGroupRoom);
+static_assert(decltype(CallerRow::LogOnText)::capacity() + 1 <= kGroupRoom);
+static_assert(decltype(CallerRow::LogOffText)::capacity() + 2 <= kGroupRoom);
+static_assert(6 * (kGroupRoom + kAnsiColourRoom) + kGroupRoom <= kRowRoom);
+
+void Reserve(ReportWriter& writer, ReportOutput& out, std::size_t bytes) {
+  if (kOutputBufferBytes - out.fill < bytes) Flush(writer, out);
+}
+
+// The pieces of a row are a few dozen bytes at most: a plain loop beats a library call.
+char* CopyShort(char* to, std::string_view text) {
+  for (char c : text) *to++ = c;
+  return to;
+}
+
+template <std::size_t Width>
+char* CopyText(char* to, const Text<Width>& text) {
+  if (text.size() != Width) return CopyShort(to, text);
+  std::memcpy(to, text.chars, Width);  // the usual full-width field: one fixed-size copy
+  return to + Width;
+}
+
+// Speed as an unsigned number right-aligned in 5 characters (it never has more digits).
+char* CopySpeed(char* to, std::uint16_t speed) {
+  for (int i = 4; i >= 0; --i) {
+    to[i] = speed != 0 || i == 4 ? static_cast<char>('0' + speed % 10) : ' ';
+    speed = static_cast<std::uint16_t>(speed / 10);
+  }
+  return to + 5;
+}
+
+// Slots of the six row groups: LineNumberColour, NameColour, SpeedColour, LocationColour and
+// TimeColour twice.
+constexpr int kGroupSlots[6] = {3, 4, 5, 6, 7, 7};
+
+// The six switches of the last row. The next row repeats them whenever it starts from the same
+// remembered colour with the same colours, which is every row after the first.
+struct RowSwitches {
+  bool valid = false;
+  ReportColours colours;
+  AnsiColourState before, after;
+  char bytes[6][kAnsiColourRoom];
+  std::size_t lengths[6];
+};
+RowSwitches rowSwitches;
+
+const RowSwitches& SwitchesFor(const ReportColours& colours) {
+  RowSwitches& s = rowSwitches;
+  AnsiColourState before = CurrentAnsiColour();
+  if (s.valid && s.before == before && std::memcmp(&s.colours, &colours, sizeof colours) == 0) {
+    RestoreAnsiColour(s.after);
+    return s;
+  }
+  s.colours = colours;
+  s.before = before;
+  for (int group = 0; group < 6; ++group) {
+    Text<11> code = ColourCodeText(ColourSlot(s.colours, kGroupSlots[group]));
+    s.lengths[group] = AnsiColourInto(s.bytes[group], code, "00");
+  }
+  s.after = CurrentAnsiColour();
+  s.valid = true;
+  return s;
+}
+
+}  // namespace
+
+ReportWriter& Reports() { return reportWriter; }
+
+void CreateReports(ReportWriter& writer, std::string_view basePath) {
+  writer.ansi.fill = 0;
+  writer.plain.fill = 0;
+  String name(basePath);
+  name.Append(".ANS");
+  if (std::uint16_t error = BeginReplacement(writer.ansi.file, name)) {
+    Fail(writer, error, "CreateReports");
+  }
+  name = basePath;
+  name.Append(".ASC");
+  if (std::uint16_t error = BeginReplacement(writer.plain.file, name)) {
+    Fail(writer, error, "CreateReports");
+  }
+}
+
+void WriteReportHeader(ReportWriter& writer, const ReportColours& colours,
+                       std::string_view version) {
+  Put(writer, writer.ansi, kScreenSetUp);
+  Put(writer, writer.ansi, kLineEnd);
+
+  Put(writer, writer.ansi, AnsiColourView("07", "00"));
+  Put(writer, writer.ansi, AnsiColourView("14", "00"));
+  PutBoth(writer, kTitle);
+  PutBoth(writer, version);
+  PutBoth(writer, kLineEnd);
+
+  char rule[kRuleLength];
+  std::memset(rule, kDoubleRuleChar, kRuleLength);
+  PutColourSwitch(writer, colours.RuleColour);
+  PutBoth(writer, std::string_view(rule, kRuleLength));
+  PutBoth(writer, kLineEnd);
+
+  PutColourSwitch(writer, colours.HeaderColour);
+  PutBoth(writer, kColumnHeader);
+  PutBoth(writer, kLineEnd);
+
+  std::memset(rule, kSingleRuleChar, kRuleLength);
+  PutColourSwitch(writer, colours.RuleColour);
+  PutBoth(writer, std::string_view(rule, kRuleLength));
+  PutBoth(writer, kLineEnd);
+}
+
+void WriteCallerRow(ReportWriter& writer, const CallerRow& row, const ReportColours& colours) {
+  Reserve(writer, writer.plain, kRowRoom);
+  Reserve(writer, writer.ansi, kRowRoom);
+
+  // The plain row first; the ANSI row is its groups again, each behind its colour switch.
+  char* const plain = writer.plain.buffer + writer.plain.fill;
+  char* groupEnd[6];
+  char* p = plain;
+  *p++ = ' ';
+  p = CopyText(p, row.LineText);
+  *p++ = ' ';
+  groupEnd[0] = p;
+  p = CopyText(p, row.NameText);
+  *p++ = ' ';
+  groupEnd[1] = p;
+  p = CopySpeed(p, row.Speed);
+  *p++ = ' ';
+  groupEnd[2] = p;
+  p = CopyText(p, row.LocationText);
+  *p++ = ' ';
+  groupEnd[3] = p;
+  p = CopyShort(p, row.LogOnText);
+  *p++ = ' ';
+  groupEnd[4] = p;
+  p = CopyShort(p, row.LogOffText);
+  p = CopyShort(p, kLineEnd);
+  groupEnd[5] = p;
+  writer.plain.fill = static_cast<std::size_t>(p - writer.plain.buffer);
+
+  const RowSwitches& switches = SwitchesFor(colours);
+  char* a = writer.ansi.buffer + writer.ansi.fill;
+  const char* from = plain;
+  for (int group = 0; group < 6; ++group) {
+    std::memcpy(a, switches.bytes[group], kAnsiColourRoom);
+    a += switches.lengths[group];
+    // One fixed-size copy of kGroupRoom bytes, of which the group's own are kept; it stays
+    // inside both buffers, which have kRowRoom to spare.
+    std::memcpy(a, from, kGroupRoom);
+    a += groupEnd[group] - from;
+    from = groupEnd[group];
+  }
+  writer.ansi.fill = static_cast<std::size_t>(a - writer.ansi.buffer);
+}
+
+void WriteReportStatistics(ReportWriter& writer, const SpeedTally& tally,
+                           const ReportColours& colours) {
+  PutBoth(writer, kLineEnd);
+  PutBoth(writer, kLineEnd);
+
+  PutColourSwitch(writer, colours.SpeedCountColour);
+  for (int i = 0; i < kTalliedSpeedCount; ++i) {
+    if (tally.counts[i] == 0) continue;
+    PutBoth(writer, " Callers at ");
+    PutBoth(writer, RightAligned(TalliedSpeeds[i], 5));
+    PutBoth(writer, " Bps : ");
+    PutBoth(writer, RightAligned(tally.counts[i], 3));
+    PutBoth(writer, kLineEnd);
+  }
+  PutBoth(writer, kLineEnd);
+
+  PutColourSwitch(writer, colours.TotalColour);
+  PutBoth(writer, kTotalLabel);
+  PutBoth(writer, RightAligned(tally.total, 3));
+  PutBoth(writer, kLineEnd);
+}
+
+void CloseReports(ReportWriter& writer) {
+  // Every write first, so that a full disk leaves both old reports in place; then both renames.
+  Flush(writer, writer.ansi);
+  Flush(writer, writer.plain);
+  if (std::uint16_t error = CommitReplacement(writer.ansi.file)) {
+    Fail(writer, error, "CloseReports");
+  }
+  if (std::uint16_t error = CommitReplacement(writer.plain.file)) {
+    Fail(writer, error, "CloseReports");
+  }
+}

@@ -1,0 +1,97 @@
+// Real files for the bulletin's tests: a fresh temporary directory per test (the current
+// directory while it lives), whole-file reads and writes, and lastcall.bbs records.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "platform/dos_files.h"
+
+namespace bulletin_test {
+
+class TempDir {
+ public:
+  TempDir() : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "bulletin.XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+    std::filesystem::current_path(path_);
+  }
+  ~TempDir() {
+    pc::CloseAllFiles();
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string Path(const std::string& name) const { return (path_ / name).string(); }
+
+  // Every name in the directory: what a failed run must leave exactly as it was.
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// A lastcall.bbs record with the fields the generator reads; every length byte is the size of
+// its text, and tests poke bytes afterwards for odd records.
+struct Caller {
+  std::uint8_t line = 1;
+  std::string name = "User Name";
+  std::string location = "SomeWhere";
+  std::uint16_t speed = 14400;
+  std::string logOn = "00:46";
+  std::string logOff = "01:03";
+  std::uint8_t attribute = 0;  // byte 117
+};
+
+inline void PutText(std::string& record, std::size_t offset, const std::string& text) {
+  record[offset] = static_cast<char>(text.size());
+  record.replace(offset + 1, text.size(), text);
+}
+
+inline std::string Record(const Caller& c) {
+  std::string r(118, '\0');
+  r[0] = static_cast<char>(c.line);
+  PutText(r, 1, c.name);
+  PutText(r, 73, c.location);
+  r[99] = static_cast<char>(c.speed & 0xFF);
+  r[100] = static_cast<char>(c.speed >> 8);
+  PutText(r, 105, c.logOn);
+  PutText(r, 111, c.logOff);
+  if (c.logOff.size() <= 5) r[117] = static_cast<char>(c.attribute);
+  r.resize(118);
+  return r;
+}
+
+}  // namespace bulletin_test

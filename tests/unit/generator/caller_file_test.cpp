@@ -1,0 +1,191 @@
+#include "generator/caller_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "generator/bulletin_files.h"
+#include "platform/pc.h"
+#include "platform/scripted.h"
+
+using namespace bulletin_test;
+
+namespace {
+
+CallerRecord AsRecord(const std::string& bytes) {
+  CallerRecord record;
+  std::memcpy(record.bytes, bytes.data(), sizeof record.bytes);
+  return record;
+}
+
+class CallerFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { pc::script::Reset(); }
+  TempDir dir;
+};
+
+// Reads every record of lastcall.bbs in the current directory, as the caller loop does.
+std::vector<std::string> ReadAll(int& exitCode) {
+  std::vector<std::string> records;
+  exitCode = pc::script::Run([&] {
+    CallerFile file;
+    OpenCallerFile(file, "lastcall.bbs");
+    CallerRecord record;
+    while (!CallerFileAtEnd(file)) {
+      ReadNextCaller(file, record);
+      records.emplace_back(reinterpret_cast<const char*>(record.bytes), sizeof record.bytes);
+    }
+  });
+  return records;
+}
+
+}  // namespace
+
+TEST(CallerRow, FixedWidthTexts) {
+  struct Case {
+    const char* what;
+    Caller caller;
+    const char* line;
+    std::string name;
+    std::string logOn;
+    std::string location = "SomeWhere                ";
+  } cases[] = {
+      {"line 0", {.line = 0}, "0   ", "User Name                ", "00:46"},
+      {"line 255", {.line = 255}, "255 ", "User Name                ", "00:46"},
+      {"30-character name",
+       {.name = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcd"},
+       "1   ",
+       "ABCDEFGHIJKLMNOPQRSTUVWXY",
+       "00:46"},
+      {"empty name", {.name = ""}, "1   ", std::string(25, ' '), "00:46"},
+      {"4-character time", {.logOn = "9:05"}, "1   ", "User Name                ", "9:05"},
+      {"control bytes become spaces",
+       {.name = "A\x1b[2J\x7f\xff", .location = "\r\nX", .logOn = "\a\t:46"},
+       "1   ",
+       "A [2J\x7f\xff" + std::string(18, ' '),
+       "  :46",
+       "  X" + std::string(22, ' ')},
+  };
+  for (const auto& c : cases) {
+    CallerRow row = MakeCallerRow(AsRecord(Record(c.caller)));
+    EXPECT_EQ(row.LineText.view(), c.line) << c.what;
+    EXPECT_EQ(row.NameText.view(), c.name) << c.what;
+    EXPECT_EQ(row.LocationText.view(), c.location) << c.what;
+    EXPECT_EQ(row.LogOnText.view(), c.logOn) << c.what;
+    EXPECT_EQ(row.LogOffText.view(), "01:03") << c.what;
+  }
+}
+
+TEST(CallerRow, SpeedIsUnsignedAndLocationCutAtTwentyFive) {
+  Caller c{.location = std::string(25, 'L'), .speed = 64000};
+  std::string bytes = Record(c);
+  bytes[73] = static_cast<char>(200);  // a length byte far past the field
+  CallerRow row = MakeCallerRow(AsRecord(bytes));
+  EXPECT_EQ(row.Speed, 64000);
+  EXPECT_EQ(row.LocationText.view(), std::string(25, 'L'));
+  EXPECT_EQ(CallerSpeed(AsRecord(Record({.speed = 65535}))), 65535);
+}
+
+// Length bytes past their field read on, never past the record's last byte.
+TEST(CallerRow, TimeLengthsPastTheFieldStopAtTheRecordEnd) {
+  std::string bytes = Record({.logOn = "00:46", .logOff = "01:03", .attribute = 'Z'});
+  bytes[105] = static_cast<char>(255);
+  bytes[111] = static_cast<char>(255);
+  CallerRow row = MakeCallerRow(AsRecord(bytes));
+  EXPECT_EQ(row.LogOnText.view(), std::string("00:46\xff"
+                                              "01:03Z",
+                                              12));
+  EXPECT_EQ(row.LogOffText.view(), "01:03Z");
+
+  bytes[105] = 6;
+  bytes[111] = 7;
+  row = MakeCallerRow(AsRecord(bytes));
+  EXPECT_EQ(row.LogOnText.view(), "00:46 ");  // the log-off length byte, a control byte
+  EXPECT_EQ(row.LogOffText.view(), "01:03Z");
+}
+
+TEST(CallerRecord, HiddenOnlyWithTheAttributeAfterAShortLogOff) {
+  struct Case {
+    std::string logOff;
+    std::uint8_t lastByte;
+    bool hidden;
+  } cases[] = {
+      {"01:03", 0x00, false},  {"01:03", 0x01, true}, {"01:03", 0x03, true},
+      {"01:03", 0xFE, false},  {"", 0x01, true},      {"1:03", 0x01, true},
+      {"01:031", 0x31, false},  // six characters: byte 117 is the time's last
+  };
+  for (const auto& c : cases) {
+    std::string bytes = Record({.logOff = c.logOff});
+    bytes[117] = static_cast<char>(c.lastByte);
+    EXPECT_EQ(CallerHidden(AsRecord(bytes)), c.hidden) << c.logOff << " " << int(c.lastByte);
+  }
+}
+
+TEST(SpeedTally, CountsExactSpeedsAndEveryCallerInTheTotal) {
+  SpeedTally tally{};
+  for (std::uint16_t speed : {300, 300, 64000, 57600, 30000, 65535, 14401, 1}) {
+    AddCaller(tally, speed);
+  }
+  EXPECT_EQ(tally.total, 8u);
+  EXPECT_EQ(tally.counts[0], 2u);   // 300
+  EXPECT_EQ(tally.counts[15], 1u);  // 57600
+  EXPECT_EQ(tally.counts[16], 1u);  // 64000
+  std::uint32_t perSpeed = 0;
+  for (std::uint32_t n : tally.counts) perSpeed += n;
+  EXPECT_EQ(perSpeed, 4u);
+
+  // Counters must not wrap where a 16-bit one would.
+  SpeedTally many{};
+  for (int i = 0; i < 70000; ++i) AddCaller(many, 2400);
+  EXPECT_EQ(many.counts[2], 70000u);
+  EXPECT_EQ(many.total, 70000u);
+}
+
+TEST_F(CallerFileTest, ReadsEveryRecordInOrderAcrossBlocks) {
+  std::string content;
+  for (int i = 0; i < 1300; ++i) content += Record({.line = static_cast<std::uint8_t>(i)});
+  WriteFile("lastcall.bbs", content);
+  int exitCode = -1;
+  std::vector<std::string> records = ReadAll(exitCode);
+  EXPECT_EQ(exitCode, 0);
+  ASSERT_EQ(records.size(), 1300u);
+  for (int i = 0; i < 1300; ++i) {
+    ASSERT_EQ(records[i], content.substr(i * 118, 118)) << i;
+  }
+}
+
+TEST_F(CallerFileTest, EmptyFileHasNoRecords) {
+  WriteFile("lastcall.bbs", "");
+  int exitCode = -1;
+  EXPECT_TRUE(ReadAll(exitCode).empty());
+  EXPECT_EQ(exitCode, 0);
+}
+
+// Whole records are read; the incomplete rest is a short read.
+TEST_F(CallerFileTest, IncompleteLastRecordIsAShortRead) {
+  for (std::size_t whole : {0u, 1u, 600u}) {
+    pc::script::Reset();
+    std::string content;
+    for (std::size_t i = 0; i < whole; ++i) content += Record({});
+    WriteFile("lastcall.bbs", content + std::string(50, 'x'));
+    int exitCode = -1;
+    EXPECT_EQ(ReadAll(exitCode).size(), whole);
+    EXPECT_EQ(exitCode, 100) << whole;
+    EXPECT_EQ(pc::script::RowTextTrimmed(1), "Runtime error 100 at ReadNextCaller.");
+  }
+}
+
+TEST_F(CallerFileTest, MissingOrUnreadableFileEndsTheProgram) {
+  int exitCode = -1;
+  ReadAll(exitCode);
+  EXPECT_EQ(exitCode, 2);
+  EXPECT_EQ(pc::script::RowTextTrimmed(1), "Runtime error 002 at OpenCallerFile.");
+
+  pc::script::Reset();
+  WriteFile("lastcall.bbs", Record({}) + Record({}));
+  pc::script::FailFileOp(pc::FileOp::Read, "lastcall", pc::kDriveNotReady);
+  EXPECT_TRUE(ReadAll(exitCode).empty());
+  EXPECT_EQ(exitCode, 152);
+}

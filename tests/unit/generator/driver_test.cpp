@@ -1,0 +1,254 @@
+#include "generator/driver.h"
+
+#include <optional>
+
+#include "generator/environment.h"
+#include "generator/run_fixture.h"
+#include "platform/pc.h"
+
+namespace {
+
+using namespace run_test;
+
+int RunQuorl(const pc::script::Settings& settings) {
+  pc::script::Reset(settings);
+  pc::SetCursorType(0x20, 0x00);  // hidden, so that the run must give the cursor back itself
+  return pc::script::Run([] {
+    DetectEnvironment();
+    RunGenerator();
+  });
+}
+
+std::string Replaced(std::string text, const std::string& by) {
+  for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
+    text.replace(at, 1, by);
+    at += by.size();
+  }
+  return text;
+}
+
+enum class Config { Present, Missing, ReadOnly };
+
+// Texts hold '@' for the temporary directory: as given in parameters and RA, upper-cased in
+// the expected rows.
+struct CheckCase {
+  const char* what;
+  std::vector<std::string> params;
+  std::optional<std::string> ra;
+  Config config;
+  std::map<int, Row> rows;
+  int cursorRow;
+  bool lineEnd;  // the last line ended: the cursor at column 1, else just after the text
+  bool passes;
+};
+
+const std::map<int, Row> kConfigMissing = {
+    {5, Headline("QUORL.CFG not found.")},
+    {7, Status("Run QUORLCFG to create QUORL.CFG")},
+};
+const std::map<int, Row> kNoParameter = {
+    {5, Headline("Invalid number of parameters found!")},
+    {7, Status("Syntax:")},
+    {9, Status("QUORL <Files to create without extension>")},
+    {11, Status("Example: QUORL C:\\RA\\TXTFILES\\QUORL")},
+};
+const std::map<int, Row> kExtension = {
+    {5, Headline("Error!")},
+    {7, Status("Syntax:")},
+    {9,
+     {{kBullet, kRed},
+      {"QUORL <Files to create ", kWhite},
+      {"WITHOUT ", kRed},
+      {"extension>", kWhite}}},
+    {11, Status("Example: QUORL C:\\RA\\TXTFILES\\QUORL")},
+};
+std::map<int, Row> Passed(const std::string& base) {
+  return {
+      {5, Item("Reading [", "@/BIN/QUORL.CFG")}, {7, Item("Reading [", "@/BBS/LASTCALL.BBS")},
+      {9, Item("Writing [", base + ".ANS")},     {11, Item("Writing [", base + ".ASC")},
+      {13, Status("Quorlist v1.0 finished.")},
+  };
+}
+std::map<int, Row> OneItem(const std::string& label, const std::string& item) {
+  return {{5, Item(label, item)}};
+}
+
+TEST(Driver, ChecksInOrderWithTheirFailurePaths) {
+  const CheckCase cases[] = {
+      {"no parameter and no QUORL.CFG: only the configuration message",
+       {},
+       "@/bbs",
+       Config::Missing,
+       kConfigMissing,
+       8,
+       true,
+       false},
+      {"a read-only QUORL.CFG counts as missing",
+       {"@/out/lc"},
+       "@/bbs",
+       Config::ReadOnly,
+       kConfigMissing,
+       8,
+       true,
+       false},
+      {"no parameter", {}, "@/bbs", Config::Present, kNoParameter, 12, true, false},
+      {"a final dot is an extension",
+       {"LC."},
+       "@/bbs",
+       Config::Present,
+       kExtension,
+       12,
+       true,
+       false},
+      {"an extension after the last separator",
+       {"@/txt/lc.txt"},
+       "@/bbs",
+       Config::Present,
+       kExtension,
+       12,
+       true,
+       false},
+      {"a dot in a directory name is accepted",
+       {"@/ra.old/lc"},
+       "@/bbs",
+       Config::Present,
+       Passed("@/RA.OLD/LC"),
+       15,
+       true,
+       true},
+      {"a second parameter is ignored",
+       {"@/out/lc", "second.txt"},
+       "@/bbs",
+       Config::Present,
+       Passed("@/OUT/LC"),
+       15,
+       true,
+       true},
+      {"RA with its trailing separator gets no second one",
+       {"@/out/lc"},
+       "@/bbs/",
+       Config::Present,
+       Passed("@/OUT/LC"),
+       15,
+       true,
+       true},
+      {"RA unset looks in the root",
+       {"@/out/lc"},
+       std::nullopt,
+       Config::Present,
+       OneItem("Unable to open [", "/LASTCALL.BBS"),
+       5,
+       false,
+       false},
+      {"RA empty looks in the root",
+       {"@/out/lc"},
+       "",
+       Config::Present,
+       OneItem("Unable to open [", "/LASTCALL.BBS"),
+       5,
+       false,
+       false},
+      {"no lastcall.bbs in RA",
+       {"@/out/lc"},
+       "@/out",
+       Config::Present,
+       OneItem("Unable to open [", "@/OUT/LASTCALL.BBS"),
+       5,
+       false,
+       false},
+      {"no lastcall.bbs in RA given with its separator",
+       {"@/out/lc"},
+       "@/out/",
+       Config::Present,
+       OneItem("Unable to open [", "@/OUT/LASTCALL.BBS"),
+       5,
+       false,
+       false},
+      {"a report directory that does not exist",
+       {"@/missing/lc"},
+       "@/bbs",
+       Config::Present,
+       OneItem("Unable to create [", "@/MISSING/LC.ANS/ASC"),
+       5,
+       false,
+       false},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bbs bbs;
+    std::filesystem::create_directories(bbs.root + "/ra.old");
+    std::filesystem::create_directories(bbs.root + "/txt");
+    const std::string config = bbs.bin + "/QUORL.CFG";
+    if (c.config == Config::Missing) std::filesystem::remove(config);
+    if (c.config == Config::ReadOnly) MakeReadOnly(config);
+    // Yesterday's bulletin, which no failed check may touch.
+    WriteFile(bbs.out + "/lc.ANS", "old ANSI bulletin\r\n");
+    WriteFile(bbs.out + "/lc.ASC", "old plain bulletin\r\n");
+    bbs.settings.params.clear();
+    for (const std::string& p : c.params) bbs.settings.params.push_back(Replaced(p, bbs.root));
+    bbs.settings.env.clear();
+    if (c.ra) bbs.settings.env["RA"] = Replaced(*c.ra, bbs.root);
+    auto before = Snapshot(bbs.dir.path());
+
+    EXPECT_EQ(RunQuorl(bbs.settings), 0);
+
+    std::map<int, Row> rows = c.rows;
+    for (auto& [number, row] : rows) {
+      for (Piece& p : row) p.text = Replaced(p.text, Upper(bbs.root));
+    }
+    ExpectScreen("Detected: Dos Version 6.22", rows);
+    pc::script::CursorState cursor = pc::script::Cursor();
+    int column = c.lineEnd ? 1 : static_cast<int>(Joined(rows.rbegin()->second).size()) + 1;
+    EXPECT_EQ(cursor.column, column);
+    EXPECT_EQ(cursor.row, c.cursorRow);
+    EXPECT_FALSE(cursor.hidden);
+    EXPECT_EQ(cursor.start, 6);
+    EXPECT_EQ(cursor.end, 7);
+    if (c.passes) {
+      EXPECT_TRUE(pc::script::Speaker().empty());
+      auto after = Snapshot(bbs.dir.path());
+      EXPECT_NE(after, before);
+    } else {
+      EXPECT_EQ(pc::script::Speaker(), kErrorBeep);
+      EXPECT_EQ(Snapshot(bbs.dir.path()), before);
+    }
+  }
+}
+
+TEST(Driver, EnvironmentLinesAreAllKeptAboveTheStatusLines) {
+  Bbs bbs;
+  std::filesystem::remove(bbs.bin + "/QUORL.CFG");
+  bbs.settings.desqview = true;
+  bbs.settings.desqviewMajor = 2;
+  bbs.settings.desqviewMinor = 42;
+  bbs.settings.windowsAl = 3;
+  bbs.settings.windowsAh = 10;
+
+  EXPECT_EQ(RunQuorl(bbs.settings), 0);
+
+  ExpectRow(1, {{"Quorlist v1.0", kWhite}});
+  EXPECT_EQ(pc::script::RowTextTrimmed(2), "");
+  ExpectRow(3, {{"Detected: DESQview Version 2.42", kWhite}});
+  ExpectRow(4, {{"Detected: Windows Version 3.10", kWhite}});
+  EXPECT_EQ(pc::script::RowTextTrimmed(5), "");
+  ExpectRow(6, Headline("QUORL.CFG not found."));
+  ExpectRow(8, Status("Run QUORLCFG to create QUORL.CFG"));
+}
+
+// A report path whose names would not fit a text would be cut, and both reports could land
+// under one wrong name: it is refused like an unwritable directory.
+TEST(Driver, ReportPathTooLongForItsNamesIsRefused) {
+  Bbs bbs;
+  std::string base = bbs.out + "/" + std::string(252 - bbs.out.size(), 'x');
+  ASSERT_EQ(base.size(), 253u);
+  bbs.settings.params = {base};
+  auto before = Snapshot(bbs.dir.path());
+
+  EXPECT_EQ(RunQuorl(bbs.settings), 0);
+
+  EXPECT_EQ(pc::script::TextAt(1, 5, 20), kBullet + "Unable to create [");
+  EXPECT_EQ(pc::script::Speaker(), kErrorBeep);
+  EXPECT_EQ(Snapshot(bbs.dir.path()), before);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "generator/probes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "generator/run_fixture.h"
+#include "platform/dos_files.h"
+#include "platform/pc.h"
+#include "platform/scripted.h"
+
+namespace {
+
+using namespace run_test;
+
+TEST(Probes, ProgramDirectoryEndsInTheSeparator) {
+  struct Case {
+    const char* programPath;
+    const char* directory;
+  } cases[] = {
+      {"/opt/quorl/QUORL", "/opt/quorl/"},
+      {"/QUORL", "/"},
+      {"QUORL", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    pc::script::Settings settings;
+    settings.programPath = c.programPath;
+    pc::script::Reset(settings);
+    EXPECT_EQ(ProgramDirectory().view(), c.directory) << c.programPath;
+  }
+}
+
+TEST(Probes, FileExistsOnlyForFilesThatOpenForWriting) {
+  TempDir dir;
+  pc::script::Reset();
+  WriteFile(dir.Path("empty"), "");
+  WriteFile(dir.Path("readonly"), "x");
+  MakeReadOnly(dir.Path("readonly"));
+  std::filesystem::create_directory(dir.Path("directory"));
+  struct Case {
+    std::string name;
+    bool exists;
+  } cases[] = {
+      {"", false},
+      {dir.Path("empty"), true},
+      {"empty", true},  // relative to the current directory
+      {dir.Path("missing"), false},
+      {dir.Path("missing/empty"), false},
+      {dir.Path("readonly"), false},
+      {dir.Path("directory"), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileExists(c.name), c.exists) << "\"" << c.name << "\"";
+    EXPECT_EQ(pc::OpenFileCount(), 0) << c.name;
+  }
+  // A failing close is absorbed as well.
+  pc::script::FailFileOp(pc::FileOp::Close, "empty", pc::kAccessDenied);
+  EXPECT_FALSE(FileExists(dir.Path("empty")));
+  EXPECT_TRUE(FileExists(dir.Path("empty")));
+}
+
+TEST(Probes, DirectoryWritableLeavesTheDirectoryAsItWas) {
+  TempDir dir;
+  pc::script::Reset();
+  std::filesystem::create_directory(dir.Path("sub"));
+  WriteFile(dir.Path("sub/keep"), "content");
+  WriteFile(dir.Path("plain"), "");
+  auto before = Snapshot(dir.path());
+  struct Case {
+    std::string directory;
+    bool writable;
+  } cases[] = {
+      {dir.Path("sub"), true},
+      {dir.Path("sub") + "/", true},
+      {"", true},  // the current directory
+      {"sub", true},
+      {dir.Path("missing"), false},
+      {dir.Path("plain"), false},  // a file, not a directory
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DirectoryWritable(c.directory), c.writable) << "\"" << c.directory << "\"";
+    EXPECT_EQ(Snapshot(dir.path()), before) << c.directory;
+    EXPECT_EQ(pc::OpenFileCount(), 0) << c.directory;
+  }
+}
+
+TEST(Probes, DirectoryWritableProbesOneFileInTheNamedDirectory) {
+  TempDir dir;
+  pc::script::Reset();
+  std::filesystem::create_directory(dir.Path("sub"));
+  // With and without the final separator the probe is sub/$$$.tmp: a refused creation of
+  // exactly that name makes the directory unwritable.
+  for (std::string directory : {dir.Path("sub"), dir.Path("sub") + "/"}) {
+    pc::script::FailFileOp(pc::FileOp::CreateNew, "/sub/$$$.tmp", pc::kAccessDenied);
+    EXPECT_FALSE(DirectoryWritable(directory)) << directory;
+    EXPECT_TRUE(DirectoryWritable(directory)) << directory;
+  }
+  pc::script::FailFileOp(pc::FileOp::CreateNew, "$$$.tmp", pc::kAccessDenied);
+  EXPECT_FALSE(DirectoryWritable(""));
+
+  // A probe file that cannot be closed or erased makes the answer false; the one that could
+  // not be closed is erased all the same.
+  auto before = Snapshot(dir.path());
+  pc::script::FailFileOp(pc::FileOp::Close, "$$$", pc::kAccessDenied);
+  EXPECT_FALSE(DirectoryWritable(dir.Path("sub")));
+  EXPECT_EQ(Snapshot(dir.path()), before);
+  pc::script::FailFileOp(pc::FileOp::Erase, "$$$", pc::kAccessDenied);
+  EXPECT_FALSE(DirectoryWritable(dir.Path("sub")));
+}
+
+TEST(Probes, AnExistingProbeFileSurvives) {
+  TempDir dir;
+  pc::script::Reset();
+  WriteFile(dir.Path("$$$.tmp"), "someone else's");
+  WriteFile(dir.Path("$$$1.TMP"), "and another");  // names match without regard to case
+  auto before = Snapshot(dir.path());
+  EXPECT_TRUE(DirectoryWritable(dir.path().string()));
+  EXPECT_TRUE(DirectoryWritable(""));
+  EXPECT_EQ(Snapshot(dir.path()), before);
+  EXPECT_EQ(ReadFile(dir.Path("$$$.tmp")), "someone else's");
+}
+
+TEST(Probes, ErrorBeep) {
+  pc::script::Reset();
+  ErrorBeep();
+  EXPECT_EQ(pc::script::Speaker(), kErrorBeep);
+}
+
+}  // namespace

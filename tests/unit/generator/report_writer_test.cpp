@@ -1,0 +1,359 @@
+#include "generator/report_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "generator/ansi_colour.h"
+#include "generator/bulletin_files.h"
+#include "platform/pc.h"
+#include "platform/scripted.h"
+
+using namespace bulletin_test;
+
+namespace {
+
+const std::string kLineEnd = "\r\n";
+const std::string kSetUp = "\x1b[?7h\x1b[40m\x1b[2J\x1b[40m\r\n";
+const std::string kTitle = "                 Morvex Software Quorlister Generator v1.0\r\n";
+const std::string kDoubleRule = std::string(76, '\xCD') + "\r\n";
+const std::string kColumnHeader =
+    " Line Name                      Speed Location                  LogOn LogOff\r\n";
+const std::string kSingleRule = std::string(76, '\xC4') + "\r\n";
+
+const std::string kBlackBlack = "\x1b[0;30;40m";
+const std::string kGrey = "\x1b[0;37;40m";
+const std::string kYellow = "\x1b[1;33;40m";
+const std::string kWhite = "\x1b[1;37;40m";
+const std::string kLightRed = "\x1b[1;31;40m";
+const std::string kLightCyan = "\x1b[1;36;40m";
+const std::string kLightGreen = "\x1b[1;32;40m";
+const std::string kLightBlue = "\x1b[1;34;40m";
+const std::string kBlinkingRed = "\x1b[0;31m\x1b[5;31;40m";
+
+const std::string kPlainHeader = kTitle + kDoubleRule + kColumnHeader + kSingleRule;
+std::string AnsiHeader(const std::string& doubleRule, const std::string& header,
+                       const std::string& singleRule) {
+  return kSetUp + kGrey + kYellow + kTitle + doubleRule + kDoubleRule + header + kColumnHeader +
+         singleRule + kSingleRule;
+}
+const std::string kDefaultAnsiHeader = AnsiHeader(kWhite, kGrey, kWhite);
+
+// One row as its six groups of text, each coloured by its own switch in the ANSI report.
+struct Row {
+  std::string groups[6];
+  std::string Plain() const {
+    std::string s;
+    for (const auto& g : groups) s += g;
+    return s;
+  }
+  std::string Ansi(const std::vector<std::string>& switches) const {
+    std::string s;
+    for (int i = 0; i < 6; ++i) s += switches[i] + groups[i];
+    return s;
+  }
+};
+const std::vector<std::string> kDefaultRowSwitches = {kLightRed,  kLightCyan, kLightGreen,
+                                                      kLightBlue, kGrey,      kGrey};
+
+Row MakeRow(const std::string& line, const std::string& name, const std::string& speed,
+            const std::string& location, const std::string& logOn, const std::string& logOff) {
+  auto pad = [](std::string s, std::size_t n) { return s + std::string(n - s.size(), ' '); };
+  return {{" " + pad(line, 4) + " ", pad(name, 25) + " ", speed + " ", pad(location, 25) + " ",
+           logOn + " ", logOff + kLineEnd}};
+}
+
+struct Output {
+  int exitCode = -1;
+  std::string ansi;
+  std::string plain;
+};
+
+class ReportWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { pc::script::Reset(); }
+
+  // The whole report run over these records, in the current directory, base path "Q".
+  Output Generate(const std::string& records,
+                  const ReportColours& colours = kDefaultReportColours) {
+    WriteFile("lastcall.bbs", records);
+    ResetAnsiColour();
+    Output out;
+    out.exitCode = pc::script::Run([&] {
+      ReportWriter& writer = Reports();
+      CreateReports(writer, "Q");
+      WriteReportHeader(writer, colours, "1.0");
+      CallerFile file;
+      OpenCallerFile(file, "lastcall.bbs");
+      SpeedTally tally{};
+      RunCallerLoop(file, tally, writer, colours);
+      WriteReportStatistics(writer, tally, colours);
+      CloseReports(writer);
+    });
+    pc::CloseAllFiles();
+    out.ansi = ReadFile("Q.ANS");
+    out.plain = ReadFile("Q.ASC");
+    return out;
+  }
+
+  TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(ReportWriterTest, WorkedExampleReplacesOldReportsByteForByte) {
+  WriteFile("Q.ANS", std::string(5000, 'o'));
+  WriteFile("Q.ASC", std::string(5000, 'o'));
+  const std::string row =
+      " 1    User Name                 14400 SomeWhere                 00:46 01:03\r\n";
+  const std::string plain = kTitle + kDoubleRule + kColumnHeader + kSingleRule + row + "\r\n" +
+                            "\r\n" + " Callers at 14400 Bps :   1\r\n" + "\r\n" +
+                            "        Total Callers :   1\r\n";
+  const std::string ansi =
+      "\x1b[?7h\x1b[40m\x1b[2J\x1b[40m\r\n"
+      "\x1b[0;37;40m\x1b[1;33;40m" +
+      kTitle + "\x1b[1;37;40m" + kDoubleRule + "\x1b[0;37;40m" + kColumnHeader + "\x1b[1;37;40m" +
+      kSingleRule +
+      "\x1b[1;31;40m 1    \x1b[1;36;40mUser Name                 \x1b[1;32;40m14400 "
+      "\x1b[1;34;40mSomeWhere                 \x1b[0;37;40m00:46 \x1b[0;37;40m01:03\r\n"
+      "\r\n"
+      "\r\n"
+      "\x1b[1;33;40m Callers at 14400 Bps :   1\r\n"
+      "\r\n"
+      "\x1b[1;37;40m        Total Callers :   1\r\n";
+
+  Output out = Generate(Record({}));
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.plain, plain);
+  EXPECT_EQ(out.ansi, ansi);
+  EXPECT_EQ(row.size(), 77u);  // 75 characters and the line end
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"Q.ANS", "Q.ASC", "lastcall.bbs"}));
+}
+
+TEST_F(ReportWriterTest, NoShownCaller) {
+  const std::string stats = "\r\n\r\n\r\n        Total Callers :   0\r\n";
+  for (const std::string& records : {std::string(), Record({.speed = 0})}) {
+    Output out = Generate(records);
+    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_EQ(out.plain, kPlainHeader + stats);
+    EXPECT_EQ(out.ansi, kDefaultAnsiHeader + "\r\n\r\n" + kYellow + "\r\n" + kWhite +
+                            "        Total Callers :   0\r\n");
+  }
+}
+
+TEST_F(ReportWriterTest, RowFormsAndSpeedsInAndOutsideTheTable) {
+  const std::string records =
+      Record({.line = 0, .name = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcd", .speed = 300}) +
+      Record({.line = 9, .speed = 0}) +
+      Record({.line = 255, .name = "", .speed = 65535, .logOn = "9:05"}) +
+      Record({.line = 3, .speed = 30000}) + Record({.line = 4, .speed = 64000});
+  const Row rows[] = {
+      MakeRow("0", "ABCDEFGHIJKLMNOPQRSTUVWXY", "  300", "SomeWhere", "00:46", "01:03"),
+      MakeRow("255", "", "65535", "SomeWhere", "9:05", "01:03"),
+      MakeRow("3", "User Name", "30000", "SomeWhere", "00:46", "01:03"),
+      MakeRow("4", "User Name", "64000", "SomeWhere", "00:46", "01:03"),
+  };
+  const std::string counts = " Callers at   300 Bps :   1\r\n Callers at 64000 Bps :   1\r\n";
+  const std::string total = "        Total Callers :   4\r\n";
+
+  std::string plain = kPlainHeader, ansi = kDefaultAnsiHeader;
+  for (const Row& r : rows) {
+    plain += r.Plain();
+    ansi += r.Ansi(kDefaultRowSwitches);
+  }
+  plain += "\r\n\r\n" + counts + "\r\n" + total;
+  ansi += "\r\n\r\n" + kYellow + counts + "\r\n" + kWhite + total;
+
+  Output out = Generate(records);
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.plain, plain);
+  EXPECT_EQ(out.ansi, ansi);
+  EXPECT_EQ(rows[1].Plain().size(), 76u);  // a 4-character time: one shorter
+}
+
+// Shown callers all outside the table: no count line, but the count colour still stands.
+TEST_F(ReportWriterTest, OnlyUntalliedSpeeds) {
+  Output out = Generate(Record({.speed = 1}) + Record({.speed = 28801}));
+  const std::string tail = "\r\n\r\n\r\n        Total Callers :   2\r\n";
+  EXPECT_EQ(out.plain.substr(out.plain.size() - tail.size()), tail);
+  const std::string ansiTail =
+      "\r\n\r\n" + kYellow + "\r\n" + kWhite + "        Total Callers :   2\r\n";
+  EXPECT_EQ(out.ansi.substr(out.ansi.size() - ansiTail.size()), ansiTail);
+}
+
+TEST_F(ReportWriterTest, ConfiguredColoursIncludingUnknownCodes) {
+  const Row row = MakeRow("1", "User Name", "14400", "SomeWhere", "00:46", "01:03");
+  const std::string stats = "\r\n\r\n Callers at 14400 Bps :   1\r\n\r\n";
+  const std::string total = "        Total Callers :   1\r\n";
+  struct Case {
+    const char* what;
+    ReportColours colours;
+    std::string header;
+    std::vector<std::string> rowSwitches;
+    std::string countSwitch, totalSwitch;
+  } cases[] = {
+      // 99 first: nothing configured yet, so the title's yellow is repeated; -3 and 100 repeat
+      // whatever the switch before them chose.
+      {"odd values",
+       {99, 0, 20, -3, 15, 100, 7, -3, 20},
+       AnsiHeader(kYellow, kBlackBlack, kBlackBlack),
+       {kBlinkingRed, kBlinkingRed, kWhite, kWhite, kGrey, kGrey},
+       kGrey,
+       kBlinkingRed},
+      {"all fifteen",
+       {15, 15, 15, 15, 15, 15, 15, 15, 15},
+       AnsiHeader(kWhite, kWhite, kWhite),
+       {kWhite, kWhite, kWhite, kWhite, kWhite, kWhite},
+       kWhite,
+       kWhite},
+  };
+  for (const Case& c : cases) {
+    Output out = Generate(Record({}), c.colours);
+    EXPECT_EQ(out.exitCode, 0) << c.what;
+    EXPECT_EQ(out.plain, kPlainHeader + row.Plain() + stats + total) << c.what;
+    std::string countLine = " Callers at 14400 Bps :   1\r\n";
+    EXPECT_EQ(out.ansi, c.header + row.Ansi(c.rowSwitches) + "\r\n\r\n" + c.countSwitch +
+                            countLine + "\r\n" + c.totalSwitch + total)
+        << c.what;
+  }
+}
+
+// An unknown colour at the front of a row repeats the switch before it: for the first row the
+// single rule's, for every later row the previous row's last.
+TEST_F(ReportWriterTest, UnknownLeadingColourFollowsThePreviousRow) {
+  const ReportColours colours = {12, 7, -3, 11, 10, 9, 15, 14, 15};
+  Output out = Generate(Record({}) + Record({}) + Record({}), colours);
+  const Row row = MakeRow("1", "User Name", "14400", "SomeWhere", "00:46", "01:03");
+  const std::string expected =
+      AnsiHeader(kLightRed, kGrey, kLightRed) +
+      row.Ansi({kLightRed, kLightCyan, kLightGreen, kLightBlue, kWhite, kWhite}) +
+      row.Ansi({kWhite, kLightCyan, kLightGreen, kLightBlue, kWhite, kWhite}) +
+      row.Ansi({kWhite, kLightCyan, kLightGreen, kLightBlue, kWhite, kWhite});
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.ansi.substr(0, expected.size()), expected);
+}
+
+TEST_F(ReportWriterTest, ManyCallersAtOneSpeed) {
+  std::string records;
+  for (int i = 0; i < 1234; ++i) records += Record({.speed = 2400});
+  Output out = Generate(records);
+  const std::string row = MakeRow("1", "User Name", " 2400", "SomeWhere", "00:46", "01:03").Plain();
+  std::string plain = kPlainHeader;
+  for (int i = 0; i < 1234; ++i) plain += row;
+  plain += "\r\n\r\n Callers at  2400 Bps : 1234\r\n\r\n        Total Callers : 1234\r\n";
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.plain, plain);
+}
+
+// Counters past a 16-bit range are written with all their digits.
+TEST_F(ReportWriterTest, LargeCountsWrittenInFull) {
+  SpeedTally tally{};
+  tally.counts[0] = 40000;
+  tally.counts[16] = 7;
+  tally.total = 1234567;
+  EXPECT_EQ(pc::script::Run([&] {
+              ReportWriter& writer = Reports();
+              CreateReports(writer, "Q");
+              WriteReportStatistics(writer, tally, kDefaultReportColours);
+              CloseReports(writer);
+            }),
+            0);
+  EXPECT_EQ(ReadFile("Q.ASC"),
+            "\r\n\r\n Callers at   300 Bps : 40000\r\n Callers at 64000 Bps :   7\r\n\r\n"
+            "        Total Callers : 1234567\r\n");
+}
+
+// Caller texts reach other callers' terminals: control bytes become spaces, invisible logons
+// stay invisible, and no length byte reads past the record.
+TEST_F(ReportWriterTest, CallerTextsCannotSteerTheTerminal) {
+  std::string longTimes = Record({.line = 5, .attribute = 0x40});
+  longTimes[105] = static_cast<char>(200);
+  longTimes[111] = static_cast<char>(200);
+  const std::string records =
+      Record({.line = 1,
+              .name = "Evil\x1b[2J\x1b[31m",
+              .location = "Loc\r\nX\x7f\xff",
+              .logOn = "0\a:46"}) +
+      Record({.line = 2, .name = "Hidden", .attribute = 0x01}) +
+      Record({.line = 3, .name = "Hidden too", .logOff = "", .attribute = 0xFF}) +
+      Record({.line = 4, .logOff = "01:031"}) + longTimes;
+  const Row rows[] = {
+      MakeRow("1", "Evil [2J [31m", "14400", "Loc  X\x7f\xff", "0 :46", "01:03"),
+      MakeRow("4", "User Name", "14400", "SomeWhere", "00:46", "01:031"),
+      MakeRow("5", "User Name", "14400", "SomeWhere",
+              std::string("00:46\xC8"
+                          "01:03@"),
+              "01:03@"),
+  };
+  const std::string stats =
+      "\r\n\r\n Callers at 14400 Bps :   3\r\n\r\n        Total Callers :   3\r\n";
+  std::string plain = kPlainHeader;
+  for (const Row& r : rows) plain += r.Plain();
+  Output out = Generate(records);
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.plain, plain + stats);
+  // Apart from the set-up line and the switches, the ANSI report is the plain one.
+  std::string ansi = kDefaultAnsiHeader;
+  for (const Row& r : rows) ansi += r.Ansi(kDefaultRowSwitches);
+  EXPECT_EQ(out.ansi.substr(0, ansi.size()), ansi);
+}
+
+// After any failure both report names hold what they held before, and nothing else is left.
+TEST_F(ReportWriterTest, FailedRunKeepsYesterdaysBulletin) {
+  std::string tenCallers;
+  for (int i = 0; i < 10; ++i) tenCallers += Record({});
+  const Output good = Generate(tenCallers);
+  ASSERT_EQ(good.exitCode, 0);
+  static std::size_t ansiBytes, plainBytes;
+  ansiBytes = good.ansi.size();
+  plainBytes = good.plain.size();
+
+  struct Case {
+    const char* what;
+    std::string records;
+    void (*fault)();
+    int exitCode;
+    const char* screen;
+  } cases[] = {
+      {"disk full in the ANSI report", tenCallers,
+       [] { pc::script::SetDiskFree(static_cast<long long>(ansiBytes / 2)); }, 101,
+       "Runtime error 101 at WriteReport."},
+      {"disk full in the plain report", tenCallers,
+       [] { pc::script::SetDiskFree(static_cast<long long>(ansiBytes + plainBytes - 1)); }, 101,
+       "Runtime error 101 at WriteReport."},
+      {"second report refused", tenCallers,
+       [] { pc::script::FailFileOp(pc::FileOp::CreateNew, "Q.ASC", pc::kAccessDenied); }, 5,
+       "Runtime error 005 at CreateReports."},
+      {"write-protected", tenCallers,
+       [] { pc::script::FailFileOp(pc::FileOp::CreateNew, "Q.ANS", pc::kWriteProtected); }, 150,
+       "Runtime error 150 at CreateReports."},
+      {"first rename refused", tenCallers,
+       [] { pc::script::FailFileOp(pc::FileOp::Rename, "Q.ANS", pc::kAccessDenied); }, 5,
+       "Runtime error 005 at CloseReports."},
+      {"truncated caller file", tenCallers + "partial", [] {}, 100,
+       "Runtime error 100 at ReadNextCaller."},
+  };
+  for (const Case& c : cases) {
+    pc::script::Reset();
+    WriteFile("Q.ANS", "yesterday's ANSI bulletin");
+    WriteFile("Q.ASC", "yesterday's plain bulletin");
+    c.fault();
+    Output out = Generate(c.records);
+    EXPECT_EQ(out.exitCode, c.exitCode) << c.what;
+    EXPECT_EQ(pc::script::RowTextTrimmed(1), c.screen) << c.what;
+    EXPECT_EQ(out.ansi, "yesterday's ANSI bulletin") << c.what;
+    EXPECT_EQ(out.plain, "yesterday's plain bulletin") << c.what;
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"Q.ANS", "Q.ASC", "lastcall.bbs"})) << c.what;
+  }
+
+  // With no bulletin before, a failed run leaves none.
+  pc::script::Reset();
+  std::filesystem::remove("Q.ANS");
+  std::filesystem::remove("Q.ASC");
+  pc::script::SetDiskFree(100);
+  EXPECT_EQ(Generate(tenCallers).exitCode, 101);
+  EXPECT_EQ(dir.Names(), std::set<std::string>{"lastcall.bbs"});
+}
