@@ -249,18 +249,4 @@ String CentreText(std::string_view text, std::uint8_t width, char fill) {
   return result;
 }
 
-Text<11> LongToText(std::int32_t value) {
-  char digits[10];
-  int n = 0;
-  // Work on the magnitude as unsigned so the most negative number has one too.
-  std::uint32_t magnitude =
-      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  Text<11> text;
-  if (value < 0) text.Append('-');
-  while (n > 0) text.Append(digits[--n]);
-  return text;
-}
+Text<11> LongToText(std::int32_t value) { return DecimalText(value); }
