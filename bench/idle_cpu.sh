@@ -7,25 +7,12 @@ set -euo pipefail
 
 build=$(cd "$1" && pwd)
 seconds=${2:-5}
-sock=idle-$$
-work=$(mktemp -d "${TMPDIR:-/tmp}/idle.XXXXXX")
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../tests/e2e/lib.sh"
+e2e_setup idle
 
-cat >"$work/pane.sh" <<PANE
-"$build/keyecho" </dev/tty &
-echo \$! >"$work/pid"
-wait
-PANE
-tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 "bash --norc --noprofile '$work/pane.sh'"
-for _ in $(seq 50); do
-  [ -s "$work/pid" ] && break
-  sleep 0.1
-done
-pid=$(cat "$work/pid")
+e2e_start idle 80 25 "$build/keyecho"
+e2e_poll test -s "$work/idle/pid" || { echo "keyecho did not start" >&2; exit 1; }
+pid=$(cat "$work/idle/pid")
 sleep 1 # past start-up, into the waiting loop
 
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }

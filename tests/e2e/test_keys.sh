@@ -10,70 +10,16 @@ build=$(cd "$1" && pwd)
 bin=$build/keyecho
 [ -x "$bin" ] || { echo "no $bin" >&2; exit 1; }
 
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-sock=keys-$$
-work=$(mktemp -d "${TMPDIR:-/tmp}/keys.XXXXXX")
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib.sh"
+e2e_setup keys 'set -g status off' 'set -g escape-time 0'
 
-printf 'set -g status off\nset -g escape-time 0\n' >"$work/tmux.conf"
-t() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-# keyecho in a new 80x50 pane; the pane records stty before and after and the exit code.
-start() {
-  local name=$1
-  mkdir -p "$work/$name"
-  cat >"$work/$name/pane.sh" <<EOF
-stty -g >"$work/$name/stty.before"
-"$bin" </dev/tty &
-echo \$! >"$work/$name/pid"
-wait \$!
-echo \$? >"$work/$name/rc.tmp"
-echo "after keyecho"
-stty -g >"$work/$name/stty.after"
-mv "$work/$name/rc.tmp" "$work/$name/rc"
-exec sleep 600
-EOF
-  t new-session -d -s "$name" -x 80 -y 50 "bash --norc --noprofile '$work/$name/pane.sh'"
-}
-
-screen() { t capture-pane -p -t "$1" | sed 's/ *$//'; }
-
-wait_for() {
-  local name=$1 text=$2
-  for _ in $(seq 100); do
-    screen "$name" | grep -qF -- "$text" && return 0
-    sleep 0.1
-  done
-  fail "$name: never showed '$text'"
-  screen "$name" >&2
-  return 1
-}
-
-wait_rc() {
-  local name=$1
-  for _ in $(seq 100); do
-    [ -e "$work/$name/rc" ] && return 0
-    sleep 0.1
-  done
-  fail "$name: did not end"
-  return 1
-}
+# keyecho in a new 80x50 pane; the shell's next line shows where the output left the cursor.
+start() { e2e_start --after "after keyecho" "$1" 80 50 "$bin"; }
 
 # Settings, mouse mode and cursor are the terminal's own again.
 check_given_back() {
   local name=$1
-  cmp -s "$work/$name/stty.before" "$work/$name/stty.after" ||
-    fail "$name: stty settings changed: $(cat "$work/$name/stty.before") -> $(cat "$work/$name/stty.after")"
+  same_stty "$name"
   local flags
   flags=$(t display -p -t "$name" '#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{cursor_flag}#{alternate_on}')
   [ "$flags" = "00010" ] || fail "$name: mouse/cursor/alternate flags $flags, want 00010"
@@ -116,7 +62,7 @@ if wait_for keys "keyecho ready"; then
     [ "${got[$i]:-}" = "${expect[$i]}" ] || fail "key $i ($name): got '${got[$i]:-}', want '${expect[$i]}'"
   done
   [ "${#got[@]}" -eq "${#expect[@]}" ] || fail "got ${#got[@]} codes, want ${#expect[@]}"
-  wait_rc keys && { [ "$(cat "$work/keys/rc")" = 0 ] || fail "keys: exit code $(cat "$work/keys/rc")"; }
+  expect_exit keys 0 keys
   # The shell's next line comes right below the output, not over it.
   after=$(screen keys | grep -A1 -F "keyecho done" | tail -1)
   [ "$after" = "after keyecho" ] || fail "the line after the output is '$after'"
@@ -128,7 +74,7 @@ start ctrlc
 if wait_for ctrlc "keyecho ready"; then
   t send-keys -t ctrlc C-c
   wait_for ctrlc "^C"
-  wait_rc ctrlc && { [ "$(cat "$work/ctrlc/rc")" = 255 ] || fail "Ctrl-C: exit code $(cat "$work/ctrlc/rc"), want 255"; }
+  expect_exit ctrlc 255 Ctrl-C
   check_given_back ctrlc
 fi
 
@@ -136,7 +82,7 @@ fi
 start term
 if wait_for term "keyecho ready"; then
   kill -TERM "$(cat "$work/term/pid")"
-  wait_rc term && { [ "$(cat "$work/term/rc")" = 143 ] || fail "SIGTERM: exit code $(cat "$work/term/rc"), want 143"; }
+  expect_exit term 143 SIGTERM
   check_given_back term
 fi
 
@@ -147,5 +93,4 @@ rc=0
 printf 'keyecho ready\n^C\n' | cmp -s - "$work/log" || fail "log without a terminal: $(od -c "$work/log" | head)"
 grep -q $'\x1b' "$work/log" && fail "escape sequences in the log"
 
-[ "$failures" = 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
-echo "keys: all passed"
+e2e_finish "keys: all passed"

@@ -8,76 +8,55 @@ set -euo pipefail
 
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorl-bulletin.XXXXXX")
-socket="quorl-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/lib.sh"
+e2e_setup quorl-bulletin
 
 # Nine different colours, so that a field in its neighbour's colour cannot pass: rules light
 # magenta (13), header brown (6), line light red (12), name light cyan (11), speed dark green (2),
 # location dark cyan (3: the bold of the name before it must be gone), times yellow (14),
 # counts light green (10), total light red blinking (28).
-mkdir -p "$tmp/bin" "$tmp/out"
-cp "$build/QUORL" "$tmp/bin/QUORL"
+mkdir -p "$work/bin" "$work/out"
+cp "$build/QUORL" "$work/bin/QUORL"
 printf '\x0d\x00\x06\x00\x0c\x00\x0b\x00\x02\x00\x03\x00\x0e\x00\x0a\x00\x1c\x00' \
-  >"$tmp/bin/QUORL.CFG"
+  >"$work/bin/QUORL.CFG"
 
 # Stand-alone run, standard output to a file: the status lines as plain text.
-RA="$source_dir/examples/bbs" "$tmp/bin/QUORL" "$tmp/out/quorl" >"$tmp/status.txt" ||
-  fail "QUORL ended with $?"
-shown=$(echo "$tmp/out/quorl" | tr a-z A-Z)
+RA="$source_dir/examples/bbs" "$work/bin/QUORL" "$work/out/quorl" >"$work/status.txt" ||
+  die "QUORL ended with $?"
+shown=$(echo "$work/out/quorl" | tr a-z A-Z)
 shown_bbs=$(echo "$source_dir/examples/bbs/lastcall.bbs" | tr a-z A-Z)
 expected_status=$(cat <<TEXT
-■ Reading [$(echo "$tmp/bin/QUORL.CFG" | tr a-z A-Z)]
+■ Reading [$(echo "$work/bin/QUORL.CFG" | tr a-z A-Z)]
 ■ Reading [$shown_bbs]
 ■ Writing [$shown.ANS]
 ■ Writing [$shown.ASC]
 ■ Quorlist v1.0 finished.
 TEXT
 )
-status=$(tr -d '\r' <"$tmp/status.txt" | grep '^■' || true)
+status=$(tr -d '\r' <"$work/status.txt" | grep '^■' || true)
 if [ "$status" != "$expected_status" ]; then
   diff <(echo "$expected_status") <(echo "$status") >&2 || true
-  fail "status lines"
+  die "status lines"
 fi
 
-ans="$tmp/out/quorl.ANS"
-asc="$tmp/out/quorl.ASC"
-[ -f "$ans" ] && [ -f "$asc" ] || fail "reports missing: $(ls "$tmp/out")"
-[ "$(ls -A "$tmp/out" | wc -l)" = 2 ] || fail "files beside the reports: $(ls -A "$tmp/out")"
-if grep -q $'\x1b' "$asc"; then fail "escape sequence in the plain report"; fi
+ans="$work/out/quorl.ANS"
+asc="$work/out/quorl.ASC"
+[ -f "$ans" ] && [ -f "$asc" ] || die "reports missing: $(ls "$work/out")"
+[ "$(ls -A "$work/out" | wc -l)" = 2 ] || die "files beside the reports: $(ls -A "$work/out")"
+if grep -q $'\x1b' "$asc"; then die "escape sequence in the plain report"; fi
 ans_lines=$(tr -cd '\n' <"$ans" | wc -c)
 asc_lines=$(tr -cd '\n' <"$asc" | wc -c)
-[ "$ans_lines" = $((asc_lines + 1)) ] || fail "ANSI report has $ans_lines lines, plain $asc_lines"
+[ "$ans_lines" = $((asc_lines + 1)) ] || die "ANSI report has $ans_lines lines, plain $asc_lines"
 
 # Show the bulletin as a caller's terminal would.
-cat >"$tmp/show.sh" <<SCRIPT
-clear
-iconv -f CP437 -t UTF-8 "$ans"
-touch "$tmp/done"
-exec sleep 600
-SCRIPT
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 50 "bash --norc --noprofile $tmp/show.sh"
-for _ in $(seq 1 100); do
-  [ -e "$tmp/done" ] && break
-  sleep 0.1
-done
-[ -e "$tmp/done" ] || fail "the bulletin was not shown"
-tmux -L "$socket" capture-pane -p -e >"$tmp/screen.sgr"
-"$build/sgr_cells" "$tmp/screen.sgr" >"$tmp/screen.cells"
+e2e_start show 80 50 bash -c 'clear; iconv -f CP437 -t UTF-8 "$0"' "$ans"
+e2e_poll test -e "$work/show/rc" || die "the bulletin was not shown"
+t capture-pane -p -e -t show >"$work/screen.sgr"
+"$build/sgr_cells" "$work/screen.sgr" >"$work/screen.cells"
 
 mapfile -t plain < <(iconv -f CP437 -t UTF-8 "$asc" | tr -d '\r')
-mapfile -t texts < <(cut -f1 "$tmp/screen.cells" | sed 's/ *$//')
-mapfile -t colours < <(cut -f2 "$tmp/screen.cells")
+mapfile -t texts < <(cut -f1 "$work/screen.cells" | sed 's/ *$//')
+mapfile -t colours < <(cut -f2 "$work/screen.cells")
 
 # The title is the first line of the plain report; the screen shows it below the set-up line.
 top=-1
@@ -87,12 +66,12 @@ for i in "${!texts[@]}"; do
     break
   fi
 done
-[ "$top" -ge 0 ] || fail "title not on the screen"
+[ "$top" -ge 0 ] || die "title not on the screen"
 
 # Every line of the plain report, at its place on the screen.
 for k in "${!plain[@]}"; do
   want=$(echo "${plain[$k]}" | sed 's/ *$//')
-  [ "${texts[$((top + k))]}" = "$want" ] || fail "screen row $((top + k + 1)): '${texts[$((top + k))]}', expected '$want'"
+  [ "${texts[$((top + k))]}" = "$want" ] || die "screen row $((top + k + 1)): '${texts[$((top + k))]}', expected '$want'"
 done
 
 # Colours of the non-blank characters of a screen row, from a 1-based column on.
@@ -102,7 +81,7 @@ expect_run() {  # row colour-char from to what
   local text=${texts[$row]}
   local want=""
   for ((i = from; i <= to; i++)); do want+=$c; done
-  [ "$got" = "$want" ] || fail "$what on screen row $((row + 1)) ('$text'): colours '$got', expected '$want'"
+  [ "$got" = "$want" ] || die "$what on screen row $((row + 1)) ('$text'): colours '$got', expected '$want'"
 }
 whole_row() {  # row colour-char what
   local n=${#texts[$1]}
@@ -127,8 +106,8 @@ while [ -n "${plain[$k]}" ]; do
   k=$((k + 1))
 done
 # 16 records: one of speed 0 and one hidden caller are not shown.
-[ "$rows" = 14 ] || fail "$rows caller rows, expected 14"
-if grep -q "Sysop" "$asc"; then fail "the hidden caller is shown"; fi
+[ "$rows" = 14 ] || die "$rows caller rows, expected 14"
+if grep -q "Sysop" "$asc"; then die "the hidden caller is shown"; fi
 
 k=$((k + 2))
 counts=0
@@ -137,13 +116,13 @@ while [ -n "${plain[$k]}" ]; do
   counts=$((counts + 1))
   k=$((k + 1))
 done
-[ "$counts" -gt 5 ] || fail "only $counts count lines"
+[ "$counts" -gt 5 ] || die "only $counts count lines"
 k=$((k + 1))
-[ "$k" = $((${#plain[@]} - 1)) ] || fail "total line is not the last line"
+[ "$k" = $((${#plain[@]} - 1)) ] || die "total line is not the last line"
 whole_row $((top + k)) s "total line"
 case "${plain[$k]}" in
   "        Total Callers :  14") ;;
-  *) fail "total line: '${plain[$k]}'" ;;
+  *) die "total line: '${plain[$k]}'" ;;
 esac
 
-echo "PASS"
+e2e_finish PASS

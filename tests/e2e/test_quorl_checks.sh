@@ -6,57 +6,28 @@
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quorl-checks.XXXXXX")
-socket="quorl-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/lib.sh"
+e2e_setup quorl-checks
 
 # The binary in a directory of its own, with the QUORL.CFG it looks for beside it.
-mkdir -p "$tmp/bin"
-cp "$build/QUORL" "$tmp/bin/QUORL"
+mkdir -p "$work/bin"
+cp "$build/QUORL" "$work/bin/QUORL"
 printf '\x0f\x00\x07\x00\x0c\x00\x0b\x00\x0a\x00\x09\x00\x07\x00\x0e\x00\x0f\x00' \
-  >"$tmp/bin/QUORL.CFG"
+  >"$work/bin/QUORL.CFG"
 
 kernel=$(uname -r | sed -E 's/^([0-9]+)\.([0-9]+).*/\1 \2/')
 read -r major minor <<<"$kernel"
 detected="Detected: Linux Version $((10#$major)).$((10#$minor))"
 
-wait_for() {
-  for _ in $(seq 1 100); do
-    [ -e "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "timed out waiting for $1"
-}
-
 # ---- (a) no parameter, in an 80x25 terminal
-cat >"$tmp/run.sh" <<SCRIPT
-cd "$tmp"
-stty -g >"$tmp/stty.before"
-"$tmp/bin/QUORL"
-echo \$? >"$tmp/rc"
-stty -g >"$tmp/stty.after"
-touch "$tmp/done"
-exec sleep 600
-SCRIPT
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 "bash --norc --noprofile $tmp/run.sh"
-wait_for "$tmp/done"
-tmux -L "$socket" capture-pane -p >"$tmp/screen.txt"
-tmux -L "$socket" capture-pane -p -e >"$tmp/screen.sgr"
-cursor=$(tmux -L "$socket" display-message -p '#{cursor_flag} #{alternate_on} #{cursor_y}')
+e2e_start usage 80 25 "$work/bin/QUORL"
+expect_exit usage 0 "no parameter"
+t capture-pane -p -t usage >"$work/screen.txt"
+t capture-pane -p -e -t usage >"$work/screen.sgr"
+cursor=$(t display-message -p -t usage '#{cursor_flag} #{alternate_on} #{cursor_y}')
 
-[ "$(cat "$tmp/rc")" = 0 ] || fail "exit code $(cat "$tmp/rc"), expected 0"
-cmp -s "$tmp/stty.before" "$tmp/stty.after" || fail "terminal settings not given back"
-[ "$cursor" = "1 0 11" ] || fail "cursor visible / alternate screen / cursor row: $cursor, expected 1 0 11"
+same_stty usage
+[ "$cursor" = "1 0 11" ] || die "cursor visible / alternate screen / cursor row: $cursor, expected 1 0 11"
 
 expected=$(cat <<TEXT
 Quorlist v1.0
@@ -72,29 +43,29 @@ $detected
 ■ Example: QUORL C:\\RA\\TXTFILES\\QUORL
 TEXT
 )
-actual=$(head -n 11 "$tmp/screen.txt" | sed 's/ *$//')
+actual=$(head -n 11 "$work/screen.txt" | sed 's/ *$//')
 if [ "$actual" != "$expected" ]; then
   diff <(echo "$expected") <(echo "$actual") >&2 || true
-  fail "screen of the failed check"
+  die "screen of the failed check"
 fi
-rest=$(tail -n +12 "$tmp/screen.txt" | tr -d ' \n')
-[ -z "$rest" ] || fail "unexpected text below the lines: $rest"
+rest=$(tail -n +12 "$work/screen.txt" | tr -d ' \n')
+[ -z "$rest" ] || die "unexpected text below the lines: $rest"
 
 # The colours as the terminal took them: bullet in light red (c) or, in the headline, white (f).
-"$build/sgr_cells" "$tmp/screen.sgr" >"$tmp/screen.cells"
-row_colours() { sed -n "$1p" "$tmp/screen.cells" | cut -f2; }
-[ "$(row_colours 1)" = "fffffffffffff" ] || fail "banner colours: $(row_colours 1)"
-[ "$(row_colours 5)" = "ff$(printf 'c%.0s' $(seq 1 35))" ] || fail "headline colours: $(row_colours 5)"
-[ "$(row_colours 7)" = "ccfffffff" ] || fail "status line colours: $(row_colours 7)"
+"$build/sgr_cells" "$work/screen.sgr" >"$work/screen.cells"
+row_colours() { sed -n "$1p" "$work/screen.cells" | cut -f2; }
+[ "$(row_colours 1)" = "fffffffffffff" ] || die "banner colours: $(row_colours 1)"
+[ "$(row_colours 5)" = "ff$(printf 'c%.0s' $(seq 1 35))" ] || die "headline colours: $(row_colours 5)"
+[ "$(row_colours 7)" = "ccfffffff" ] || die "status line colours: $(row_colours 7)"
 
 # ---- (b) the same run with standard output to a pipe: plain lines, no escape sequences
-(cd "$tmp" && "$tmp/bin/QUORL" | cat >"$tmp/piped.txt")
-if grep -q $'\x1b' "$tmp/piped.txt"; then fail "escape sequences in the piped output"; fi
-plain=$(tr -d '\r' <"$tmp/piped.txt" | sed 's/ *$//' | grep -v '^$')
+(cd "$work/usage/run" && "$work/bin/QUORL" | cat >"$work/piped.txt")
+if grep -q $'\x1b' "$work/piped.txt"; then die "escape sequences in the piped output"; fi
+plain=$(tr -d '\r' <"$work/piped.txt" | sed 's/ *$//' | grep -v '^$')
 expected_plain=$(echo "$expected" | grep -v '^$')
 if [ "$plain" != "$expected_plain" ]; then
   diff <(echo "$expected_plain") <(echo "$plain") >&2 || true
-  fail "piped output"
+  die "piped output"
 fi
 
-echo "PASS"
+e2e_finish PASS

@@ -9,65 +9,12 @@ build=$(cd "$1" && pwd)
 bin=$build/QUORLCFG
 [ -x "$bin" ] || { echo "no $bin" >&2; exit 1; }
 
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-sock=cfg-$$
-work=$(mktemp -d)
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+source "$(dirname "$0")/lib.sh"
 # No status line, so the pane gets all 25 rows.
-printf 'set -g status off\n' >"$work/tmux.conf"
-t() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
+e2e_setup cfg 'set -g status off'
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-# Runs QUORLCFG in its own empty directory in a new 80x25 session. The pane records the
-# terminal settings before and after and the exit code, outside the program's directory.
-start() {
-  local name=$1
-  mkdir -p "$work/$name/run" "$work/$name/state"
-  cat >"$work/$name/pane.sh" <<EOF
-cd "$work/$name/run"
-stty -g >"$work/$name/state/stty.before"
-"$bin"
-echo \$? >"$work/$name/state/rc.tmp"
-stty -g >"$work/$name/state/stty.after"
-mv "$work/$name/state/rc.tmp" "$work/$name/state/rc"
-exec sleep 600
-EOF
-  t new-session -d -s "$name" -x 80 -y 25 "bash '$work/$name/pane.sh'"
-}
-
-screen() { t capture-pane -p -t "$1" | sed 's/ *$//'; }
-
-# Waits until the pane shows the text (fixed string), up to 10 s.
-wait_for() {
-  local name=$1 text=$2
-  for _ in $(seq 100); do
-    screen "$name" | grep -qF -- "$text" && return 0
-    sleep 0.1
-  done
-  fail "$name: never showed '$text'"
-  screen "$name" >&2
-  return 1
-}
-
-# Waits for the program to end and prints its exit code.
-wait_end() {
-  local name=$1
-  for _ in $(seq 100); do
-    [ -f "$work/$name/state/rc" ] && { cat "$work/$name/state/rc"; return 0; }
-    sleep 0.1
-  done
-  echo "none"
-}
+# QUORLCFG in its own empty directory, in a new 80x25 session.
+start() { e2e_start "$1" 80 25 "$bin"; }
 
 row() { screen "$1" | sed -n "$2p"; }
 
@@ -75,12 +22,6 @@ expect_row() {
   local name=$1 n=$2 want=$3 got
   got=$(row "$name" "$n")
   [ "$got" = "$want" ] || fail "$name row $n: got '$got', want '$want'"
-}
-
-same_stty() {
-  local name=$1
-  cmp -s "$work/$name/state/stty.before" "$work/$name/state/stty.after" ||
-    fail "$name: terminal settings changed: $(cat "$work/$name/state/stty.before") -> $(cat "$work/$name/state/stty.after")"
 }
 
 # ---------------------------------------------------------------- the first screen
@@ -142,8 +83,7 @@ expect_row edit 16 " │Enter color for line marked [2]  :4· │ 2 : DarkGreen 
 t send-keys -t edit Up Up Up
 wait_for edit "Enter color for line marked [9]  :15" || exit 1
 t send-keys -t edit 1 F10
-rc=$(wait_end edit)
-[ "$rc" = 0 ] || fail "edit session: exit code $rc, want 0"
+expect_exit edit 0 "edit session"
 
 saved=$(od -An -tx1 -v "$work/edit/run/QUORL.CFG" 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
 [ "$saved" = "0d 00 04 00 0c 00 0b 00 0a 00 09 00 07 00 0e 00 0b 00" ] ||
@@ -153,15 +93,15 @@ saved=$(od -An -tx1 -v "$work/edit/run/QUORL.CFG" 2>/dev/null | tr -s ' \n' ' ' 
 expect_row edit 1 "                 ┌────────────────────────────────────────┐"
 expect_row edit 2 "                 │ QUORL.CFG created in current directory │"
 expect_row edit 3 "                 └────────────────────────────────────────┘"
-screen edit | sed -n '4,$p' | grep -q 'Enter color' && fail "the edit screen shows after the end message"
+after_end=$(screen edit | sed -n '4,$p')
+[[ $after_end == *'Enter color'* ]] && fail "the edit screen shows after the end message"
 same_stty edit
 
 # ---------------------------------------------------------------- F10 at once: the defaults
 start defaults
 wait_for defaults "Press F10 when ready" || exit 1
 t send-keys -t defaults F10
-rc=$(wait_end defaults)
-[ "$rc" = 0 ] || fail "defaults: exit code $rc, want 0"
+expect_exit defaults 0 defaults
 saved=$(od -An -tx1 -v "$work/defaults/run/QUORL.CFG" 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
 [ "$saved" = "0f 00 07 00 0c 00 0b 00 0a 00 09 00 07 00 0e 00 0f 00" ] ||
   fail "default bytes: '$saved'"
@@ -173,14 +113,9 @@ wait_for brk "Press F10 when ready" || exit 1
 t send-keys -t brk 3 Enter
 wait_for brk ":13 " || exit 1
 t send-keys -t brk C-c
-rc=$(wait_end brk)
-[ "$rc" = 255 ] || fail "Ctrl-C: exit code $rc, want 255"
+expect_exit brk 255 Ctrl-C
 [ -z "$(ls -A "$work/brk/run")" ] || fail "Ctrl-C left: $(ls -A "$work/brk/run")"
-screen brk | grep -qF '^C' || fail "Ctrl-C: no ^C on the screen"
+[[ $(screen brk) == *'^C'* ]] || fail "Ctrl-C: no ^C on the screen"
 same_stty brk
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "QUORLCFG end to end: all checks passed"
+e2e_finish "QUORLCFG end to end: all checks passed"
