@@ -5,6 +5,7 @@ namespace {
 
 // Laid out like the code chart: row = high nibble, column = low nibble. The controls show as
 // the PC's glyphs; 00h is a blank, FFh the no-break space the PC shows as a blank too.
+// clang-format off
 constexpr char32_t kChart[256] = {
     U' ',    U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
     U'►',    U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
@@ -23,6 +24,7 @@ constexpr char32_t kChart[256] = {
     U'α',    U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
     U'≡',    U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
+// clang-format on
 
 }  // namespace
 

@@ -20,14 +20,14 @@ std::uint8_t* VideoMemory(std::uint16_t segment);
 std::size_t VideoMemoryBytes();
 int TextRows();  // rows of the text screen, fixed at start-up
 
-std::uint8_t GetVideoMode();  // int 10h AH=0Fh
+std::uint8_t GetVideoMode();           // int 10h AH=0Fh
 void SetVideoMode(std::uint8_t mode);  // int 10h AH=00h: also clears the screen
-std::uint8_t ActiveDisplayPage();  // int 10h AH=0Fh, BH
+std::uint8_t ActiveDisplayPage();      // int 10h AH=0Fh, BH
 
 // Adapter probes, each answering the register its caller tests.
-std::uint8_t VideoStateSizeQuery();    // AX=1C00h CX=0007h -> AL (1Ch on a VGA)
-std::uint8_t VideoAddressingQuery();   // AX=1200h BL=32h  -> AL (12h on a VGA)
-std::uint16_t EgaInformationQuery();   // AH=12h BL=10h CX=FFFFh -> CX (changed on an EGA)
+std::uint8_t VideoStateSizeQuery();   // AX=1C00h CX=0007h -> AL (1Ch on a VGA)
+std::uint8_t VideoAddressingQuery();  // AX=1200h BL=32h  -> AL (12h on a VGA)
+std::uint16_t EgaInformationQuery();  // AH=12h BL=10h CX=FFFFh -> CX (changed on an EGA)
 
 void SetCursorType(std::uint8_t start, std::uint8_t end);  // int 10h AH=01h, CH and CL as given
 void SetCursorPosition(std::uint8_t page, std::uint8_t column0, std::uint8_t row0);  // AH=02h
@@ -42,7 +42,7 @@ void EnableInterrupts();
 // ---------------------------------------------------------------- console (the run-time's CRT)
 // Console output goes to the same cells at the BIOS cursor, in the current text attribute.
 // CR, LF, BS and BEL act as on a teletype; a line end on the last row scrolls the screen.
-void ConsoleClearScreen();  // blanks in the current attribute, cursor to 1,1
+void ConsoleClearScreen();                // blanks in the current attribute, cursor to 1,1
 void ConsoleGotoXY(int column, int row);  // 1-based
 int ConsoleWhereX();
 int ConsoleWhereY();
@@ -53,15 +53,15 @@ void ConsoleWrite(std::string_view text);
 void ConsoleWriteLine(std::string_view text = {});  // text, then CR LF
 
 // ---------------------------------------------------------------- keyboard (int 16h)
-bool KeyWaiting();          // AH=01h
-std::uint8_t ReadKeyByte(); // AH=00h, one byte a call: the character, or 0 and then the scan code
+bool KeyWaiting();           // AH=01h
+std::uint8_t ReadKeyByte();  // AH=00h, one byte a call: the character, or 0 and then the scan code
 
 // ---------------------------------------------------------------- mouse driver (int 33h)
 bool MouseVectorInstalled();  // vector at 0000:00CC not nil and not pointing at an IRET
 std::uint16_t MouseReset();   // function 0: AX (0 = no driver)
 void MouseStatus(std::uint16_t& buttons, std::uint16_t& x, std::uint16_t& y);  // function 3
-void MouseSetPosition(std::uint16_t x, std::uint16_t y);                        // function 4
-std::uint16_t MousePressCount(std::uint16_t button);                            // function 5
+void MouseSetPosition(std::uint16_t x, std::uint16_t y);                       // function 4
+std::uint16_t MousePressCount(std::uint16_t button);                           // function 5
 
 // ---------------------------------------------------------------- PC speaker and timing
 void Sound(std::uint16_t hertz);
@@ -69,8 +69,8 @@ void NoSound();
 void Delay(std::uint16_t milliseconds);
 
 // ---------------------------------------------------------------- DOS and its neighbours
-void DosVersion(std::uint8_t& major, std::uint8_t& minor);           // int 21h AH=30h
-void WindowsQuery(std::uint8_t& al, std::uint8_t& ah);               // int 2Fh AX=1600h
+void DosVersion(std::uint8_t& major, std::uint8_t& minor);                 // int 21h AH=30h
+void WindowsQuery(std::uint8_t& al, std::uint8_t& ah);                     // int 2Fh AX=1600h
 void DesqviewQuery(std::uint8_t& al, std::uint8_t& bh, std::uint8_t& bl);  // int 21h AX=2B01h
 // The host system when there is no DOS underneath (empty name on a DOS machine).
 std::string_view HostSystemName();
@@ -84,9 +84,9 @@ std::string_view ProgramPath();  // the running program's full path, as DOS 3+ r
 // ---------------------------------------------------------------- DOS files
 // Every call returns a DOS error number, 0 for success. FileRead at the end of a file is no
 // error: it gives fewer bytes (the caller reports a short read as 100); FileWrite that cannot
-// write every byte (a full disk) returns 101 with `written` saying how many went out. The last component of a path is
-// matched without regard to case (an exact match wins). A file without any write permission
-// bit counts as read-only and cannot be opened, whoever runs the program.
+// write every byte (a full disk) returns 101 with `written` saying how many went out. The last
+// component of a path is matched without regard to case (an exact match wins). A file without any
+// write permission bit counts as read-only and cannot be opened, whoever runs the program.
 enum DosError : std::uint16_t {
   kOk = 0,
   kFileNotFound = 2,

@@ -68,7 +68,7 @@ struct Cell {
 Cell CellAt(int column, int row);  // 1-based
 std::string RowText(int row);      // the 80 character bytes of a row, as they are (code page 437)
 std::string RowTextTrimmed(int row);  // ... without trailing blanks
-std::string Utf8Row(int row);      // trimmed, converted to UTF-8 for readable failures
+std::string Utf8Row(int row);         // trimmed, converted to UTF-8 for readable failures
 // Text of `length` cells from (column, row), and the attribute each has.
 std::string TextAt(int column, int row, int length);
 bool AllAttrs(int column, int row, int length, std::uint8_t attr);

@@ -15,7 +15,9 @@ struct Text {
   char chars[Capacity] = {};
 
   Text() = default;
-  Text(std::string_view s) { Assign(s); }  // NOLINT: implicit on purpose, like a Pascal string literal
+  Text(std::string_view s) {
+    Assign(s);
+  }  // NOLINT: implicit on purpose, like a Pascal string literal
 
   static constexpr std::size_t capacity() { return Capacity; }
   std::size_t size() const { return length; }
@@ -86,8 +88,8 @@ inline Text<11> DecimalText(std::int32_t value) {
   char digits[10];
   int n = 0;
   // Work on the magnitude as unsigned so that the most negative value has one too.
-  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
-                                      : static_cast<std::uint32_t>(value);
+  std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   do {
     digits[n++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;

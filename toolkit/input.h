@@ -10,7 +10,9 @@
 struct KeySet {
   std::uint8_t bits[32];
   bool Has(std::uint8_t code) const { return (bits[code >> 3] >> (code & 7)) & 1; }
-  void Add(std::uint8_t code) { bits[code >> 3] = static_cast<std::uint8_t>(bits[code >> 3] | (1u << (code & 7))); }
+  void Add(std::uint8_t code) {
+    bits[code >> 3] = static_cast<std::uint8_t>(bits[code >> 3] | (1u << (code & 7)));
+  }
 };
 
 enum FieldKind : std::uint8_t {

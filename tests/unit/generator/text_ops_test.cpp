@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "generator/text_ops.h"
+
+#include <gtest/gtest.h>
 
 TEST(TextOps, IntToText) {
   struct Case {
