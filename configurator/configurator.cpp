@@ -12,9 +12,7 @@ namespace {
 
 constexpr KeySet MakeEndKeys() {
   KeySet keys{};
-  for (std::uint8_t code : {KeyEnter, KeyF10, KeyUp, KeyDown}) {
-    keys.bits[code >> 3] = static_cast<std::uint8_t>(keys.bits[code >> 3] | (1u << (code & 7)));
-  }
+  for (std::uint8_t code : {KeyEnter, KeyF10, KeyUp, KeyDown}) keys.Add(code);
   return keys;
 }
 

@@ -9,8 +9,8 @@
 // A set of key codes: bit k of byte k div 8 stands for code k.
 struct KeySet {
   std::uint8_t bits[32];
-  bool Has(std::uint8_t code) const { return (bits[code >> 3] >> (code & 7)) & 1; }
-  void Add(std::uint8_t code) {
+  constexpr bool Has(std::uint8_t code) const { return (bits[code >> 3] >> (code & 7)) & 1; }
+  constexpr void Add(std::uint8_t code) {
     bits[code >> 3] = static_cast<std::uint8_t>(bits[code >> 3] | (1u << (code & 7)));
   }
 };

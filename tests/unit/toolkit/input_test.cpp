@@ -467,6 +467,7 @@ TEST(EnterNumber, RangeMessageLengthsAndColumns) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text.size(), c.length);
     EXPECT_EQ(seen[0].column, c.column);
+    EXPECT_EQ(snapshots[0].tones, 3u);  // the beep comes before the message waits
     EXPECT_EQ(ps::Speaker(),
               (std::vector<Event>{{Event::Tone, 500}, {Event::Wait, 50}, {Event::Off, 0}}));
   }

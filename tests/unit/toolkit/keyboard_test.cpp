@@ -132,6 +132,29 @@ TEST(GetKey, MouseMovementAndButtons) {
   }
 }
 
+// The pointer is put back to rest once per call, so small moves seen on successive passes of
+// one wait add up.
+TEST(GetKey, MovesAddUpWithinOneCall) {
+  struct Case {
+    const char* what;
+    std::vector<Input> moves;
+    int code;  // -1: the key comes through
+  } cases[] = {
+      {"three single rows down", {M(0, 1), M(0, 1), M(0, 1)}, MouseDown},
+      {"three single columns right", {M(1, 0), M(1, 0), M(1, 0)}, MouseRight},
+      {"down and back again", {M(0, 1), M(0, -1), M(0, 1)}, -1},
+  };
+  for (const Case& c : cases) {
+    Boot(WithMouse());
+    SCOPED_TRACE(c.what);
+    Push(c.moves);
+    Push({T("k")});
+    std::uint8_t code = 0;
+    ps::Run([&] { code = GetKey(); });
+    EXPECT_EQ(code, c.code < 0 ? 'k' : c.code);
+  }
+}
+
 TEST(GetKey, HeldButtonRepeatsAfterEachPause) {
   Boot(WithMouse());
   Push({M(0, 0, 1)});

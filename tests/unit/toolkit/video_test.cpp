@@ -53,6 +53,10 @@ TEST(Snow, EveryCellWaitsForItsOwnRetraceOnCga) {
     }
     EXPECT_EQ(ps::TextAt(10, 2, 5), "hello");
     EXPECT_TRUE(ps::AllAttrs(10, 2, 5, 0x1E));
+    // The character-only and attribute-only writers wait per cell as well.
+    PutChars(ScreenBase, 80, 10, 3, "abc");
+    PutAttrs(ScreenBase, 80, 10, 4, 0x4F, 4);
+    EXPECT_EQ(ps::InterruptsDisabled(), cga ? 12 : 0);
   }
 }
 
