@@ -24,7 +24,7 @@ void AbandonEveryActiveReplacement() {
   for (ActiveReplacement& a : activeReplacements) {
     if (!a.used) continue;
     a.used = false;
-    pc::FileClose(a.handle);
+    if (a.handle != pc::kNoFile) pc::FileClose(a.handle);
     pc::FileErase(a.temporary);
   }
 }
@@ -55,25 +55,36 @@ void AppendNumber(String& s, unsigned n) {
   while (count > 0) s += digits[--count];
 }
 
-// "<dir>/.<name>.<n>.tmp", or "<dir>/.quorl.<n>.tmp" when that would be too long a name.
+// "<dir>/.<name>.<n>.tmp", or the first shorter form that still fits a text beside a long
+// target: ".quorl.<n>.tmp", ".<n>.tmp", ".<n>".
 bool MakeTemporaryName(std::string_view directory, std::string_view name, unsigned n, String& out) {
   constexpr std::size_t kLongestName = 200;  // leaves room within a 255-byte component
-  std::size_t digits = 1;
-  for (unsigned m = n; m >= 10; m /= 10) ++digits;
-  std::string_view base = name;
-  if (base.size() > kLongestName ||
-      directory.size() + base.size() + digits + 6 > String::capacity()) {
-    base = "quorl";
+  String number;
+  AppendNumber(number, n);
+  struct Form {
+    std::string_view stem;
+    bool suffix;
+  };
+  const Form forms[] = {{name.size() > kLongestName ? "quorl" : name, true},
+                        {"quorl", true},
+                        {"", true},
+                        {"", false}};
+  for (const Form& form : forms) {
+    std::size_t length =
+        1 + (form.stem.empty() ? 0 : form.stem.size() + 1) + number.size() + (form.suffix ? 4 : 0);
+    if (directory.size() + length > String::capacity()) continue;
+    out.clear();
+    out += directory;
+    out += '.';
+    if (!form.stem.empty()) {
+      out += form.stem;
+      out += '.';
+    }
+    out += number.view();
+    if (form.suffix) out += ".tmp";
+    return true;
   }
-  if (directory.size() + base.size() + digits + 6 > String::capacity()) return false;
-  out.clear();
-  out += directory;
-  out += '.';
-  out += base;
-  out += '.';
-  AppendNumber(out, n);
-  out += ".tmp";
-  return true;
+  return false;
 }
 
 }  // namespace
@@ -128,12 +139,25 @@ std::uint16_t WriteReplacement(ReplacementFile& file, const void* bytes, std::si
   return error;
 }
 
-std::uint16_t CommitReplacement(ReplacementFile& file) {
+std::uint16_t CloseReplacement(ReplacementFile& file) {
   if (!file.active) return pc::kFileNotOpen;
-  Forget(file);
-  file.active = false;
+  if (file.handle == pc::kNoFile) return pc::kOk;
+  // The handle is given back even when the close fails: no one may close it again later.
+  for (ActiveReplacement& a : activeReplacements) {
+    if (a.used && a.handle == file.handle && a.temporary == file.temporary.view()) {
+      a.handle = pc::kNoFile;
+    }
+  }
   std::uint16_t error = pc::FileClose(file.handle);
   file.handle = pc::kNoFile;
+  return error;
+}
+
+std::uint16_t CommitReplacement(ReplacementFile& file) {
+  if (!file.active) return pc::kFileNotOpen;
+  std::uint16_t error = CloseReplacement(file);
+  Forget(file);
+  file.active = false;
   if (error == pc::kOk) error = pc::FileRename(file.temporary, file.target);
   if (error != pc::kOk) pc::FileErase(file.temporary);
   return error;
@@ -143,7 +167,7 @@ void AbandonReplacement(ReplacementFile& file) {
   if (!file.active) return;
   Forget(file);
   file.active = false;
-  pc::FileClose(file.handle);
+  if (file.handle != pc::kNoFile) pc::FileClose(file.handle);
   file.handle = pc::kNoFile;
   pc::FileErase(file.temporary);
 }

@@ -22,7 +22,10 @@ struct ReplacementFile {
 // directory; otherwise creates the temporary file (errors as the file layer gives them).
 std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target);
 std::uint16_t WriteReplacement(ReplacementFile& file, const void* bytes, std::size_t count);
-// Closes the temporary file and renames it over the target.
+// Closes the temporary file (the replacement stays active), so that a close that fails is
+// known before any of several targets is replaced.
+std::uint16_t CloseReplacement(ReplacementFile& file);
+// Closes the temporary file unless that was done, and renames it over the target.
 std::uint16_t CommitReplacement(ReplacementFile& file);
 // Closes and erases the temporary file; the target is untouched. Also run for every still
 // active replacement when the program ends through the run-time (Halt, RunError, break).

@@ -270,9 +270,16 @@ void WriteReportStatistics(ReportWriter& writer, const SpeedTally& tally,
 }
 
 void CloseReports(ReportWriter& writer) {
-  // Every write first, so that a full disk leaves both old reports in place; then both renames.
+  // Every write and both closes first, so that a full disk (also one that only shows at the
+  // close) leaves both old reports in place; then both renames.
   Flush(writer, writer.ansi);
   Flush(writer, writer.plain);
+  if (std::uint16_t error = CloseReplacement(writer.ansi.file)) {
+    Fail(writer, error, "CloseReports");
+  }
+  if (std::uint16_t error = CloseReplacement(writer.plain.file)) {
+    Fail(writer, error, "CloseReports");
+  }
   if (std::uint16_t error = CommitReplacement(writer.ansi.file)) {
     Fail(writer, error, "CloseReports");
   }

@@ -89,6 +89,19 @@ TEST(ReportRun, ParameterWithoutDirectoryWritesIntoTheCurrentDirectory) {
   EXPECT_EQ(Names(bbs.out), (std::set<std::string>{"lc.ANS", "lc.ASC"}));
 }
 
+// The longest report path the checks accept leaves little room for the temporary names beside
+// the reports; the run must still write them.
+TEST(ReportRun, LongestAcceptedReportPathIsWritten) {
+  Bbs bbs;
+  const std::string directory = bbs.out + "/" + std::string(247 - bbs.out.size(), 'd');
+  std::filesystem::create_directories(directory);
+  bbs.settings.params = {directory + "/lc"};
+  ASSERT_EQ(bbs.settings.params[0].size(), 251u);
+  EXPECT_EQ(RunQuorl(bbs.settings), 0);
+  EXPECT_EQ(Names(directory), (std::set<std::string>{"lc.ANS", "lc.ASC"}));
+  EXPECT_EQ(Lines(ReadFile(directory + "/lc.ASC")).size(), 12u);
+}
+
 TEST(ReportRun, EmptyCallerFileGivesHeaderAndZeroTotal) {
   Bbs bbs;
   WriteFile(bbs.bbs + "/lastcall.bbs", "");

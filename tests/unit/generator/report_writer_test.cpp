@@ -333,6 +333,11 @@ TEST_F(ReportWriterTest, FailedRunKeepsYesterdaysBulletin) {
       {"first rename refused", tenCallers,
        [] { pc::script::FailFileOp(pc::FileOp::Rename, "Q.ANS", pc::kAccessDenied); }, 5,
        "Runtime error 005 at CloseReports."},
+      // A full disk that shows only when the file is closed (as on a network drive): the ANSI
+      // report must not be in place already.
+      {"plain report's close fails", tenCallers,
+       [] { pc::script::FailFileOp(pc::FileOp::Close, "Q.ASC", pc::kDiskWriteError); }, 101,
+       "Runtime error 101 at CloseReports."},
       {"truncated caller file", tenCallers + "partial", [] {}, 100,
        "Runtime error 100 at ReadNextCaller."},
   };
