@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/machine.h"
 #include "platform/pc.h"
 
 namespace pc {
@@ -293,6 +294,7 @@ std::uint16_t FileOpen(std::string_view path, FileHandle& handle) {
 }
 
 std::uint16_t FileRead(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) {
+  CheckEnd();  // a long run of reads or writes still ends soon after SIGTERM, cleaning up
   got = 0;
   OpenFile* f = Lookup(handle);
   if (f == nullptr) return kInvalidHandle;
@@ -313,6 +315,7 @@ std::uint16_t FileRead(FileHandle handle, void* buffer, std::size_t count, std::
 
 std::uint16_t FileWrite(FileHandle handle, const void* buffer, std::size_t count,
                         std::size_t& written) {
+  CheckEnd();
   written = 0;
   OpenFile* f = Lookup(handle);
   if (f == nullptr) return kInvalidHandle;

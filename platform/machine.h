@@ -85,4 +85,11 @@ bool CursorHidden();
 void RaiseBreak();
 bool BreakPending();
 
+// Set from a SIGTERM or SIGHUP handler: the next console, key or file read/write operation ends
+// the program through Halt (exit procedures run, the screen is shown, no "^C") with exit code
+// 128 + the signal. CheckBreak checks it too.
+void RaiseEnd(int signal);
+int EndPending();  // the signal, 0 for none
+void CheckEnd();
+
 }  // namespace pc

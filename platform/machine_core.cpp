@@ -18,6 +18,7 @@ SilentMachine silentMachine;
 Machine* machine = &silentMachine;
 ScreenState screen;
 volatile std::sig_atomic_t breakPending = 0;
+volatile std::sig_atomic_t endSignal = 0;
 constexpr int kMaxExitProcs = 8;
 ExitProc exitProcs[kMaxExitProcs];
 int exitProcCount = 0;
@@ -108,12 +109,15 @@ void BlankScreen(int rows) {
 void ResetScreen(int rows) {
   BlankScreen(rows);
   breakPending = 0;
+  endSignal = 0;
   exitProcCount = 0;
 }
 
 bool CursorHidden() { return (screen.cursorStart & 0x20) != 0; }
 void RaiseBreak() { breakPending = 1; }
 bool BreakPending() { return breakPending != 0; }
+void RaiseEnd(int signal) { endSignal = signal; }
+int EndPending() { return endSignal; }
 
 // ------------------------------------------------------------------ BIOS video
 
@@ -141,8 +145,8 @@ void SetCursorPosition(std::uint8_t, std::uint8_t column0, std::uint8_t row0) {
   screen.cursorColumn0 = column0;
   screen.cursorRow0 = row0;
 }
-void GetCursorPosition(std::uint8_t, std::uint8_t& column0, std::uint8_t& row0,
-                       std::uint8_t& start, std::uint8_t& end) {
+void GetCursorPosition(std::uint8_t, std::uint8_t& column0, std::uint8_t& row0, std::uint8_t& start,
+                       std::uint8_t& end) {
   column0 = screen.cursorColumn0;
   row0 = screen.cursorRow0;
   start = screen.cursorStart;
@@ -272,7 +276,16 @@ void RunError(std::uint16_t code, std::string_view where) {
   Halt(static_cast<std::uint8_t>(code));
 }
 
+void CheckEnd() {
+  if (!endSignal) return;
+  int signal = endSignal;
+  endSignal = 0;
+  breakPending = 0;
+  Halt(static_cast<std::uint8_t>(128 + signal));
+}
+
 void CheckBreak() {
+  CheckEnd();
   if (!breakPending) return;
   breakPending = 0;
   WriteRaw("^C\r\n");

@@ -6,7 +6,9 @@ namespace pc::term {
 
 void ResetMouse(MouseDriver& mouse, int rows) {
   mouse = MouseDriver{};
-  mouse.maxY = static_cast<std::uint16_t>(std::clamp(rows, 1, 255) * 8 - 1);
+  // Never less than text mode 3's 25 rows: on a shorter terminal the pointer must still rest
+  // where GetKey puts it (row 13), or every GetKey would see a movement and never wait.
+  mouse.maxY = static_cast<std::uint16_t>(std::clamp(rows, 25, 255) * 8 - 1);
   mouse.x = 320;
   mouse.y = static_cast<std::uint16_t>((mouse.maxY + 1) / 2);
 }

@@ -97,6 +97,33 @@ void EmergencyBreak() {
   _exit(255);
 }
 
+void InstallHandler(int sig, void (*handler)(int), int flags);
+
+// Ends the process by the signal itself, the terminal given back first.
+[[noreturn]] void ForceEnd(int sig) {
+  GiveTerminalBack(true);
+  ending = 1;
+  InstallHandler(sig, SIG_DFL, 0);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+// SIGTERM and SIGHUP end the program through the run-time at its next console, key or file
+// operation, so that its exit procedures remove half-written files and the screen is shown; a
+// second signal, or none of those operations within 2 s, ends it at once.
+volatile std::sig_atomic_t endedBy = 0;
+
+void OnEnd(int sig) {
+  if (ending || EndPending()) ForceEnd(sig);
+  endedBy = sig;
+  RaiseEnd(sig);
+  alarm(2);
+}
+
 void OnInterrupt(int) {
   // A second interrupt, or one the program has not reached a console operation for: it still
   // ends, busy or not.
@@ -106,6 +133,7 @@ void OnInterrupt(int) {
 }
 
 void OnAlarm(int) {
+  if (int sig = EndPending()) ForceEnd(sig);
   if (BreakPending()) EmergencyBreak();
 }
 
@@ -340,7 +368,7 @@ struct TerminalMachine final : Machine {
     }
     EnterRaw();
     while (keyCount == 0) {
-      if (BreakPending()) return 0;
+      if (BreakPending() || EndPending()) return 0;
       if (inputEnded) {
         RaiseBreak();
         return 0;
@@ -383,7 +411,7 @@ struct TerminalMachine final : Machine {
     PresentScreen();
     timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-      if (BreakPending()) return;
+      if (BreakPending() || EndPending()) return;
     }
   }
 
@@ -461,6 +489,8 @@ struct TerminalMachine final : Machine {
   [[noreturn]] void Exit(std::uint8_t code) override {
     Leave();
     std::fflush(nullptr);
+    // The end a SIGTERM or SIGHUP asked for: the parent sees the signal, as without a handler.
+    if (endedBy != 0 && code == 128 + endedBy) ForceEnd(endedBy);
     _exit(code);
   }
 };
@@ -522,7 +552,9 @@ void StartTerminalMachine(int argc, char** argv) {
   // Every way out gives the terminal back.
   InstallHandler(SIGINT, OnInterrupt, SA_RESTART);
   InstallHandler(SIGALRM, OnAlarm, SA_RESTART);
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+  InstallHandler(SIGTERM, OnEnd, SA_RESTART);
+  InstallHandler(SIGHUP, OnEnd, SA_RESTART);
+  for (int sig : {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
     InstallHandler(sig, EndBySignal, SA_RESETHAND);
   }
   InstallHandler(SIGPIPE, SIG_IGN, 0);  // a closed log pipe must not change the exit code

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Keys in a real terminal (tmux): what tmux sends for each key must come out of the toolkit's
-# GetKey as the PC's key code; mouse reports move and click; Ctrl-C and SIGTERM end the program;
-# every way out leaves the terminal's settings, mouse mode and cursor as they were; without a
-# terminal the program ends at its first key read instead of hanging.
+# GetKey as the PC's key code; mouse reports move and click; Ctrl-C, SIGTERM and SIGHUP end the
+# program; every way out leaves the terminal's settings, mouse mode and cursor as they were;
+# without a terminal the program ends at its first key read instead of hanging.
 #   bash tests/e2e/test_keys.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -78,13 +78,19 @@ if wait_for ctrlc "keyecho ready"; then
   check_given_back ctrlc
 fi
 
-# ---------------------------------------------------------------- SIGTERM
-start term
-if wait_for term "keyecho ready"; then
-  kill -TERM "$(cat "$work/term/pid")"
-  expect_exit term 143 SIGTERM
-  check_given_back term
-fi
+# ---------------------------------------------------------------- SIGTERM and SIGHUP
+# The program ends through the run-time: the shell goes on right below the output (its
+# "Terminated" line), not one line further down, and the parent still sees the signal.
+for sig in TERM HUP; do
+  start "$sig"
+  if wait_for "$sig" "keyecho ready"; then
+    kill -"$sig" "$(cat "$work/$sig/pid")"
+    expect_exit "$sig" $((128 + $(kill -l "$sig"))) "SIG$sig"
+    after=$(screen "$sig" | grep -A1 -F "keyecho ready" | tail -1)
+    [ -n "$after" ] || fail "SIG$sig: a blank line below the output"
+    check_given_back "$sig"
+  fi
+done
 
 # ---------------------------------------------------------------- no terminal
 rc=0

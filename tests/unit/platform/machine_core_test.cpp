@@ -2,6 +2,7 @@
 // its exit procedures) and the console (wrap, scroll, clear to end of line, colours, GotoXY).
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/scripted.h"
+#include "scratch_directory.h"
 
 namespace {
 
@@ -194,6 +196,58 @@ TEST_F(Core, APendingBreakSurvivesAVideoModeSet) {
   pc::RaiseBreak();
   pc::SetVideoMode(3);
   EXPECT_EQ(pc::script::Run([] { pc::ConsoleWrite("x"); }), 255);
+}
+
+// ------------------------------------------------------------------ end by SIGTERM or SIGHUP
+
+TEST_F(Core, APendingEndHaltsSilentlyAtTheNextConsoleKeyOrFileOperation) {
+  ScratchDirectory scratch;
+  pc::FileHandle file = pc::kNoFile;
+  struct Case {
+    const char* what;
+    std::function<void()> operation;
+  } cases[] = {
+      {"ConsoleWrite", [] { pc::ConsoleWrite("hello"); }},
+      {"KeyWaiting", [] { pc::KeyWaiting(); }},
+      {"ReadKeyByte", [] { pc::ReadKeyByte(); }},
+      {"FileWrite",
+       [&] {
+         std::size_t n = 0;
+         pc::FileWrite(file, "hello", 5, n);
+       }},
+      {"FileRead",
+       [&] {
+         char b[4];
+         std::size_t n = 0;
+         pc::FileRead(file, b, sizeof b, n);
+       }},
+  };
+  for (const Case& c : cases) {
+    pc::script::Reset();
+    ASSERT_EQ(pc::FileCreate("half.tmp", file), pc::kOk);
+    pc::script::PushKey('k');
+    ranProcs.clear();
+    pc::AddExitProc(&ProcA);
+    pc::ConsoleWrite("screen");
+    pc::RaiseBreak();  // the end wins over a break: no "^C"
+    pc::RaiseEnd(SIGTERM);
+    bool after = false;
+    int code = pc::script::Run([&] {
+      c.operation();
+      after = true;
+    });
+    EXPECT_EQ(code, 128 + SIGTERM) << c.what;
+    EXPECT_FALSE(after) << c.what;
+    EXPECT_EQ(ranProcs, std::vector<std::string>{"A"}) << c.what << ": exit procedures run";
+    EXPECT_EQ(RowTextTrimmed(1), "screen") << c.what << ": nothing written";
+    EXPECT_EQ(pc::EndPending(), 0) << c.what;
+    EXPECT_FALSE(pc::BreakPending()) << c.what;
+    std::uint64_t size = 1;
+    EXPECT_EQ(pc::FileSize(file, size), pc::kOk);
+    EXPECT_EQ(size, 0u) << c.what << ": the write was not done";
+  }
+  pc::RaiseEnd(SIGHUP);
+  EXPECT_EQ(pc::script::Run([] { pc::CheckBreak(); }), 128 + SIGHUP);
 }
 
 // ------------------------------------------------------------------ console output

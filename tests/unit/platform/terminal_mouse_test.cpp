@@ -74,6 +74,13 @@ TEST_F(TerminalMouse, PointerStaysOnTheScreen) {
   s = Read(mouse);
   EXPECT_EQ(s.x, 639);
   EXPECT_EQ(s.y, 399);
+  // A terminal shorter than 25 rows keeps text mode 3's range: the resting place is reachable.
+  pc::term::ResetMouse(mouse, 10);
+  pc::term::SetMousePointer(mouse, 319, 103);
+  s = Read(mouse);
+  EXPECT_EQ(s.y, 103);
+  pc::term::SetMousePointer(mouse, 1000, 1000);
+  EXPECT_EQ(Read(mouse).y, 199);
 }
 
 TEST_F(TerminalMouse, QuickClickIsSeenOnceAsAButtonDown) {
