@@ -170,6 +170,8 @@ void ConsoleClearScreen() {
 void ConsoleGotoXY(int column, int row) {
   CheckBreak();
   if (column < 1 || column > kScreenColumns || row < 1 || row > screen.rows) return;
+  // A log of the console keeps the screen's empty rows: moving down gives line ends there.
+  for (int r = screen.cursorRow0 + 1; r < row; ++r) machine->ConsoleEcho("\n");
   screen.cursorColumn0 = static_cast<std::uint8_t>(column - 1);
   screen.cursorRow0 = static_cast<std::uint8_t>(row - 1);
 }

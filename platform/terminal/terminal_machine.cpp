@@ -51,6 +51,7 @@ std::size_t restoreLength = 0;
 // write what it holds when the program is killed.
 char logBuffer[16384];
 volatile std::sig_atomic_t logLength = 0;
+bool logLineOpen = false;  // the log's last line has no line end yet
 
 void WriteAll(int fd, const char* data, std::size_t length) {
   while (length > 0) {
@@ -463,6 +464,7 @@ struct TerminalMachine final : Machine {
       std::size_t n = b == '\n' ? (utf8[0] = '\n', 1) : Cp437ToUtf8(b, utf8);
       if (static_cast<std::size_t>(logLength) + n > sizeof logBuffer) FlushLog();
       std::memcpy(logBuffer + logLength, utf8, n);
+      logLineOpen = b != '\n';
       logLength = static_cast<std::sig_atomic_t>(logLength + static_cast<int>(n));
     }
   }
@@ -480,6 +482,8 @@ struct TerminalMachine final : Machine {
       term::AppendLeave(f, shown, out);
       Flush();
     } else {
+      // A line the program left open (a failed check) still ends the log's last line.
+      if (logLineOpen) ConsoleEcho("\n");
       FlushLog();
     }
     if (rawApplied) tcsetattr(kIn, TCSADRAIN, &originalSettings);
@@ -534,7 +538,9 @@ void StartTerminalMachine(int argc, char** argv) {
   outputIsTerminal = isatty(kOut);
   if (outputIsTerminal) {
     m.QuerySize();
-    m.rows = m.terminalRows;
+    // Never fewer rows than the 80x25 text mode: screens laid out for it keep their places and
+    // a shorter terminal shows what fits.
+    m.rows = std::clamp(m.terminalRows, 25, kMaxRows);
   }
   const char* term = std::getenv("TERM");
   m.cursorStyles = !(term != nullptr && std::strcmp(term, "linux") == 0);

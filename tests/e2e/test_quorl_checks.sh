@@ -61,11 +61,18 @@ row_colours() { sed -n "$1p" "$work/screen.cells" | cut -f2; }
 # ---- (b) the same run with standard output to a pipe: plain lines, no escape sequences
 (cd "$work/usage/run" && "$work/bin/QUORL" | cat >"$work/piped.txt")
 if grep -q $'\x1b' "$work/piped.txt"; then die "escape sequences in the piped output"; fi
-plain=$(tr -d '\r' <"$work/piped.txt" | sed 's/ *$//' | grep -v '^$')
-expected_plain=$(echo "$expected" | grep -v '^$')
-if [ "$plain" != "$expected_plain" ]; then
-  diff <(echo "$expected_plain") <(echo "$plain") >&2 || true
+# The log keeps the screen's rows, empty ones included, and ends its last line.
+plain=$(cat "$work/piped.txt")
+if [ "$plain" != "$expected" ]; then
+  diff <(echo "$expected") <(echo "$plain") >&2 || true
   die "piped output"
 fi
+[ "$(tail -c 1 "$work/piped.txt" | od -An -tx1 | tr -d ' ')" = "0a" ] || die "piped output: no final line end"
+
+# A failed check that leaves its line open (no lastcall.bbs) still gives a whole last line.
+(cd "$work/usage/run" && RA="$work/nowhere" "$work/bin/QUORL" report | cat >"$work/piped4.txt")
+[ "$(tail -n 1 "$work/piped4.txt")" = "■ Unable to open [${work^^}/NOWHERE/LASTCALL.BBS]" ] ||
+  die "piped check 4: $(tail -n 1 "$work/piped4.txt")"
+[ "$(tail -c 1 "$work/piped4.txt" | od -An -tx1 | tr -d ' ')" = "0a" ] || die "piped check 4: no final line end"
 
 e2e_finish PASS

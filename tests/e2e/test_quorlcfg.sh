@@ -118,4 +118,21 @@ expect_exit brk 255 Ctrl-C
 [[ $(screen brk) == *'^C'* ]] || fail "Ctrl-C: no ^C on the screen"
 same_stty brk
 
+# ---------------------------------------------------------------- a terminal shorter than 25 rows
+# The screen keeps its 25 rows; the terminal shows the top 20 and the program waits for keys.
+e2e_start short 80 20 "$bin"
+wait_for short "Enter color for line marked [1]  :15" || exit 1
+expect_row short 1 " ┌───────────────────────────────QUORLCFG v1.0────────────────────────────────┐"
+expect_row short 15 " │Enter color for line marked [1]  :15 │ 1 : DarkBlue     8 : DarkGray       ││"
+row2=$(row short 2)
+t send-keys -t short 4 Up
+sleep 0.5
+# Slot 9's field lies on row 23, below what the terminal shows, not moved up over the preview.
+expect_row short 2 "$row2"
+t send-keys -t short F10
+expect_exit short 0 "short terminal"
+saved=$(od -An -tx1 -v -N 2 "$work/short/run/QUORL.CFG" 2>/dev/null | tr -d ' \n')
+[ "$saved" = "0e00" ] || fail "short terminal: first slot saved as '$saved'"
+same_stty short
+
 e2e_finish "QUORLCFG end to end: all checks passed"
