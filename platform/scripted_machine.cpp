@@ -1,9 +1,8 @@
-#include "platform/scripted.h"
-
 #include <deque>
 
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "platform/scripted.h"
 
 namespace pc::script {
 namespace {
@@ -206,9 +205,7 @@ int Run(const std::function<void()>& program) {
   return 0;
 }
 
-void PushKey(std::uint8_t character) {
-  machine.input.push_back({InputEvent::KeyByte, character});
-}
+void PushKey(std::uint8_t character) { machine.input.push_back({InputEvent::KeyByte, character}); }
 void PushScan(std::uint8_t scanCode) {
   machine.input.push_back({InputEvent::KeyByte, 0});
   machine.input.push_back({InputEvent::KeyByte, scanCode});
