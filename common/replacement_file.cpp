@@ -154,12 +154,64 @@ std::uint16_t CloseReplacement(ReplacementFile& file) {
 }
 
 std::uint16_t CommitReplacement(ReplacementFile& file) {
-  if (!file.active) return pc::kFileNotOpen;
-  std::uint16_t error = CloseReplacement(file);
-  Forget(file);
-  file.active = false;
-  if (error == pc::kOk) error = pc::FileRename(file.temporary, file.target);
-  if (error != pc::kOk) pc::FileErase(file.temporary);
+  ReplacementFile* one = &file;
+  return CommitReplacements(&one, 1);
+}
+
+std::uint16_t CommitReplacements(ReplacementFile* const* files, int count) {
+  constexpr int kMaxFiles = kMaxActiveReplacements;
+  if (count < 1 || count > kMaxFiles) return pc::kInvalidHandle;
+  for (int i = 0; i < count; ++i) {
+    if (!files[i]->active) return pc::kFileNotOpen;
+  }
+  std::uint16_t error = pc::kOk;
+  for (int i = 0; i < count; ++i) {
+    std::uint16_t closed = CloseReplacement(*files[i]);
+    if (error == pc::kOk) error = closed;
+  }
+
+  // The previous content of every target but the last stays reachable under a second name
+  // until the last rename has worked.
+  String previous[kMaxFiles];
+  bool hasPrevious[kMaxFiles] = {};
+  bool wasAbsent[kMaxFiles] = {};  // known to have had no file before
+  for (int i = 0; i + 1 < count && error == pc::kOk; ++i) {
+    std::string_view target = files[i]->target;
+    std::size_t slash = target.rfind('/');
+    std::string_view directory = target.substr(0, slash == std::string_view::npos ? 0 : slash + 1);
+    std::string_view name = slash == std::string_view::npos ? target : target.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      if (!MakeTemporaryName(directory, name, ++temporaryCounter, previous[i])) break;
+      std::uint16_t linked = pc::FileLink(target, previous[i]);
+      if (linked == pc::kFileExists) continue;
+      hasPrevious[i] = linked == pc::kOk;
+      wasAbsent[i] = linked == pc::kFileNotFound;
+      break;
+    }
+  }
+
+  int renamed = 0;
+  for (; renamed < count && error == pc::kOk; ++renamed) {
+    error = pc::FileRename(files[renamed]->temporary, files[renamed]->target);
+    if (error != pc::kOk) break;
+  }
+  if (error != pc::kOk) {
+    for (int i = renamed - 1; i >= 0; --i) {
+      // Without a second name (a file system without them) the new content is better left in
+      // place than nothing at all.
+      if (hasPrevious[i]) {
+        if (pc::FileRename(previous[i], files[i]->target) == pc::kOk) hasPrevious[i] = false;
+      } else if (wasAbsent[i]) {
+        pc::FileErase(files[i]->target);
+      }
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    if (hasPrevious[i]) pc::FileErase(previous[i]);
+    Forget(*files[i]);
+    files[i]->active = false;
+    if (i >= renamed) pc::FileErase(files[i]->temporary);
+  }
   return error;
 }
 

@@ -27,6 +27,12 @@ std::uint16_t WriteReplacement(ReplacementFile& file, const void* bytes, std::si
 std::uint16_t CloseReplacement(ReplacementFile& file);
 // Closes the temporary file unless that was done, and renames it over the target.
 std::uint16_t CommitReplacement(ReplacementFile& file);
+// Puts several replacements in place as one: every temporary file is closed first, then each
+// is renamed over its target in turn. When a close or a rename fails, the targets already
+// replaced get their previous content back (kept under a second name meanwhile, where the file
+// system has them) or, if they had none, are removed again; no temporary file stays. All the
+// replacements are over when it returns.
+std::uint16_t CommitReplacements(ReplacementFile* const* files, int count);
 // Closes and erases the temporary file; the target is untouched. Also run for every still
 // active replacement when the program ends through the run-time (Halt, RunError, break).
 void AbandonReplacement(ReplacementFile& file);

@@ -270,20 +270,10 @@ void WriteReportStatistics(ReportWriter& writer, const SpeedTally& tally,
 }
 
 void CloseReports(ReportWriter& writer) {
-  // Every write and both closes first, so that a full disk (also one that only shows at the
-  // close) leaves both old reports in place; then both renames.
+  // Every write first, then both are put in place as a pair: a full disk (also one that only
+  // shows at the close) or a failed rename leaves both old reports as they were.
   Flush(writer, writer.ansi);
   Flush(writer, writer.plain);
-  if (std::uint16_t error = CloseReplacement(writer.ansi.file)) {
-    Fail(writer, error, "CloseReports");
-  }
-  if (std::uint16_t error = CloseReplacement(writer.plain.file)) {
-    Fail(writer, error, "CloseReports");
-  }
-  if (std::uint16_t error = CommitReplacement(writer.ansi.file)) {
-    Fail(writer, error, "CloseReports");
-  }
-  if (std::uint16_t error = CommitReplacement(writer.plain.file)) {
-    Fail(writer, error, "CloseReports");
-  }
+  ReplacementFile* const both[] = {&writer.ansi.file, &writer.plain.file};
+  if (std::uint16_t error = CommitReplacements(both, 2)) Fail(writer, error, "CloseReports");
 }

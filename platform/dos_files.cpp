@@ -400,4 +400,17 @@ std::uint16_t FileRename(std::string_view from, std::string_view to) {
   return kOk;
 }
 
+// A second name for an existing file (a hard link); the new name must not exist yet.
+std::uint16_t FileLink(std::string_view existing, std::string_view newName) {
+  if (std::uint16_t error = AskHook(FileOp::Link, newName)) return error;
+  PathBuffer source, target;
+  if (std::uint16_t error = ResolvePath(existing, source)) return error;
+  if (std::uint16_t error = ResolvePath(newName, target)) return error;
+  if (::link(source.c_str(), target.c_str()) != 0) {
+    if (errno == EEXIST) return kFileExists;
+    return DosErrorFor(errno, &source);
+  }
+  return kOk;
+}
+
 }  // namespace pc

@@ -8,7 +8,19 @@
 
 namespace pc {
 
-enum class FileOp { Create, CreateNew, Open, Read, Write, Size, Position, Close, Erase, Rename };
+enum class FileOp {
+  Create,
+  CreateNew,
+  Open,
+  Read,
+  Write,
+  Size,
+  Position,
+  Close,
+  Erase,
+  Rename,
+  Link
+};
 
 // Asked before each file operation with the path concerned (for handle operations, the path
 // the handle was opened with). A non-zero answer is that call's DOS error and the operation is

@@ -117,6 +117,8 @@ std::uint16_t FileClose(FileHandle handle);
 std::uint16_t FileErase(std::string_view path);
 // Puts a closed file in place of another in one step (the target need not exist).
 std::uint16_t FileRename(std::string_view from, std::string_view to);
+// A second name for an existing file, where the file system has them (else an error).
+std::uint16_t FileLink(std::string_view existing, std::string_view newName);
 
 // ---------------------------------------------------------------- the run-time's ends
 // Procedures run by Halt (and so by every way out through the run-time) before the machine

@@ -338,6 +338,11 @@ TEST_F(ReportWriterTest, FailedRunKeepsYesterdaysBulletin) {
       {"plain report's close fails", tenCallers,
        [] { pc::script::FailFileOp(pc::FileOp::Close, "Q.ASC", pc::kDiskWriteError); }, 101,
        "Runtime error 101 at CloseReports."},
+      // The ANSI report is in place already when the plain one's rename fails: it gets its
+      // previous content back.
+      {"second rename refused", tenCallers,
+       [] { pc::script::FailFileOp(pc::FileOp::Rename, "Q.ASC", pc::kAccessDenied); }, 5,
+       "Runtime error 005 at CloseReports."},
       {"truncated caller file", tenCallers + "partial", [] {}, 100,
        "Runtime error 100 at ReadNextCaller."},
   };
@@ -361,4 +366,27 @@ TEST_F(ReportWriterTest, FailedRunKeepsYesterdaysBulletin) {
   pc::script::SetDiskFree(100);
   EXPECT_EQ(Generate(tenCallers).exitCode, 101);
   EXPECT_EQ(dir.Names(), std::set<std::string>{"lastcall.bbs"});
+  // ... also when only the second rename fails.
+  pc::script::Reset();
+  pc::script::FailFileOp(pc::FileOp::Rename, "Q.ASC", pc::kAccessDenied);
+  EXPECT_EQ(Generate(tenCallers).exitCode, 5);
+  EXPECT_EQ(dir.Names(), std::set<std::string>{"lastcall.bbs"});
+}
+
+// A file system without second names: a failed second rename cannot bring the old ANSI report
+// back, and leaves the new one rather than none.
+TEST_F(ReportWriterTest, WithoutSecondNamesAFailedPairKeepsTheNewAnsiReport) {
+  std::string tenCallers;
+  for (int i = 0; i < 10; ++i) tenCallers += Record({});
+  pc::script::Reset();
+  WriteFile("Q.ANS", "yesterday's ANSI bulletin");
+  WriteFile("Q.ASC", "yesterday's plain bulletin");
+  pc::script::FailFileOp(pc::FileOp::Link, "Q.ANS", pc::kAccessDenied);
+  pc::script::FailFileOp(pc::FileOp::Rename, "Q.ASC", pc::kAccessDenied);
+  Output out = Generate(tenCallers);
+  EXPECT_EQ(out.exitCode, 5);
+  EXPECT_NE(out.ansi, "yesterday's ANSI bulletin");
+  EXPECT_EQ(out.ansi.substr(0, 4), "\x1b[?7");
+  EXPECT_EQ(out.plain, "yesterday's plain bulletin");
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"Q.ANS", "Q.ASC", "lastcall.bbs"}));
 }

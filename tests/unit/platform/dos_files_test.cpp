@@ -456,11 +456,12 @@ TEST_F(DosFilesHook, AFaultIsTheCallsErrorAndTheOperationIsNotDone) {
   } cases[] = {{FileOp::Create, 150}, {FileOp::CreateNew, 152}, {FileOp::Open, 2},
                {FileOp::Read, 100},   {FileOp::Write, 150},     {FileOp::Size, 6},
                {FileOp::Position, 6}, {FileOp::Close, 101},     {FileOp::Erase, 5},
-               {FileOp::Rename, 150}};
+               {FileOp::Rename, 150}, {FileOp::Link, 5}};
   for (const Case& c : cases) {
     WriteFile("target.txt", "before");
     ::unlink("fresh.txt");
     ::unlink("moved.txt");
+    ::unlink("linked.txt");
     hookFailOp = c.op;
     hookAnswer = 0;
     FileHandle h = pc::kNoFile;
@@ -508,6 +509,10 @@ TEST_F(DosFilesHook, AFaultIsTheCallsErrorAndTheOperationIsNotDone) {
       case FileOp::Rename:
         got = pc::FileRename("target.txt", "moved.txt");
         EXPECT_FALSE(Exists("moved.txt"));
+        break;
+      case FileOp::Link:
+        got = pc::FileLink("target.txt", "linked.txt");
+        EXPECT_FALSE(Exists("linked.txt"));
         break;
     }
     EXPECT_EQ(got, c.error) << static_cast<int>(c.op);
