@@ -101,8 +101,8 @@ std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target) {
   ActiveReplacement* slot = FreeSlot();
   if (slot == nullptr) return pc::kTooManyOpenFiles;
   // Registered on every begin: the run-time forgets its exit procedures when a machine is
-  // reset, and AddExitProc adds each procedure only once.
-  pc::AddExitProc(&AbandonEveryActiveReplacement);
+  // reset, and AddExitHandler adds each procedure only once.
+  pc::AddExitHandler(&AbandonEveryActiveReplacement);
 
   std::size_t slash = target.rfind('/');
   std::string_view directory = target.substr(0, slash == std::string_view::npos ? 0 : slash + 1);

@@ -19,9 +19,9 @@ Machine* machine = &silentMachine;
 ScreenState screen;
 volatile std::sig_atomic_t breakPending = 0;
 volatile std::sig_atomic_t endSignal = 0;
-constexpr int kMaxExitProcs = 8;
-ExitProc exitProcs[kMaxExitProcs];
-int exitProcCount = 0;
+constexpr int kMaxExitHandlers = 8;
+ExitHandler exitHandlers[kMaxExitHandlers];
+int exitHandlerCount = 0;
 
 std::uint8_t* CellAt(int column0, int row0) {
   return screen.cells + (row0 * kScreenColumns + column0) * 2;
@@ -110,7 +110,7 @@ void ResetScreen(int rows) {
   BlankScreen(rows);
   breakPending = 0;
   endSignal = 0;
-  exitProcCount = 0;
+  exitHandlerCount = 0;
 }
 
 bool CursorHidden() { return (screen.cursorStart & 0x20) != 0; }
@@ -253,16 +253,16 @@ std::string_view ProgramPath() { return machine->ProgramPath(); }
 
 // ------------------------------------------------------------------ ends
 
-void AddExitProc(ExitProc proc) {
-  for (int i = 0; i < exitProcCount; ++i) {
-    if (exitProcs[i] == proc) return;
+void AddExitHandler(ExitHandler proc) {
+  for (int i = 0; i < exitHandlerCount; ++i) {
+    if (exitHandlers[i] == proc) return;
   }
-  if (exitProcCount < kMaxExitProcs) exitProcs[exitProcCount++] = proc;
+  if (exitHandlerCount < kMaxExitHandlers) exitHandlers[exitHandlerCount++] = proc;
 }
 
 void Halt(std::uint8_t exitCode) {
   // Each procedure runs once, even if it ends the program itself.
-  while (exitProcCount > 0) exitProcs[--exitProcCount]();
+  while (exitHandlerCount > 0) exitHandlers[--exitHandlerCount]();
   machine->Exit(exitCode);
   std::abort();  // a machine's Exit never returns
 }

@@ -39,8 +39,8 @@ std::uint8_t ReadPort(std::uint16_t port);  // only the CGA status port 3DAh is 
 void DisableInterrupts();
 void EnableInterrupts();
 
-// ---------------------------------------------------------------- console (the run-time's CRT)
-// Console output goes to the same cells at the BIOS cursor, in the current text attribute.
+// ---------------------------------------------------------------- console (the run-time's text
+// output) Console output goes to the same cells at the BIOS cursor, in the current text attribute.
 // CR, LF, BS and BEL act as on a teletype; a line end on the last row scrolls the screen.
 void ConsoleClearScreen();                // blanks in the current attribute, cursor to 1,1
 void ConsoleGotoXY(int column, int row);  // 1-based
@@ -123,8 +123,8 @@ std::uint16_t FileLink(std::string_view existing, std::string_view newName);
 // ---------------------------------------------------------------- the run-time's ends
 // Procedures run by Halt (and so by every way out through the run-time) before the machine
 // ends, last added first; for cleaning up what a half-finished run leaves, such as temp files.
-using ExitProc = void (*)();
-void AddExitProc(ExitProc proc);
+using ExitHandler = void (*)();
+void AddExitHandler(ExitHandler proc);
 
 // Normal end with an exit code: the screen is shown as it stands and the terminal given back.
 [[noreturn]] void Halt(std::uint8_t exitCode);

@@ -15,9 +15,7 @@ struct Text {
   char chars[Capacity] = {};
 
   Text() = default;
-  Text(std::string_view s) {
-    Assign(s);
-  }  // NOLINT: implicit on purpose, like a Pascal string literal
+  Text(std::string_view s) { Assign(s); }  // NOLINT: implicit on purpose, like a string literal
 
   static constexpr std::size_t capacity() { return Capacity; }
   std::size_t size() const { return length; }

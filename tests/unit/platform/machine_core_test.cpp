@@ -145,7 +145,7 @@ void ProcHalting() {
   pc::Halt(9);
 }
 
-TEST_F(Core, HaltRunsTheExitProceduresLastAddedFirstAndEachOnce) {
+TEST_F(Core, HaltRunsTheExitHandlereduresLastAddedFirstAndEachOnce) {
   struct Case {
     const char* what;
     std::function<void()> end;
@@ -163,9 +163,9 @@ TEST_F(Core, HaltRunsTheExitProceduresLastAddedFirstAndEachOnce) {
   for (const Case& c : cases) {
     pc::script::Reset();
     ranProcs.clear();
-    pc::AddExitProc(&ProcA);
-    pc::AddExitProc(&ProcB);
-    pc::AddExitProc(&ProcA);  // already there: not added again
+    pc::AddExitHandler(&ProcA);
+    pc::AddExitHandler(&ProcB);
+    pc::AddExitHandler(&ProcA);  // already there: not added again
     EXPECT_EQ(pc::script::Run(c.end), c.code) << c.what;
     EXPECT_EQ(ranProcs, (std::vector<std::string>{"B", "A"})) << c.what;
     ranProcs.clear();
@@ -174,19 +174,19 @@ TEST_F(Core, HaltRunsTheExitProceduresLastAddedFirstAndEachOnce) {
   }
 }
 
-TEST_F(Core, AnExitProcedureThatHaltsLetsTheRestRunOnce) {
+TEST_F(Core, AnExitHandleredureThatHaltsLetsTheRestRunOnce) {
   ranProcs.clear();
-  pc::AddExitProc(&ProcA);
-  pc::AddExitProc(&ProcHalting);
+  pc::AddExitHandler(&ProcA);
+  pc::AddExitHandler(&ProcHalting);
   // As in the run-time's exit chain, the Halt inside a procedure carries on with the ones not
   // yet run and ends with its own code; none runs twice.
   EXPECT_EQ(pc::script::Run([] { pc::Halt(2); }), 9);
   EXPECT_EQ(ranProcs, (std::vector<std::string>{"H", "A"}));
 }
 
-TEST_F(Core, ExitProceduresSurviveAVideoModeSet) {
+TEST_F(Core, ExitHandlereduresSurviveAVideoModeSet) {
   ranProcs.clear();
-  pc::AddExitProc(&ProcA);
+  pc::AddExitHandler(&ProcA);
   pc::SetVideoMode(3);
   EXPECT_EQ(pc::script::Run([] { pc::Halt(0); }), 0);
   EXPECT_EQ(ranProcs, std::vector<std::string>{"A"});
@@ -227,7 +227,7 @@ TEST_F(Core, APendingEndHaltsSilentlyAtTheNextConsoleKeyOrFileOperation) {
     ASSERT_EQ(pc::FileCreate("half.tmp", file), pc::kOk);
     pc::script::PushKey('k');
     ranProcs.clear();
-    pc::AddExitProc(&ProcA);
+    pc::AddExitHandler(&ProcA);
     pc::ConsoleWrite("screen");
     pc::RaiseBreak();  // the end wins over a break: no "^C"
     pc::RaiseEnd(SIGTERM);
