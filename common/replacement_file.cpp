@@ -45,22 +45,11 @@ void Forget(const ReplacementFile& file) {
   }
 }
 
-void AppendNumber(String& s, unsigned n) {
-  char digits[12];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  while (count > 0) s += digits[--count];
-}
-
 // "<dir>/.<name>.<n>.tmp", or the first shorter form that still fits a text beside a long
 // target: ".quorl.<n>.tmp", ".<n>.tmp", ".<n>".
 bool MakeTemporaryName(std::string_view directory, std::string_view name, unsigned n, String& out) {
   constexpr std::size_t kLongestName = 200;  // leaves room within a 255-byte component
-  String number;
-  AppendNumber(number, n);
+  Text<20> number = DecimalText(n);
   struct Form {
     std::string_view stem;
     bool suffix;

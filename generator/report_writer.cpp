@@ -75,15 +75,10 @@ void PutColourSwitch(ReportWriter& writer, std::int16_t colour) {
 
 // Decimal digits of value, right-aligned in width characters; more digits are all written.
 Text<16> RightAligned(std::uint32_t value, std::size_t width) {
-  char digits[10];
-  std::size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
+  Text<20> digits = DecimalText(value);
   Text<16> text;
-  for (std::size_t i = n; i < width; ++i) text.Append(' ');
-  while (n > 0) text.Append(digits[--n]);
+  for (std::size_t i = digits.size(); i < width; ++i) text.Append(' ');
+  text.Append(digits);
   return text;
 }
 

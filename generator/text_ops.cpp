@@ -1,6 +1,10 @@
 #include "generator/text_ops.h"
 
-Text<11> IntToText(std::int32_t value) { return DecimalText(value); }
+Text<11> IntToText(std::int32_t value) {
+  Text<11> text;
+  text = DecimalText(value);  // at most 11 characters for 32 bits
+  return text;
+}
 
 String UpperCase(std::string_view text) {
   String upper(text);

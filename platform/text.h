@@ -82,17 +82,17 @@ struct Text {
 using String = Text<255>;
 
 // The decimal text of a number: a minus sign when negative, no padding, no leading zeros.
-inline Text<11> DecimalText(std::int32_t value) {
-  char digits[10];
+inline Text<20> DecimalText(std::int64_t value) {
+  char digits[19];
   int n = 0;
   // Work on the magnitude as unsigned so that the most negative value has one too.
-  std::uint32_t magnitude =
-      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  std::uint64_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   do {
     digits[n++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  Text<11> text;
+  Text<20> text;
   if (value < 0) text.Append('-');
   while (n > 0) text.Append(digits[--n]);
   return text;

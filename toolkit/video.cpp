@@ -249,4 +249,8 @@ String CentreText(std::string_view text, std::uint8_t width, char fill) {
   return result;
 }
 
-Text<11> LongToText(std::int32_t value) { return DecimalText(value); }
+Text<11> LongToText(std::int32_t value) {
+  Text<11> text;
+  text = DecimalText(value);  // at most 11 characters for 32 bits
+  return text;
+}
