@@ -80,6 +80,8 @@ ScreenState& Screen();
 // Blank screen of the given rows in light grey on black, cursor home, underline cursor.
 void ResetScreen(int rows);
 bool CursorHidden();
+// Runs every reset registered with RegisterStateReset, in the order of registration.
+void ResetRegisteredState();
 
 // Set from a signal handler or a key decoder: the next console operation ends the program.
 void RaiseBreak();

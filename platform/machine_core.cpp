@@ -22,6 +22,10 @@ volatile std::sig_atomic_t endSignal = 0;
 constexpr int kMaxExitHandlers = 8;
 ExitHandler exitHandlers[kMaxExitHandlers];
 int exitHandlerCount = 0;
+// Zero-initialised before any static initialiser runs, so units may register from theirs.
+constexpr int kMaxStateResets = 32;
+StateReset stateResets[kMaxStateResets];
+int stateResetCount = 0;
 
 std::uint8_t* CellAt(int column0, int row0) {
   return screen.cells + (row0 * kScreenColumns + column0) * 2;
@@ -250,6 +254,19 @@ std::string_view ParamStr(int index) {
 }
 bool GetEnv(std::string_view name, std::string_view& value) { return machine->GetEnv(name, value); }
 std::string_view ProgramPath() { return machine->ProgramPath(); }
+
+// ------------------------------------------------------------------ module state
+
+void RegisterStateReset(StateReset reset) {
+  for (int i = 0; i < stateResetCount; ++i) {
+    if (stateResets[i] == reset) return;
+  }
+  if (stateResetCount < kMaxStateResets) stateResets[stateResetCount++] = reset;
+}
+
+void ResetRegisteredState() {
+  for (int i = 0; i < stateResetCount; ++i) stateResets[i]();
+}
 
 // ------------------------------------------------------------------ ends
 

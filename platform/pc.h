@@ -120,6 +120,14 @@ std::uint16_t FileRename(std::string_view from, std::string_view to);
 // A second name for an existing file, where the file system has them (else an error).
 std::uint16_t FileLink(std::string_view existing, std::string_view newName);
 
+// ---------------------------------------------------------------- module state
+// A unit with module-level state registers how to put that state back as at program start. A
+// fresh machine (each test's scripted one) puts every registered unit back, so that no run
+// inherits another's open files, remembered colours or exit handlers. Register from a static
+// initialiser: `const bool registered = (pc::RegisterStateReset(&ResetX), true);`.
+using StateReset = void (*)();
+void RegisterStateReset(StateReset reset);
+
 // ---------------------------------------------------------------- the run-time's ends
 // Procedures run by Halt (and so by every way out through the run-time) before the machine
 // ends, last added first; for cleaning up what a half-finished run leaves, such as temp files.

@@ -192,6 +192,7 @@ void Reset(const Settings& settings) {
   InstallMachine(&machine);
   ResetScreen(settings.rows);
   SetFileFaultHook(&FaultHook);
+  ResetRegisteredState();
 }
 
 Settings& Current() { return machine.settings; }
