@@ -129,12 +129,13 @@ std::uint16_t OpenWithMode(OpenMode mode, std::string_view path, FileHandle& han
     disposition = CREATE_NEW;
   }
 
-  HANDLE h = ::CreateFileW(p.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = ::CreateFileW(p.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, disposition,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD error = ::GetLastError();
     // Create-new answers a name in the way itself, so that its callers try another name.
-    if (mode == OpenMode::CreateNew && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS))
+    if (mode == OpenMode::CreateNew &&
+        (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS))
       return kFileExists;
     return DosErrorForWin32(error);
   }
