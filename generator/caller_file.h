@@ -31,12 +31,20 @@ struct CallerRow {
   Text<6> LogOffText;
 };
 
+// Records are read in blocks; a whole number of records keeps most refills to one read.
+constexpr std::size_t kCallerReadBufferBytes = kCallerRecordBytes * 512;
+
 struct CallerFile {
   pc::FileHandle handle = pc::kNoFile;
   std::uint64_t length = 0;
   std::uint64_t position = 0;
+  std::size_t readStart = 0;  // next unread byte of readBuffer
+  std::size_t readEnd = 0;    // end of what the last reads brought
+  std::uint8_t readBuffer[kCallerReadBufferBytes];
 };
 
+// A closed file with nothing read, as before its open.
+void ResetCallerFile(CallerFile& file);
 // A failure of any of these ends the program with the run-time error report.
 void OpenCallerFile(CallerFile& file, std::string_view path);
 bool CallerFileAtEnd(const CallerFile& file);
@@ -52,9 +60,3 @@ struct SpeedTally {
   std::uint32_t total;
 };
 void AddCaller(SpeedTally& tally, std::uint16_t speed);
-
-struct ReportWriter;
-struct ReportColours;
-// Every shown record, in file order: tallied and written into both reports.
-void RunCallerLoop(CallerFile& file, SpeedTally& tally, ReportWriter& writer,
-                   const ReportColours& colours);

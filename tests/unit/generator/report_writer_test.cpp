@@ -9,6 +9,7 @@
 
 #include "generator/ansi_colour.h"
 #include "generator/bulletin_files.h"
+#include "generator/report_run.h"
 #include "platform/pc.h"
 #include "platform/scripted.h"
 
@@ -66,6 +67,9 @@ Row MakeRow(const std::string& line, const std::string& name, const std::string&
            logOn + " ", logOff + kLineEnd}};
 }
 
+// The writer under test, as the report run owns one for the program's length.
+ReportWriter writer;
+
 struct Output {
   int exitCode = -1;
   std::string ansi;
@@ -74,7 +78,10 @@ struct Output {
 
 class ReportWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override { pc::script::Reset(); }
+  void SetUp() override {
+    pc::script::Reset();
+    ResetReportWriter(writer);
+  }
 
   // The whole report run over these records, in the current directory, base path "Q".
   Output Generate(const std::string& records,
@@ -83,15 +90,11 @@ class ReportWriterTest : public ::testing::Test {
     ResetAnsiColour();
     Output out;
     out.exitCode = pc::script::Run([&] {
-      ReportWriter& writer = Reports();
-      CreateReports(writer, "Q");
-      WriteReportHeader(writer, colours, "1.0");
-      CallerFile file;
-      OpenCallerFile(file, "lastcall.bbs");
+      static CallerFile file;
       SpeedTally tally{};
-      RunCallerLoop(file, tally, writer, colours);
-      WriteReportStatistics(writer, tally, colours);
-      CloseReports(writer);
+      WriteBulletin(
+          writer, file, tally,
+          {.basePath = "Q", .callerPath = "lastcall.bbs", .version = "1.0", .colours = colours});
     });
     pc::CloseAllFiles();
     out.ansi = ReadFile("Q.ANS");
@@ -255,7 +258,6 @@ TEST_F(ReportWriterTest, LargeCountsWrittenInFull) {
   tally.counts[16] = 7;
   tally.total = 1234567;
   EXPECT_EQ(pc::script::Run([&] {
-              ReportWriter& writer = Reports();
               CreateReports(writer, "Q");
               WriteReportStatistics(writer, tally, kDefaultReportColours);
               CloseReports(writer);
