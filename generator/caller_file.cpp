@@ -1,16 +1,10 @@
-// lastcall.bbs read in blocks of whole records, the report rows made from its records and the
-// tally of callers per speed.
+// lastcall.bbs read in blocks of whole records, and the report rows made from its records.
 #include "generator/caller_file.h"
 
 #include <array>
 #include <cstring>
 
 #include "generator/text_ops.h"
-
-const std::uint16_t TalliedSpeeds[kTalliedSpeedCount] = {
-    300,   1200,  2400,  4800,  7200,  9600,  12000, 14400, 16800,
-    19200, 21600, 24000, 26400, 28800, 38400, 57600, 64000,
-};
 
 namespace {
 
@@ -127,14 +121,4 @@ CallerRow MakeCallerRow(const CallerRecord& record) {
   StoredTime(row.LogOnText, record, kLogOnOffset);
   StoredTime(row.LogOffText, record, kLogOffOffset);
   return row;
-}
-
-void AddCaller(SpeedTally& tally, std::uint16_t speed) {
-  ++tally.total;
-  for (int i = 0; i < kTalliedSpeedCount; ++i) {
-    if (TalliedSpeeds[i] == speed) {
-      ++tally.counts[i];
-      return;
-    }
-  }
 }

@@ -7,6 +7,7 @@
 #include "common/report_colours.h"
 #include "generator/caller_file.h"
 #include "generator/report_writer.h"
+#include "generator/speed_tally.h"
 #include "platform/text.h"
 
 // The values of the run, gathered by the driver while its checks pass.

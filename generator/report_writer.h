@@ -8,7 +8,8 @@
 #include "common/replacement_file.h"
 #include "common/report_colours.h"
 #include "generator/ansi_colour.h"
-#include "generator/caller_file.h"
+#include "generator/caller_row.h"
+#include "generator/speed_tally.h"
 
 // Whole blocks go to the file layer: one write per 64 KiB, never one per piece.
 constexpr std::size_t kReportBufferBytes = 64 * 1024;

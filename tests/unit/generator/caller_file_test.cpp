@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "generator/bulletin_files.h"
+#include "generator/speed_tally.h"
 #include "platform/pc.h"
 #include "platform/scripted.h"
 
