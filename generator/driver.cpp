@@ -124,7 +124,7 @@ void RunGenerator() {
   // one wrong name; such a path counts as one the reports cannot be created under.
   bool namesFit = parameter.size() + 4 <= String::capacity();
   // A device name (CON, NUL on Windows) would send the reports to the device, not to a file.
-  bool namesFiles = !pc::IsDeviceName(ReportBasePath);
+  bool namesFiles = !pc::IsDeviceName(run.reportBasePath);
   if (!namesFit || !namesFiles || !DirectoryWritable(parts.directory)) {
     ErrorBeep();
     String item = run.reportBasePath;
