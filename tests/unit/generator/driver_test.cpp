@@ -62,9 +62,9 @@ const std::map<int, Row> kExtension = {
       {"extension>", kWhite}}},
     {11, Status("Example: QUORL C:\\RA\\TXTFILES\\QUORL")},
 };
-std::map<int, Row> Passed(const std::string& base) {
+std::map<int, Row> Passed(const std::string& base, const std::string& bbs = "@/BBS" + kAppended) {
   return {
-      {5, Item("Reading [", "@/BIN/QUORL.CFG")}, {7, Item("Reading [", "@/BBS/LASTCALL.BBS")},
+      {5, Item("Reading [", "@/BIN/QUORL.CFG")}, {7, Item("Reading [", bbs + "LASTCALL.BBS")},
       {9, Item("Writing [", base + ".ANS")},     {11, Item("Writing [", base + ".ASC")},
       {13, Status("Quorlist v1.0 finished.")},
   };
@@ -135,7 +135,7 @@ TEST(Driver, ChecksInOrderWithTheirFailurePaths) {
        .params = {"@/out/lc"},
        .ra = "@/bbs/",
        .config = Config::Present,
-       .rows = Passed("@/OUT/LC"),
+       .rows = Passed("@/OUT/LC", "@/BBS/"),
        .cursorRow = 15,
        .lineEnd = true,
        .passes = true},
@@ -143,7 +143,7 @@ TEST(Driver, ChecksInOrderWithTheirFailurePaths) {
        .params = {"@/out/lc"},
        .ra = std::nullopt,
        .config = Config::Present,
-       .rows = OneItem("Unable to open [", "/LASTCALL.BBS"),
+       .rows = OneItem("Unable to open [", kAppended + "LASTCALL.BBS"),
        .cursorRow = 5,
        .lineEnd = false,
        .passes = false},
@@ -151,7 +151,7 @@ TEST(Driver, ChecksInOrderWithTheirFailurePaths) {
        .params = {"@/out/lc"},
        .ra = "",
        .config = Config::Present,
-       .rows = OneItem("Unable to open [", "/LASTCALL.BBS"),
+       .rows = OneItem("Unable to open [", kAppended + "LASTCALL.BBS"),
        .cursorRow = 5,
        .lineEnd = false,
        .passes = false},
@@ -159,7 +159,7 @@ TEST(Driver, ChecksInOrderWithTheirFailurePaths) {
        .params = {"@/out/lc"},
        .ra = "@/out",
        .config = Config::Present,
-       .rows = OneItem("Unable to open [", "@/OUT/LASTCALL.BBS"),
+       .rows = OneItem("Unable to open [", "@/OUT" + kAppended + "LASTCALL.BBS"),
        .cursorRow = 5,
        .lineEnd = false,
        .passes = false},
