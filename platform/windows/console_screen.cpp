@@ -113,6 +113,21 @@ void PlanPresent(const ScreenFrame& frame, ConsoleShown& shown, ConsolePlan& pla
   }
 }
 
+int PromptRow(const ScreenFrame& frame) {
+  auto blank = [](std::uint8_t ch, std::uint8_t attr) {
+    return (ch == ' ' || ch == 0 || ch == 0xFF) && (attr & 0x70) == 0;
+  };
+  int last = -1;
+  for (int r = frame.rows - 1; r >= 0 && last < 0; --r) {
+    const std::uint8_t* row = frame.cells + r * kRowBytes;
+    for (int c = 0; c < kScreenColumns && last < 0; ++c) {
+      if (!blank(row[c * 2], row[c * 2 + 1])) last = r;
+    }
+  }
+  int cursorLine = frame.cursorRow0 + (frame.cursorColumn0 != 0 ? 1 : 0);
+  return std::max(last + 1, cursorLine);
+}
+
 int ScreenRowsFor(int windowRows) { return std::clamp(windowRows, 25, kMaxRows); }
 
 }  // namespace pc::win

@@ -71,6 +71,10 @@ void ForgetConsole(ConsoleShown& shown);
 // window holds right of and below the screen.
 void PlanPresent(const ScreenFrame& frame, ConsoleShown& shown, ConsolePlan& plan);
 
+// Where the shell's prompt should come back after the program: the row (from 0) below both the
+// last row with anything visible on it and the cursor's line, as on the terminal.
+int PromptRow(const ScreenFrame& frame);
+
 // Rows of the text screen for a console window of this height: never fewer than the 80x25
 // text mode's, so screens laid out for it keep their places and a shorter window shows what fits.
 int ScreenRowsFor(int windowRows);

@@ -214,6 +214,18 @@ TEST_F(WindowsPresent, AWindowLargerThanTheScreenIsBlankedAroundIt) {
   EXPECT_EQ(plan.rect, (ConsoleRect{79, 24, 79, 24}));
 }
 
+TEST_F(WindowsPresent, ThePromptComesBackBelowWhatIsShownAndTheCursor) {
+  EXPECT_EQ(pc::win::PromptRow(frame), 0);  // nothing shown, cursor home
+  Put(0, 4, "Quorlist v1.0 finished.");
+  EXPECT_EQ(pc::win::PromptRow(frame), 5);
+  frame.cursorRow0 = 7;  // the cursor at the start of a line below it
+  EXPECT_EQ(pc::win::PromptRow(frame), 7);
+  frame.cursorColumn0 = 3;  // ... or within one
+  EXPECT_EQ(pc::win::PromptRow(frame), 8);
+  Put(10, 20, " ", 0x10);  // a blank on blue is something to see
+  EXPECT_EQ(pc::win::PromptRow(frame), 21);
+}
+
 TEST(WindowsScreen, ScreenRowsForTheWindowAsOnTheTerminal) {
   EXPECT_EQ(pc::win::ScreenRowsFor(25), 25);
   EXPECT_EQ(pc::win::ScreenRowsFor(10), 25);
