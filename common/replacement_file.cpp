@@ -93,9 +93,8 @@ std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target) {
   // reset, and AddExitHandler adds each procedure only once.
   pc::AddExitHandler(&AbandonEveryActiveReplacement);
 
-  std::size_t slash = target.rfind('/');
-  std::string_view directory = target.substr(0, slash == std::string_view::npos ? 0 : slash + 1);
-  std::string_view name = slash == std::string_view::npos ? target : target.substr(slash + 1);
+  std::string_view directory = target.substr(0, pc::DirectoryPartLength(target));
+  std::string_view name = target.substr(directory.size());
 
   constexpr int kAttempts = 1000;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -166,9 +165,8 @@ std::uint16_t CommitReplacements(ReplacementFile* const* files, int count) {
   bool wasAbsent[kMaxFiles] = {};  // known to have had no file before
   for (int i = 0; i + 1 < count && error == pc::kOk; ++i) {
     std::string_view target = files[i]->target;
-    std::size_t slash = target.rfind('/');
-    std::string_view directory = target.substr(0, slash == std::string_view::npos ? 0 : slash + 1);
-    std::string_view name = slash == std::string_view::npos ? target : target.substr(slash + 1);
+    std::string_view directory = target.substr(0, pc::DirectoryPartLength(target));
+    std::string_view name = target.substr(directory.size());
     for (int attempt = 0; attempt < 100; ++attempt) {
       if (!MakeTemporaryName(directory, name, ++temporaryCounter, previous[i])) break;
       std::uint16_t linked = pc::FileLink(target, previous[i]);

@@ -85,8 +85,7 @@ void ErrorHeadline(std::string_view text) {
 
 ReportPathParts SplitReportPath(std::string_view path) {
   ReportPathParts parts;
-  std::size_t cut = path.rfind(kPathSeparator);
-  cut = cut == std::string_view::npos ? 0 : cut + 1;
+  std::size_t cut = pc::DirectoryPartLength(path);
   parts.directory = path.substr(0, cut);
   std::string_view rest = path.substr(cut);
   std::size_t dot = rest.find('.');
@@ -148,7 +147,9 @@ void RunGenerator() {
   // Report names that would not fit a text would be cut, and both reports could end up under
   // one wrong name; such a path counts as one the reports cannot be created under.
   bool namesFit = parameter.size() + 4 <= String::capacity();
-  if (!namesFit || !DirectoryWritable(parts.directory)) {
+  // A device name (CON, NUL on Windows) would send the reports to the device, not to a file.
+  bool namesFiles = !pc::IsDeviceName(ReportBasePath);
+  if (!namesFit || !namesFiles || !DirectoryWritable(parts.directory)) {
     ErrorBeep();
     String item = ReportBasePath;
     item += ".ANS/ASC";

@@ -4,9 +4,7 @@
 
 String ProgramDirectory() {
   std::string_view path = pc::ProgramPath();
-  std::size_t last = path.rfind(kPathSeparator);
-  if (last == std::string_view::npos) return String();
-  return String(path.substr(0, last + 1));
+  return String(path.substr(0, pc::DirectoryPartLength(path)));
 }
 
 bool FileExists(std::string_view name) {
@@ -23,7 +21,8 @@ constexpr int kProbeNames = 100;
 // "$$$.tmp", then "$$$1.tmp" .. "$$$99.tmp" for the probes after the first.
 void ProbeName(String& name, std::string_view directory, int attempt) {
   name = directory;
-  if (!name.empty()) AddBackslash(name);
+  // A drive alone ("C:") stands for its current directory: nothing is appended to it.
+  if (pc::DirectoryPartLength(directory) != directory.size()) AddBackslash(name);
   name += "$$$";
   if (attempt > 0) name += IntToText(attempt).view();
   name += ".tmp";

@@ -1,5 +1,7 @@
 #include "generator/text_ops.h"
 
+#include "platform/pc.h"
+
 Text<11> IntToText(std::int32_t value) {
   Text<11> text;
   text = DecimalText(value);  // at most 11 characters for 32 bits
@@ -15,5 +17,5 @@ String UpperCase(std::string_view text) {
 }
 
 void AddBackslash(String& text) {
-  if (text.empty() || text.back() != kPathSeparator) text.Append(kPathSeparator);
+  if (text.empty() || !pc::IsPathSeparator(text.back())) text.Append(pc::PathSeparator());
 }

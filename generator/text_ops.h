@@ -10,5 +10,3 @@ Text<11> IntToText(std::int32_t value);
 String UpperCase(std::string_view text);
 // Appends the path separator unless the text already ends in one (an empty text becomes it).
 void AddBackslash(String& text);
-
-constexpr char kPathSeparator = '/';

@@ -81,6 +81,15 @@ std::string_view ParamStr(int index);  // 1..ParamCount(); anything else gives t
 bool GetEnv(std::string_view name, std::string_view& value);  // false when unset
 std::string_view ProgramPath();  // the running program's full path, as DOS 3+ records it
 
+// ---------------------------------------------------------------- paths
+// As the file system at hand names things: '\' and '/' with drive letters on Windows, '/' on Linux.
+char PathSeparator();          // the one a directory gets appended ('\' on Windows)
+bool IsPathSeparator(char c);  // '\' or '/' on Windows, '/' on Linux
+// Up to and including the last separator, or a drive alone ("C:LC" gives 2); 0 when none.
+std::size_t DirectoryPartLength(std::string_view path);
+// The last component is a device, not a file (CON, NUL, COM1.ANS, ... on Windows; none on Linux).
+bool IsDeviceName(std::string_view path);
+
 // ---------------------------------------------------------------- DOS files
 // Every call returns a DOS error number, 0 for success. FileRead at the end of a file is no
 // error: it gives fewer bytes (the caller reports a short read as 100); FileWrite that cannot

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test twice: in a normal build with warnings as errors, and
-# in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs every test: in a normal build with warnings as errors, in a build
+# with AddressSanitizer and UndefinedBehaviorSanitizer, and in the Windows cross build, whose
+# tests run under wine (one wine server for all of them, in a prefix of the run's own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -16,3 +17,17 @@ run() {
 
 run build
 run build-sanitize -DQUORL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+
+if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null; then
+  echo "Windows build and tests need g++-mingw-w64-x86-64-posix, wine and wine64" >&2
+  # CI installs them: there a missing one is a failure, not a skip.
+  [ "${CI:-}" != true ] || exit 1
+  echo "Windows build and tests skipped" >&2
+  exit 0
+fi
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/quorl-wine.XXXXXX")
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+wineserver -p
+wineboot -i >/dev/null 2>&1
+run build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DQUORL_LINUX_BUILD="$PWD/build"

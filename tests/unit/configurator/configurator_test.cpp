@@ -19,6 +19,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/scripted.h"
+#include "posix_on_windows.h"
 #include "toolkit/startup.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/dos_files.h"
+#include "posix_on_windows.h"
 
 namespace bulletin_test {
 

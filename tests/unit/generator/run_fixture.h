@@ -14,6 +14,7 @@
 
 #include "generator/bulletin_files.h"
 #include "platform/scripted.h"
+#include "posix_on_windows.h"
 
 namespace run_test {
 

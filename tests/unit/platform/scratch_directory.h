@@ -17,6 +17,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/scripted.h"
+#include "posix_on_windows.h"
 
 class ScratchDirectory {
  public:

@@ -1,0 +1,65 @@
+// The path rules of the file layer for POSIX and Windows, and the native ones behind pc.h.
+#include "platform/file_paths.h"
+
+#include "platform/pc.h"
+
+namespace pc {
+namespace {
+
+char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+char PathSeparatorOf(PathStyle style) { return style == PathStyle::Windows ? '\\' : '/'; }
+
+bool IsPathSeparatorOf(PathStyle style, char c) {
+  return c == '/' || (style == PathStyle::Windows && c == '\\');
+}
+
+std::size_t DirectoryPartLengthOf(PathStyle style, std::string_view path) {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    if (IsPathSeparatorOf(style, path[i - 1])) return i;
+  }
+  bool drive =
+      style == PathStyle::Windows && path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':';
+  return drive ? 2 : 0;
+}
+
+bool IsDeviceNameOf(PathStyle style, std::string_view path) {
+  if (style != PathStyle::Windows) return false;
+  std::string_view name = path.substr(DirectoryPartLengthOf(style, path));
+  name = name.substr(0, name.find('.'));
+  // Windows ignores spaces before the extension too ("NUL .TXT" is the device).
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  constexpr std::string_view kPlainDevices[] = {"CON", "PRN", "AUX", "NUL"};
+  for (std::string_view device : kPlainDevices) {
+    if (SameIgnoringAsciiCase(name, device)) return true;
+  }
+  constexpr std::string_view kNumberedDevices[] = {"COM", "LPT"};
+  for (std::string_view device : kNumberedDevices) {
+    if (name.size() == 4 && SameIgnoringAsciiCase(name.substr(0, 3), device) && name[3] >= '1' &&
+        name[3] <= '9') {
+      return true;
+    }
+  }
+  return false;
+}
+
+char PathSeparator() { return PathSeparatorOf(kNativePathStyle); }
+bool IsPathSeparator(char c) { return IsPathSeparatorOf(kNativePathStyle, c); }
+std::size_t DirectoryPartLength(std::string_view path) {
+  return DirectoryPartLengthOf(kNativePathStyle, path);
+}
+bool IsDeviceName(std::string_view path) { return IsDeviceNameOf(kNativePathStyle, path); }
+
+}  // namespace pc

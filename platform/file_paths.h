@@ -1,0 +1,30 @@
+// How the file layer splits paths and which names are devices, for both kinds of file system
+// the programs meet: POSIX ('/' only) and Windows ('\' and '/', drive letters, device names).
+// Pure rules, so that both kinds are tested on every machine.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace pc {
+
+enum class PathStyle { Posix, Windows };
+
+#ifdef _WIN32
+constexpr PathStyle kNativePathStyle = PathStyle::Windows;
+#else
+constexpr PathStyle kNativePathStyle = PathStyle::Posix;
+#endif
+
+// The separator a directory gets appended: '\' on Windows, '/' on POSIX.
+char PathSeparatorOf(PathStyle style);
+// A character that separates directories: '\' and '/' on Windows, '/' on POSIX.
+bool IsPathSeparatorOf(PathStyle style, char c);
+// Length of the directory part: up to and including the last separator or, on Windows, the
+// colon of a leading drive letter ("C:LC" has the directory part "C:"); 0 when there is none.
+std::size_t DirectoryPartLengthOf(PathStyle style, std::string_view path);
+// True when the last component of the path is a device rather than a file: on Windows CON,
+// PRN, AUX, NUL, COM1-COM9 and LPT1-LPT9 in any case, with or without an extension.
+bool IsDeviceNameOf(PathStyle style, std::string_view path);
+
+}  // namespace pc

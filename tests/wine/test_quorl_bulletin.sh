@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# QUORL.exe under wine on the sample BBS, run as a BBS event runs it (standard output to a
+# file): the status lines with Windows paths and CR LF ends, and the same .ANS and .ASC bytes as
+# the Linux build gives for the same caller file and colours.
+#   bash tests/wine/test_quorl_bulletin.sh WINDOWS_BUILD_DIR SOURCE_DIR [LINUX_BUILD_DIR]
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+linux_build=${3:-}
+source "$(dirname "$0")/lib.sh"
+wine_setup wine-bulletin
+
+mkdir -p "$work/bin" "$work/out" "$work/linux/bin" "$work/linux/out"
+cp "$build/QUORL.exe" "$work/bin/QUORL.exe"
+printf '\x0d\x00\x06\x00\x0c\x00\x0b\x00\x02\x00\x03\x00\x0e\x00\x0a\x00\x1c\x00' >"$work/bin/QUORL.CFG"
+bbs="$source_dir/examples/bbs"
+
+cd "$work"
+RA=$(winpath "$bbs") wine_run "$work/status.txt" "$work/bin/QUORL.exe" "$(winpath "$work/out/quorl")"
+[ "$rc" = 0 ] || die "QUORL.exe ended with $rc: $(cat "$work/status.txt.err")"
+
+expected=$(cat <<TEXT
+■ Reading [$(upper "$(winpath "$work/bin/QUORL.CFG")")]
+■ Reading [$(upper "$(winpath "$bbs")")\\LASTCALL.BBS]
+■ Writing [$(upper "$(winpath "$work/out/quorl")").ANS]
+■ Writing [$(upper "$(winpath "$work/out/quorl")").ASC]
+■ Quorlist v1.0 finished.
+TEXT
+)
+expect_text "status lines" "$expected" "$(status_lines "$work/status.txt")"
+grep -q $'\x1b' "$work/status.txt" && fail "escape sequences in the log"
+lines=$(wc -l <"$work/status.txt")
+crlf=$(grep -c $'\r$' "$work/status.txt" || true)
+[ "$lines" = "$crlf" ] || fail "log lines without CR LF: $crlf of $lines"
+head -n 3 "$work/status.txt" | tr -d '\r' | grep -qx "Detected: Windows Version [0-9]*\.[0-9]*" ||
+  fail "host line: $(sed -n 3p "$work/status.txt")"
+
+[ "$(ls -A "$work/out" | tr '\n' ' ')" = "quorl.ANS quorl.ASC " ] ||
+  die "report directory holds: $(ls -A "$work/out")"
+
+if [ -z "$linux_build" ]; then
+  echo "no Linux build given: bulletin bytes not compared"
+  e2e_finish PASS
+  exit 0
+fi
+cp "$linux_build/QUORL" "$work/linux/bin/QUORL"
+cp "$work/bin/QUORL.CFG" "$work/linux/bin/QUORL.CFG"
+RA="$bbs" "$work/linux/bin/QUORL" "$work/linux/out/quorl" >/dev/null || die "Linux QUORL failed"
+for ext in ANS ASC; do
+  cmp "$work/linux/out/quorl.$ext" "$work/out/quorl.$ext" >&2 || fail "$ext bytes differ from Linux"
+done
+
+e2e_finish PASS
