@@ -23,7 +23,7 @@ void FindConsole(ConsoleModes& m) {
   }
 }
 
-void TakeInput(ConsoleModes& m, bool mouse) {
+void EnterKeyMode(ConsoleModes& m, bool mouse) {
   if (!m.inputIsConsole || m.inputTaken) return;
   DWORD mode = m.originalInputMode;
   mode &= ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_QUICK_EDIT_MODE |

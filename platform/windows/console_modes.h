@@ -23,7 +23,7 @@ void FindConsole(ConsoleModes& modes);
 // The input as the program reads it: records, not lines; the mouse's records when asked for;
 // Ctrl-C still to the control handler. Code page 437, so that Alt and a number typed on the
 // keypad gives the character of the PC's chart.
-void TakeInput(ConsoleModes& modes, bool mouse);
+void EnterKeyMode(ConsoleModes& modes, bool mouse);
 // Every original setting back, once, from whichever thread ends the program.
 void GiveConsoleBack(ConsoleModes& modes);
 

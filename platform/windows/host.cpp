@@ -11,7 +11,7 @@ namespace {
 
 // RtlGetVersion tells the truth about the version; GetVersionEx answers what the program's
 // manifest claims to know of.
-void ReadVersion(Host& host) {
+void ReadVersion(HostAnswers& host) {
   using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
   HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   if (ntdll == nullptr) return;
@@ -25,7 +25,7 @@ void ReadVersion(Host& host) {
   host.minor = static_cast<std::uint8_t>(std::min<DWORD>(info.dwMinorVersion, 255));
 }
 
-void ReadArguments(Host& host) {
+void ReadArguments(HostAnswers& host) {
   int count = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
   if (argv == nullptr) return;
@@ -33,7 +33,7 @@ void ReadArguments(Host& host) {
   LocalFree(argv);
 }
 
-void ReadProgramPath(Host& host) {
+void ReadProgramPath(HostAnswers& host) {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -66,13 +66,13 @@ std::wstring WideFromUtf8(std::string_view text) {
   return out;
 }
 
-void ReadHost(Host& host) {
+void QueryHost(HostAnswers& host) {
   ReadArguments(host);
   ReadProgramPath(host);
   ReadVersion(host);
 }
 
-bool HostVariable(Host& host, std::string_view name, std::string_view& value) {
+bool HostEnvironment(HostAnswers& host, std::string_view name, std::string_view& value) {
   if (name.empty()) return false;
   auto known = host.environment.find(name);
   if (known == host.environment.end()) {

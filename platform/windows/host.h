@@ -11,16 +11,16 @@
 
 namespace pc::win {
 
-struct Host {
+struct HostAnswers {
   std::vector<std::string> arguments;  // [0] the program as started
   std::string programPath;
   std::uint8_t major = 0, minor = 0;
   std::map<std::string, std::string, std::less<>> environment;  // the variables asked for
 };
 
-void ReadHost(Host& host);
+void QueryHost(HostAnswers& host);
 // The variable's value, looked up the first time it is asked for; false when unset.
-bool HostVariable(Host& host, std::string_view name, std::string_view& value);
+bool HostEnvironment(HostAnswers& host, std::string_view name, std::string_view& value);
 
 std::string Utf8FromWide(const wchar_t* text, std::size_t length);
 std::wstring WideFromUtf8(std::string_view text);

@@ -61,7 +61,7 @@ void TakeAll(KeyPump& p) {
 
 }  // namespace
 
-void PumpInput(KeyPump& p, int waitMs) {
+void Pump(KeyPump& p, int waitMs) {
   if (p.source == nullptr) return;
   if (waitMs < 0) {
     // Until a key comes: records that bring none (the mouse, the window) are taken in and the
@@ -76,12 +76,12 @@ void PumpInput(KeyPump& p, int waitMs) {
 
 bool PumpKeyWaiting(KeyPump& p) {
   if (p.keyCount > 0) return true;
-  PumpInput(p, kIdleWaitMs);
+  Pump(p, kIdleWaitMs);
   return p.keyCount > 0;
 }
 
 std::uint8_t PumpReadKeyByte(KeyPump& p) {
-  if (p.keyCount == 0) PumpInput(p, -1);
+  if (p.keyCount == 0) Pump(p, -1);
   if (p.keyCount == 0) return 0;
   std::uint8_t b = p.keys[p.keyHead];
   p.keyHead = (p.keyHead + 1) % sizeof p.keys;

@@ -46,9 +46,9 @@ constexpr int kIdleWaitMs = 15;
 
 // Waits at most waitMs for input (-1: until something for the program arrives, or the wait
 // is woken), then takes in every record that is there. Returns early when woken.
-void PumpInput(KeyPump& pump, int waitMs);
+void Pump(KeyPump& pump, int waitMs);
 // Takes in what is there without waiting.
-inline void TakeInInput(KeyPump& pump) { PumpInput(pump, 0); }
+inline void TakeInInput(KeyPump& pump) { Pump(pump, 0); }
 // A key is queued, after one short wait for one.
 bool PumpKeyWaiting(KeyPump& pump);
 // The next byte of the queue (a character, or 0 and then the scan code), waiting for a key;

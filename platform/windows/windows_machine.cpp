@@ -1,7 +1,7 @@
-// The Windows console machine composed of its parts: the control handler, the console modes
-// with their undo, the key pump, the presenter, the console log and the host.
-#include "platform/windows/windows_machine.h"
-
+// The real machine on Windows composed: the text screen presented in the console window the
+// program runs in, keys and the mouse from the key pump, the host's answers, and, when standard
+// output is no console (a scheduled task, a BBS event writing to a file), the console text
+// written as a log. Starts it all through StartMachine.
 #include <windows.h>
 
 #include <cstdio>
@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/start.h"
 #include "platform/windows/console_input.h"
 #include "platform/windows/console_log.h"
 #include "platform/windows/console_modes.h"
-#include "platform/windows/console_screen.h"
 #include "platform/windows/control_handler.h"
 #include "platform/windows/host.h"
 #include "platform/windows/key_pump.h"
+#include "platform/windows/presenter.h"
 
 namespace pc {
 namespace {
@@ -36,7 +37,7 @@ void WriteLog(const char* data, std::size_t length) {
 
 struct WindowsMachine final : Machine {
   ConsoleModes modes;
-  Host host;
+  HostAnswers host;
   ConsoleLog log;
   ConsoleInput input;
   KeyPump pump;
@@ -112,7 +113,7 @@ struct WindowsMachine final : Machine {
     // A window moved or resized (the resize event, or any change seen here) is painted anew.
     if (QueryWindow() || pump.windowSized) {
       pump.windowSized = false;
-      ForgetConsole(shown);
+      ForgetShown(shown);
     }
     PlanPresent(MakeFrame(), shown, plan);
     Carry(plan);
@@ -123,7 +124,7 @@ struct WindowsMachine final : Machine {
 
   void EnterKeys() {
     if (modes.inputTaken) return;
-    TakeInput(modes, mouseWanted && MousePresent());
+    EnterKeyMode(modes, mouseWanted && MousePresent());
     pump.mouseOn = mouseWanted && MousePresent();
   }
 
@@ -148,7 +149,7 @@ struct WindowsMachine final : Machine {
       if (BreakPending() || EndPending()) return 0;
       PresentScreen();
       // In steps, so that a changed window is painted again while the program waits.
-      PumpInput(pump, pump.windowSized ? 0 : -1);
+      Pump(pump, pump.windowSized ? 0 : -1);
     }
     return PumpReadKeyByte(pump);
   }
@@ -224,7 +225,7 @@ struct WindowsMachine final : Machine {
     return host.arguments[static_cast<std::size_t>(index)];
   }
   bool GetEnv(std::string_view name, std::string_view& value) override {
-    return HostVariable(host, name, value);
+    return HostEnvironment(host, name, value);
   }
   std::string_view ProgramPath() override { return host.programPath; }
 
@@ -292,10 +293,10 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
 
 }  // namespace
 
-void StartWindowsMachine(int, char**) {
+void StartMachine(int, char**) {
   WindowsMachine& m = machine;
   FindConsole(m.modes);
-  ReadHost(m.host);
+  QueryHost(m.host);
   m.log.write = WriteLog;
   m.input.input = m.modes.input;
   m.input.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);

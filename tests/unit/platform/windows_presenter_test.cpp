@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/windows/console_screen.h"
+#include "platform/windows/presenter.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ TEST_F(WindowsPresent, FirstPaintFillsTheWindowThenOnlyTheChangedRectangle) {
 TEST_F(WindowsPresent, ForgettingTheShownStatePaintsEverythingAgain) {
   Present();
   Put(5, 5, "x");
-  pc::win::ForgetConsole(*shown);  // the window was resized
+  pc::win::ForgetShown(*shown);  // the window was resized
   Present();
   EXPECT_EQ(plan.rect, (ConsoleRect{0, 0, 79, 24}));
   EXPECT_TRUE(plan.setCursor);

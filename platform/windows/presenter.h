@@ -33,7 +33,7 @@ struct ScreenFrame {
 };
 
 // What the console shows, as far as the presenter knows. A fresh one (or one after
-// ForgetConsole) knows nothing, and the next plan paints the whole window.
+// ForgetShown) knows nothing, and the next plan paints the whole window.
 struct ConsoleShown {
   bool known = false;
   std::uint8_t cells[kMaxRows * kRowBytes];
@@ -64,7 +64,7 @@ ConsoleCell ToConsoleCell(std::uint8_t ch, std::uint8_t attr);
 // whole block. 0 when bit 5 of the start line hides the cursor.
 int CursorSize(std::uint8_t start, std::uint8_t end);
 
-void ForgetConsole(ConsoleShown& shown);
+void ForgetShown(ConsoleShown& shown);
 
 // Plans what the console needs to show the frame and updates shown. Cells beyond the window
 // are not shown (the window is smaller than the screen); a first paint also blanks what the

@@ -1,4 +1,4 @@
-#include "platform/windows/console_screen.h"
+#include "platform/windows/presenter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,7 +27,7 @@ int CursorSize(std::uint8_t start, std::uint8_t end) {
   return std::clamp((e - s + 1) * 100 / lines, 1, 100);
 }
 
-void ForgetConsole(ConsoleShown& shown) {
+void ForgetShown(ConsoleShown& shown) {
   shown.known = false;
   shown.cursorColumn = shown.cursorRow = -1;
   shown.cursorVisible = -1;
