@@ -60,13 +60,18 @@ std::uint16_t CopyPath(std::string_view path, PathBuffer& out) {
   std::memcpy(out.text, path.data(), path.size());
   out.text[path.size()] = '\0';
   out.length = path.size();
-  std::size_t slash = path.rfind('/');
-  out.lastStart = slash == std::string_view::npos ? 0 : slash + 1;
+  out.lastStart = DirectoryPartLength(path);
   return kOk;
 }
 
-// The directory part of a path, without its final slash unless it is the root.
-std::size_t DirectoryEnd(const PathBuffer& p) { return p.lastStart - 1 == 0 ? 1 : p.lastStart - 1; }
+// The directory part of a path as the host names the directory: without its final separator,
+// unless what is left would be the root or a drive ("/", "C:\\"); a drive alone ("C:") whole.
+std::size_t DirectoryEnd(const PathBuffer& p) {
+  std::size_t end = p.lastStart;
+  if (!IsPathSeparator(p.text[end - 1])) return end;
+  std::string_view rest(p.text, end - 1);
+  return rest.empty() || DirectoryPartLength(rest) == rest.size() ? end : end - 1;
+}
 
 struct CaseSearch {
   const char* last;

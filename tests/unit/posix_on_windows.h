@@ -1,6 +1,15 @@
 // The few POSIX calls the unit tests set up files with, for the Windows build: mingw brings
-// most of them (stat, chmod, unlink, getcwd, chdir); these are the rest. Empty elsewhere.
+// most of them (stat, chmod, unlink, getcwd, chdir); these are the rest. Empty elsewhere. Also
+// the mark of a test that states a fact of the Linux file system only.
 #pragma once
+
+// First in a test of case variants side by side, POSIX modes and the like: skipped on Windows,
+// whose file system ignores case and has attributes in place of modes.
+#ifdef _WIN32
+#define LINUX_FILE_SYSTEM_ONLY() GTEST_SKIP() << "a fact of the Linux file system"
+#else
+#define LINUX_FILE_SYSTEM_ONLY() static_cast<void>(0)
+#endif
 
 #ifdef _WIN32
 #include <direct.h>

@@ -293,6 +293,7 @@ std::string ReadThrough(std::string_view name) {
 }
 
 TEST_F(DosFiles, LastComponentMatchesWithoutRegardToCase) {
+  LINUX_FILE_SYSTEM_ONLY();
   ASSERT_EQ(::mkdir("RA", 0777), 0);
   WriteFile("RA/LASTCALL.BBS", "callers");
   WriteFile("Mixed.Cfg", "mixed");
@@ -317,6 +318,7 @@ TEST_F(DosFiles, LastComponentMatchesWithoutRegardToCase) {
 }
 
 TEST_F(DosFiles, OnlyAsciiLettersFoldInNames) {
+  LINUX_FILE_SYSTEM_ONLY();
   WriteFile("\x81-1.txt", "u-umlaut");  // code page 437 u with diaeresis; 0x9A is its capital
   WriteFile("a_b.txt", "underscore");
   FileHandle h;
@@ -330,6 +332,7 @@ TEST_F(DosFiles, OnlyAsciiLettersFoldInNames) {
 }
 
 TEST_F(DosFiles, TheExactNameWinsOverACaseVariant) {
+  LINUX_FILE_SYSTEM_ONLY();
   WriteFile("Both.txt", "mixed");
   WriteFile("BOTH.TXT", "upper");
   WriteFile("both.txt", "lower");
@@ -351,6 +354,7 @@ TEST_F(DosFiles, TheExactNameWinsOverACaseVariant) {
 }
 
 TEST_F(DosFiles, CreateTruncatesTheExistingCaseVariant) {
+  LINUX_FILE_SYSTEM_ONLY();
   WriteFile("QUORL.ANS", "old report");
   FileHandle h = pc::kNoFile;
   ASSERT_EQ(pc::FileCreate("quorl.ans", h), pc::kOk);
@@ -363,6 +367,7 @@ TEST_F(DosFiles, CreateTruncatesTheExistingCaseVariant) {
 }
 
 TEST_F(DosFiles, EraseAndRenameMatchTheCaseVariant) {
+  LINUX_FILE_SYSTEM_ONLY();
   WriteFile("LASTCALL.BBS", "x");
   ASSERT_EQ(pc::FileErase("lastcall.bbs"), pc::kOk);
   EXPECT_FALSE(Exists("LASTCALL.BBS"));

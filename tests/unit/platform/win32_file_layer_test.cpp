@@ -1,0 +1,129 @@
+// The Windows file layer on a real Windows file system (under wine in the tests): names outside
+// ASCII under their real names, the read-only attribute honoured whoever runs the program, and
+// files that others may read, append to and move aside while this layer holds them open.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/dos_files.h"
+#include "platform/pc.h"
+#include "scratch_directory.h"
+
+namespace {
+
+using pc::FileHandle;
+
+class Win32Files : public ScratchTest {};
+
+std::uint16_t CreateWith(std::string_view name, std::string_view content) {
+  FileHandle h = pc::kNoFile;
+  if (std::uint16_t error = pc::FileCreate(name, h)) return error;
+  std::size_t written = 0;
+  std::uint16_t error = pc::FileWrite(h, content.data(), content.size(), written);
+  std::uint16_t closed = pc::FileClose(h);
+  return error != pc::kOk ? error : closed;
+}
+
+TEST_F(Win32Files, NamesOutsideAsciiAreTheFilesRealNames) {
+  const char* names[] = {"caf\xC3\xA9.txt",
+                         "Gr\xC3\xBC\xC3\x9F"
+                         "e.ANS",
+                         "\xE2\x96\xA0.cfg"};
+  for (const char* name : names) {
+    ASSERT_EQ(CreateWith(name, "content"), pc::kOk) << name;
+    std::filesystem::path real(std::u8string(reinterpret_cast<const char8_t*>(name)));
+    EXPECT_TRUE(std::filesystem::exists(real)) << name;
+    FileHandle h = pc::kNoFile;
+    ASSERT_EQ(pc::FileOpen(name, h), pc::kOk) << name;
+    char buffer[16];
+    std::size_t got = 0;
+    EXPECT_EQ(pc::FileRead(h, buffer, sizeof buffer, got), pc::kOk);
+    EXPECT_EQ(std::string(buffer, got), "content");
+    EXPECT_EQ(pc::FileClose(h), pc::kOk);
+    EXPECT_EQ(pc::FileRename(name, "plain.txt"), pc::kOk) << name;
+    EXPECT_FALSE(std::filesystem::exists(real)) << name;
+  }
+  // Bytes that are no UTF-8 name no file.
+  FileHandle h = pc::kNoFile;
+  EXPECT_EQ(pc::FileCreate("caf\xE9.txt", h), pc::kFileNotFound);
+  EXPECT_EQ(pc::FileCreate("\xC3", h), pc::kFileNotFound);
+}
+
+TEST_F(Win32Files, TheReadOnlyAttributeIsHonouredByEveryOperation) {
+  WriteFile("ro.txt", "kept");
+  WriteFile("new.txt", "new");
+  ASSERT_TRUE(::SetFileAttributesW(L"ro.txt", FILE_ATTRIBUTE_READONLY));
+  FileHandle h = pc::kNoFile;
+  EXPECT_EQ(pc::FileOpen("ro.txt", h), pc::kAccessDenied);
+  EXPECT_EQ(pc::FileCreate("ro.txt", h), pc::kAccessDenied);
+  EXPECT_EQ(pc::FileErase("ro.txt"), pc::kAccessDenied);
+  EXPECT_EQ(pc::FileRename("new.txt", "ro.txt"), pc::kAccessDenied);
+  EXPECT_EQ(pc::CheckReplaceable("ro.txt"), pc::kAccessDenied);
+  EXPECT_EQ(ReadFile("ro.txt"), "kept");
+  EXPECT_EQ(ReadFile("new.txt"), "new");
+  EXPECT_EQ(pc::OpenFileCount(), 0);
+  ASSERT_TRUE(::SetFileAttributesW(L"ro.txt", FILE_ATTRIBUTE_NORMAL));
+}
+
+TEST_F(Win32Files, OthersMayAppendToAndRenameAFileHeldOpenHere) {
+  WriteFile("lastcall.bbs", "record 1");
+  FileHandle h = pc::kNoFile;
+  ASSERT_EQ(pc::FileOpen("lastcall.bbs", h), pc::kOk);
+  // A node appending its record meanwhile.
+  HANDLE node = ::CreateFileW(L"lastcall.bbs", FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(node, INVALID_HANDLE_VALUE) << ::GetLastError();
+  DWORD n = 0;
+  ASSERT_TRUE(::WriteFile(node, ", record 2", 10, &n, nullptr));
+  ::CloseHandle(node);
+  char buffer[32];
+  std::size_t got = 0;
+  EXPECT_EQ(pc::FileRead(h, buffer, sizeof buffer, got), pc::kOk);
+  EXPECT_EQ(std::string(buffer, got), "record 1, record 2");
+  // The BBS moving it aside meanwhile (a new day's file).
+  EXPECT_TRUE(::MoveFileExW(L"lastcall.bbs", L"lastcall.old", 0)) << ::GetLastError();
+  EXPECT_EQ(pc::FileClose(h), pc::kOk);
+  EXPECT_EQ(ReadFile("lastcall.old"), "record 1, record 2");
+}
+
+TEST_F(Win32Files, ABulletinBeingWrittenCanBeReadMeanwhile) {
+  FileHandle h = pc::kNoFile;
+  ASSERT_EQ(pc::FileCreate("QUORL.ANS", h), pc::kOk);
+  std::size_t written = 0;
+  ASSERT_EQ(pc::FileWrite(h, "half", 4, written), pc::kOk);
+  HANDLE reader = ::CreateFileW(L"QUORL.ANS", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE) << ::GetLastError();
+  if (reader != INVALID_HANDLE_VALUE) ::CloseHandle(reader);
+  EXPECT_EQ(pc::FileClose(h), pc::kOk);
+}
+
+TEST_F(Win32Files, DevicesAreNoFiles) {
+  FileHandle h = pc::kNoFile;
+  for (const char* name : {"NUL", "con", "aux.txt", "sub\\COM1.ANS", "LPT9"}) {
+    EXPECT_EQ(pc::FileCreate(name, h), pc::kAccessDenied) << name;
+    EXPECT_EQ(pc::FileOpen(name, h), pc::kAccessDenied) << name;
+    EXPECT_EQ(pc::CheckReplaceable(name), pc::kAccessDenied) << name;
+  }
+  EXPECT_EQ(pc::OpenFileCount(), 0);
+}
+
+TEST_F(Win32Files, BackslashesAndDriveLettersNameTheSameFiles) {
+  ASSERT_EQ(::_mkdir("sub"), 0);
+  ASSERT_EQ(CreateWith("sub\\T.TXT", "back"), pc::kOk);
+  EXPECT_EQ(ReadFile("sub/T.TXT"), "back");
+  char drive[MAX_PATH];
+  ASSERT_GT(::GetCurrentDirectoryA(sizeof drive, drive), 2u);
+  std::string full = std::string(drive) + "\\sub\\T.TXT";
+  FileHandle h = pc::kNoFile;
+  EXPECT_EQ(pc::FileOpen(full, h), pc::kOk) << full;
+  EXPECT_EQ(pc::FileClose(h), pc::kOk);
+  // Drive-relative: the current directory of the drive.
+  std::string relative = std::string(drive, 2) + "sub/T.TXT";
+  EXPECT_EQ(pc::FileOpen(relative, h), pc::kOk) << relative;
+  EXPECT_EQ(pc::FileClose(h), pc::kOk);
+}
+
+}  // namespace
