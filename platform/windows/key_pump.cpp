@@ -1,0 +1,102 @@
+#include "platform/windows/key_pump.h"
+
+#include "platform/machine.h"
+
+namespace pc::win {
+namespace {
+
+bool Interrupted() { return BreakPending() || EndPending() != 0; }
+
+void PushKey(KeyPump& p, std::uint8_t b) {
+  if (p.keyCount >= sizeof p.keys) return;  // a full keyboard buffer drops the key
+  p.keys[(p.keyHead + p.keyCount++) % sizeof p.keys] = b;
+}
+
+void TakeKey(KeyPump& p, const KeyRecord& record) {
+  KeyResult k = TranslateKey(record);
+  int times = record.repeatCount > 0 ? record.repeatCount : 1;  // a key held down
+  for (int i = 0; i < times; ++i) {
+    switch (k.kind) {
+      case KeyResult::Key:
+        if (k.ch != 0) {
+          PushKey(p, k.ch);
+        } else if (p.keyCount + 2 <= sizeof p.keys) {
+          PushKey(p, 0);
+          PushKey(p, k.scan);
+        }
+        break;
+      case KeyResult::Break:
+        RaiseBreak();
+        return;
+      default:
+        return;
+    }
+  }
+}
+
+void Take(KeyPump& p, const InputRecord& r) {
+  switch (r.kind) {
+    case InputRecord::Key:
+      TakeKey(p, r.key);
+      break;
+    case InputRecord::Mouse:
+      if (p.mouseOn) ApplyMouseRecord(p.consoleMouse, p.mouse, r.mouse);
+      break;
+    case InputRecord::WindowSize:
+      p.windowSized = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void TakeAll(KeyPump& p) {
+  InputRecord records[64];
+  for (;;) {
+    int n = p.source->Read(records, 64);
+    for (int i = 0; i < n; ++i) Take(p, records[i]);
+    if (n < 64) return;
+  }
+}
+
+}  // namespace
+
+void Pump(KeyPump& p, int waitMs) {
+  if (p.source == nullptr) return;
+  if (waitMs < 0) {
+    // Until a key comes: records that bring none (the mouse, the window) are taken in and the
+    // wait goes on.
+    while (p.keyCount == 0 && !Interrupted()) {
+      if (p.source->Wait(-1)) TakeAll(p);
+    }
+    return;
+  }
+  if (waitMs == 0 || p.source->Wait(waitMs)) TakeAll(p);
+}
+
+bool PumpKeyWaiting(KeyPump& p) {
+  if (p.keyCount > 0) return true;
+  Pump(p, kIdleWaitMs);
+  return p.keyCount > 0;
+}
+
+std::uint8_t PumpReadKeyByte(KeyPump& p) {
+  if (p.keyCount == 0) Pump(p, -1);
+  if (p.keyCount == 0) return 0;
+  std::uint8_t b = p.keys[p.keyHead];
+  p.keyHead = (p.keyHead + 1) % sizeof p.keys;
+  --p.keyCount;
+  return b;
+}
+
+void PumpDelay(KeyPump& p, std::uint16_t milliseconds) {
+  if (p.source == nullptr) return;
+  std::uint64_t end = p.source->NowMs() + milliseconds;
+  for (;;) {
+    std::uint64_t now = p.source->NowMs();
+    if (now >= end || Interrupted()) return;
+    if (p.source->Wait(static_cast<int>(end - now))) TakeAll(p);
+  }
+}
+
+}  // namespace pc::win

@@ -1,0 +1,133 @@
+#include "platform/windows/presenter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace pc::win {
+namespace {
+
+constexpr std::uint8_t kBlinkBit = 0x80;
+constexpr std::uint16_t kBeyondScreenAttr = 0x07;  // what a cleared terminal shows: grey on black
+constexpr int kColourCellLines = 8, kMonoCellLines = 14;
+
+}  // namespace
+
+ConsoleCell ToConsoleCell(std::uint8_t ch, std::uint8_t attr) {
+  return {static_cast<char16_t>(Cp437ToUnicode(ch)), static_cast<std::uint16_t>(attr & ~kBlinkBit)};
+}
+
+int CursorSize(std::uint8_t start, std::uint8_t end) {
+  if (start & 0x20) return 0;
+  int s = start & 0x1F, e = end & 0x1F;
+  if (s > e) return 100;
+  int lines = e < kColourCellLines ? kColourCellLines : kMonoCellLines;
+  e = std::min(e, lines - 1);
+  return std::clamp((e - s + 1) * 100 / lines, 1, 100);
+}
+
+void ForgetShown(ConsoleShown& shown) {
+  shown.known = false;
+  shown.cursorColumn = shown.cursorRow = -1;
+  shown.cursorVisible = -1;
+  shown.cursorSize = -1;
+}
+
+void PlanPresent(const ScreenFrame& frame, ConsoleShown& shown, ConsolePlan& plan) {
+  plan.write = plan.moveCursor = plan.setCursor = false;
+  plan.cells.clear();
+  int rows = std::clamp(std::min(frame.rows, frame.windowRows), 0, kMaxRows);
+  int columns = std::clamp(std::min(kScreenColumns, frame.windowColumns), 0, kScreenColumns);
+
+  if (!shown.known) {
+    if (frame.windowColumns > 0 && frame.windowRows > 0) {
+      plan.write = true;
+      plan.rect = {0, 0, frame.windowColumns - 1, frame.windowRows - 1};
+      plan.cells.reserve(static_cast<std::size_t>(frame.windowColumns) * frame.windowRows);
+      for (int r = 0; r < frame.windowRows; ++r) {
+        for (int c = 0; c < frame.windowColumns; ++c) {
+          if (r < rows && c < columns) {
+            const std::uint8_t* cell = frame.cells + r * kRowBytes + c * 2;
+            plan.cells.push_back(ToConsoleCell(cell[0], cell[1]));
+          } else {
+            plan.cells.push_back({u' ', kBeyondScreenAttr});
+          }
+        }
+      }
+      for (int r = 0; r < rows; ++r) {
+        std::memcpy(shown.cells + r * kRowBytes, frame.cells + r * kRowBytes,
+                    static_cast<std::size_t>(columns) * 2);
+      }
+    }
+  } else {
+    // The smallest rectangle that holds every changed cell.
+    int top = rows, bottom = -1, left = columns, right = -1;
+    for (int r = 0; r < rows; ++r) {
+      const std::uint8_t* want = frame.cells + r * kRowBytes;
+      const std::uint8_t* have = shown.cells + r * kRowBytes;
+      if (std::memcmp(want, have, static_cast<std::size_t>(columns) * 2) == 0) continue;
+      top = std::min(top, r);
+      bottom = r;
+      int c0 = 0, c1 = columns - 1;
+      while (want[c0 * 2] == have[c0 * 2] && want[c0 * 2 + 1] == have[c0 * 2 + 1]) ++c0;
+      while (want[c1 * 2] == have[c1 * 2] && want[c1 * 2 + 1] == have[c1 * 2 + 1]) --c1;
+      left = std::min(left, c0);
+      right = std::max(right, c1);
+    }
+    if (bottom >= 0) {
+      plan.write = true;
+      plan.rect = {left, top, right, bottom};
+      plan.cells.reserve(static_cast<std::size_t>(right - left + 1) * (bottom - top + 1));
+      for (int r = top; r <= bottom; ++r) {
+        const std::uint8_t* want = frame.cells + r * kRowBytes;
+        for (int c = left; c <= right; ++c) {
+          plan.cells.push_back(ToConsoleCell(want[c * 2], want[c * 2 + 1]));
+        }
+        std::memcpy(shown.cells + r * kRowBytes + left * 2, want + left * 2,
+                    static_cast<std::size_t>(right - left + 1) * 2);
+      }
+    }
+  }
+  shown.known = frame.windowColumns > 0 && frame.windowRows > 0;
+
+  int size = CursorSize(frame.cursorStart, frame.cursorEnd);
+  int visible = size != 0 ? 1 : 0;
+  if (visible && shown.known) {
+    int column = std::min<int>(frame.cursorColumn0, frame.windowColumns - 1);
+    int row = std::min<int>(frame.cursorRow0, frame.windowRows - 1);
+    if (column != shown.cursorColumn || row != shown.cursorRow) {
+      plan.moveCursor = true;
+      plan.cursorColumn = shown.cursorColumn = column;
+      plan.cursorRow = shown.cursorRow = row;
+    }
+  }
+  // A hidden cursor keeps its size: the console takes no size 0.
+  int wantSize = visible ? size : (shown.cursorSize > 0 ? shown.cursorSize : 25);
+  if (visible != shown.cursorVisible || wantSize != shown.cursorSize) {
+    plan.setCursor = true;
+    plan.cursorVisible = visible != 0;
+    plan.cursorSize = wantSize;
+    shown.cursorVisible = visible;
+    shown.cursorSize = wantSize;
+  }
+}
+
+int PromptRow(const ScreenFrame& frame) {
+  auto blank = [](std::uint8_t ch, std::uint8_t attr) {
+    return (ch == ' ' || ch == 0 || ch == 0xFF) && (attr & 0x70) == 0;
+  };
+  int last = -1;
+  for (int r = frame.rows - 1; r >= 0 && last < 0; --r) {
+    const std::uint8_t* row = frame.cells + r * kRowBytes;
+    for (int c = 0; c < kScreenColumns && last < 0; ++c) {
+      if (!blank(row[c * 2], row[c * 2 + 1])) last = r;
+    }
+  }
+  int cursorLine = frame.cursorRow0 + (frame.cursorColumn0 != 0 ? 1 : 0);
+  return std::max(last + 1, cursorLine);
+}
+
+int ScreenRowsFor(int windowRows) { return std::clamp(windowRows, 25, kMaxRows); }
+
+}  // namespace pc::win

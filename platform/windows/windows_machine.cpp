@@ -1,0 +1,319 @@
+// The real machine on Windows composed: the text screen presented in the console window the
+// program runs in, keys and the mouse from the key pump, the host's answers, and, when standard
+// output is no console (a scheduled task, a BBS event writing to a file), the console text
+// written as a log. Starts it all through StartMachine.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/start.h"
+#include "platform/windows/console_input.h"
+#include "platform/windows/console_log.h"
+#include "platform/windows/console_modes.h"
+#include "platform/windows/control_handler.h"
+#include "platform/windows/host.h"
+#include "platform/windows/key_pump.h"
+#include "platform/windows/presenter.h"
+
+namespace pc {
+namespace {
+
+using namespace pc::win;
+
+void WriteLog(const char* data, std::size_t length) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  while (length > 0) {
+    DWORD written = 0;
+    if (!WriteFile(out, data, static_cast<DWORD>(length), &written, nullptr) || written == 0) {
+      return;  // a closed pipe or a full disk: nothing left to tell
+    }
+    data += written;
+    length -= written;
+  }
+}
+
+struct WindowsMachine final : Machine {
+  ConsoleModes modes;
+  HostAnswers host;
+  ConsoleLog log;
+  ConsoleInput input;
+  KeyPump pump;
+  int rows = 25;
+
+  // The console window: where in the screen buffer it is, and how big.
+  SMALL_RECT window{0, 0, kScreenColumns - 1, 24};
+  ConsoleShown shown;
+  ConsolePlan plan;
+  std::vector<CHAR_INFO> cells;
+  bool presented = false;
+
+  bool mouseWanted = false;  // the program reset the mouse driver
+  std::uint16_t soundHertz = 0;
+  std::uint8_t portPhase = 0;
+  volatile LONG ending = 0;
+
+  int WindowColumns() const { return window.Right - window.Left + 1; }
+  int WindowRows() const { return window.Bottom - window.Top + 1; }
+
+  // ---------------------------------------------------------------- screen
+
+  bool QueryWindow() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(modes.output, &info)) return false;
+    bool changed = info.srWindow.Left != window.Left || info.srWindow.Top != window.Top ||
+                   info.srWindow.Right != window.Right || info.srWindow.Bottom != window.Bottom;
+    window = info.srWindow;
+    return changed;
+  }
+
+  ScreenFrame MakeFrame() const {
+    const ScreenState& s = Screen();
+    ScreenFrame f{};
+    f.cells = s.cells;
+    f.rows = s.rows;
+    f.windowColumns = WindowColumns();
+    f.windowRows = WindowRows();
+    f.cursorColumn0 = s.cursorColumn0;
+    f.cursorRow0 = s.cursorRow0;
+    f.cursorStart = s.cursorStart;
+    f.cursorEnd = s.cursorEnd;
+    return f;
+  }
+
+  COORD At(int column, int row) const {
+    return {static_cast<SHORT>(window.Left + column), static_cast<SHORT>(window.Top + row)};
+  }
+
+  void Carry(const ConsolePlan& p) {
+    if (p.write) {
+      // One call for the whole changed rectangle.
+      cells.resize(p.cells.size());
+      for (std::size_t i = 0; i < p.cells.size(); ++i) {
+        cells[i].Char.UnicodeChar = static_cast<WCHAR>(p.cells[i].ch);
+        cells[i].Attributes = p.cells[i].attributes;
+      }
+      COORD size{static_cast<SHORT>(p.rect.right - p.rect.left + 1),
+                 static_cast<SHORT>(p.rect.bottom - p.rect.top + 1)};
+      COORD topLeft = At(p.rect.left, p.rect.top), bottomRight = At(p.rect.right, p.rect.bottom);
+      SMALL_RECT region{topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y};
+      WriteConsoleOutputW(modes.output, cells.data(), size, COORD{0, 0}, &region);
+    }
+    if (p.moveCursor) SetConsoleCursorPosition(modes.output, At(p.cursorColumn, p.cursorRow));
+    if (p.setCursor) {
+      CONSOLE_CURSOR_INFO info{static_cast<DWORD>(p.cursorSize), p.cursorVisible ? TRUE : FALSE};
+      SetConsoleCursorInfo(modes.output, &info);
+    }
+  }
+
+  void PresentScreen() {
+    if (!modes.outputIsConsole || ending) return;
+    // A window moved or resized (the resize event, or any change seen here) is painted anew.
+    if (QueryWindow() || pump.windowSized) {
+      pump.windowSized = false;
+      ForgetShown(shown);
+    }
+    PlanPresent(MakeFrame(), shown, plan);
+    Carry(plan);
+    presented = true;
+  }
+
+  // ---------------------------------------------------------------- keyboard and mouse
+
+  void EnterKeys() {
+    if (modes.inputTaken) return;
+    EnterKeyMode(modes, mouseWanted && MousePresent());
+    pump.mouseOn = mouseWanted && MousePresent();
+  }
+
+  bool KeyWaiting() override {
+    if (!modes.inputIsConsole) {
+      RaiseBreak();
+      return false;
+    }
+    if (pump.keyCount > 0) return true;
+    EnterKeys();
+    PresentScreen();
+    return PumpKeyWaiting(pump);
+  }
+
+  std::uint8_t ReadKeyByte() override {
+    if (!modes.inputIsConsole) {
+      RaiseBreak();
+      return 0;
+    }
+    EnterKeys();
+    while (pump.keyCount == 0) {
+      if (BreakPending() || EndPending()) return 0;
+      PresentScreen();
+      // In steps, so that a changed window is painted again while the program waits.
+      Pump(pump, pump.windowSized ? 0 : -1);
+    }
+    return PumpReadKeyByte(pump);
+  }
+
+  bool MousePresent() const { return modes.inputIsConsole && modes.outputIsConsole; }
+  bool MouseVectorInstalled() override { return MousePresent(); }
+  std::uint16_t MouseReset() override {
+    if (!MousePresent()) return 0;
+    mouseWanted = true;
+    term::ResetMouse(pump.mouse, rows);
+    return 0xFFFF;
+  }
+  // A mouse read takes in what has arrived, so that a release is seen while the program loops.
+  void MouseStatus(std::uint16_t& buttons, std::uint16_t& x, std::uint16_t& y) override {
+    if (modes.inputTaken) TakeInInput(pump);
+    term::ReadMouseStatus(pump.mouse, buttons, x, y);
+  }
+  void MouseSetPosition(std::uint16_t x, std::uint16_t y) override {
+    term::SetMousePointer(pump.mouse, x, y);
+  }
+  std::uint16_t MousePressCount(std::uint16_t button) override {
+    if (modes.inputTaken) TakeInInput(pump);
+    return term::TakePressCount(pump.mouse, button);
+  }
+
+  // ---------------------------------------------------------------- speaker and time
+
+  void Sound(std::uint16_t hertz) override { soundHertz = hertz; }
+  void NoSound() override { soundHertz = 0; }
+  // Beep plays a tone for a given time: a tone sounds through the delay that follows it.
+  void Delay(std::uint16_t milliseconds) override {
+    PresentScreen();
+    if (soundHertz >= 37 && soundHertz <= 32767 && milliseconds > 0) {
+      Beep(soundHertz, milliseconds);
+      if (modes.inputTaken) TakeInInput(pump);
+      return;
+    }
+    if (modes.inputTaken) {
+      PumpDelay(pump, milliseconds);
+    } else {
+      // Input that is not the program's yet stays in the console for whoever reads it next.
+      WaitForSingleObject(input.wake, milliseconds);
+    }
+  }
+
+  // ---------------------------------------------------------------- screen odds and ends
+
+  int Rows() override { return rows; }
+  std::uint8_t Port(std::uint16_t port) override {
+    if (port != 0x3DA) return 0xFF;
+    // Display, horizontal retrace, display, vertical retrace: every retrace wait ends.
+    static constexpr std::uint8_t kPhases[] = {0x00, 0x01, 0x00, 0x09};
+    return kPhases[portPhase++ % 4];
+  }
+
+  // ---------------------------------------------------------------- no DOS: the host
+
+  void DosVersion(std::uint8_t& major, std::uint8_t& minor) override { major = minor = 0; }
+  void WindowsQuery(std::uint8_t& al, std::uint8_t& ah) override { al = ah = 0; }
+  void DesqviewQuery(std::uint8_t& al, std::uint8_t& bh, std::uint8_t& bl) override {
+    al = 0xFF;
+    bh = bl = 0;
+  }
+  std::string_view HostSystemName() override { return "Windows"; }
+  void HostSystemVersion(std::uint8_t& major, std::uint8_t& minor) override {
+    major = host.major;
+    minor = host.minor;
+  }
+  int ParamCount() override {
+    return host.arguments.empty() ? 0 : static_cast<int>(host.arguments.size()) - 1;
+  }
+  std::string_view ParamStr(int index) override {
+    return host.arguments[static_cast<std::size_t>(index)];
+  }
+  bool GetEnv(std::string_view name, std::string_view& value) override {
+    return HostEnvironment(host, name, value);
+  }
+  std::string_view ProgramPath() override { return host.programPath; }
+
+  // ---------------------------------------------------------------- console log and the end
+
+  void ConsoleEcho(std::string_view text) override {
+    if (!modes.outputIsConsole) LogConsoleText(log, text);
+  }
+
+  // Everything the end of the program owes the console, once.
+  void Leave() {
+    if (InterlockedExchange(&ending, 1) != 0) return;
+    if (modes.outputIsConsole) {
+      QueryWindow();
+      ScreenFrame f = MakeFrame();
+      PlanPresent(f, shown, plan);
+      Carry(plan);
+      // The prompt comes back below what the program showed, in the console's own cursor.
+      int row = PromptRow(f);
+      if (row < f.windowRows) {
+        SetConsoleCursorPosition(modes.output, At(0, row));
+      } else {
+        SetConsoleCursorPosition(modes.output, At(0, f.windowRows - 1));
+        DWORD written = 0;
+        WriteConsoleW(modes.output, L"\n", 1, &written, nullptr);  // scrolls by one line
+      }
+    } else {
+      EndConsoleLog(log);
+    }
+    GiveConsoleBack(modes);
+  }
+
+  [[noreturn]] void Exit(std::uint8_t code) override {
+    Leave();
+    std::fflush(nullptr);
+    ExitProcess(code);
+  }
+};
+
+WindowsMachine machine;
+
+void LeaveAtExit() { machine.Leave(); }
+
+// From the control handler's thread: the console back as found, the log written, the end.
+void EmergencyEnd(int code) {
+  if (InterlockedExchange(&machine.ending, 1) == 0) {
+    if (machine.modes.outputIsConsole) {
+      if (machine.presented) {
+        DWORD written = 0;
+        WriteConsoleW(machine.modes.output, L"\r\n", 2, &written, nullptr);
+      }
+    } else {
+      FlushConsoleLog(machine.log);
+    }
+    GiveConsoleBack(machine.modes);
+  }
+  ExitProcess(static_cast<UINT>(code));
+}
+
+// A crash still gives the console back before Windows reports it.
+LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
+  GiveConsoleBack(machine.modes);
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+void StartMachine(int, char**) {
+  WindowsMachine& m = machine;
+  FindConsole(m.modes);
+  QueryHost(m.host);
+  m.log.write = WriteLog;
+  m.input.input = m.modes.input;
+  m.input.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  m.pump.source = &m.input;
+  if (m.modes.outputIsConsole) {
+    m.QueryWindow();
+    m.rows = ScreenRowsFor(m.WindowRows());
+  }
+
+  // Every way out gives the console back.
+  InstallControlHandler({m.input.wake, EmergencyEnd});
+  SetUnhandledExceptionFilter(OnCrash);
+  std::atexit(LeaveAtExit);
+
+  InstallMachine(&m);
+  ResetScreen(m.rows);
+  term::ResetMouse(m.pump.mouse, m.rows);
+}
+
+}  // namespace pc
