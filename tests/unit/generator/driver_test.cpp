@@ -258,4 +258,23 @@ TEST(Driver, ReportPathTooLongForItsNamesIsRefused) {
   EXPECT_EQ(Snapshot(bbs.dir.path()), before);
 }
 
+// Where the file system has device names (Windows), a report base that is one would send the
+// bulletin to the console or a port: it fails the report check, with or without a directory.
+TEST(Driver, ADeviceNameIsNoReportBase) {
+  if (!pc::IsDeviceName("NUL")) GTEST_SKIP() << "no device names on this file system";
+  for (std::string device : {"NUL", "con", "@/out/AUX", "@/out/com1"}) {
+    SCOPED_TRACE(device);
+    Bbs bbs;
+    bbs.settings.params = {Replaced(device, bbs.root)};
+    auto before = Snapshot(bbs.dir.path());
+
+    EXPECT_EQ(RunQuorl(bbs.settings), 0);
+
+    std::string item = Upper(Replaced(device, bbs.root)) + ".ANS/ASC";
+    ExpectRow(5, Item("Unable to create [", item));
+    EXPECT_EQ(pc::script::Speaker(), kErrorBeep);
+    EXPECT_EQ(Snapshot(bbs.dir.path()), before);
+  }
+}
+
 }  // namespace
