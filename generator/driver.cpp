@@ -124,7 +124,10 @@ void RunGenerator() {
   // Report names that would not fit a text would be cut, and both reports could end up under
   // one wrong name; such a path counts as one the reports cannot be created under.
   bool namesFit = parameter.size() + 4 <= String::capacity();
-  if (!namesFit || !DirectoryWritable(parts.directory)) {
+  // A base without a file name (a directory, or nothing) would give the hidden files ".ANS" and
+  // ".ASC": not the bulletin anyone asked for.
+  bool named = !parts.name.empty();
+  if (!namesFit || !named || !DirectoryWritable(parts.directory)) {
     ErrorBeep();
     String item = run.reportBasePath;
     item += ".ANS/ASC";

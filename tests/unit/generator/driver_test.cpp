@@ -179,6 +179,22 @@ TEST(Driver, ChecksInOrderWithTheirFailurePaths) {
        .cursorRow = 5,
        .lineEnd = false,
        .passes = false},
+      {.what = "report base without a file name: no hidden .ANS and .ASC",
+       .params = {"@/out/"},
+       .ra = "@/bbs",
+       .config = Config::Present,
+       .rows = OneItem("Unable to create [", "@/OUT/.ANS/ASC"),
+       .cursorRow = 5,
+       .lineEnd = false,
+       .passes = false},
+      {.what = "empty report base",
+       .params = {""},
+       .ra = "@/bbs",
+       .config = Config::Present,
+       .rows = OneItem("Unable to create [", ".ANS/ASC"),
+       .cursorRow = 5,
+       .lineEnd = false,
+       .passes = false},
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.what);
