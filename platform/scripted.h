@@ -89,6 +89,10 @@ struct SpeakerEvent {
 const std::vector<SpeakerEvent>& Speaker();
 void ClearSpeaker();
 
+// Runs `hook` after every delay with the milliseconds delayed since it was set: what the world
+// does meanwhile (another program growing a file, say), as time passes in the program's waits.
+void OnDelay(std::function<void(int elapsed)> hook);
+
 // ---- hardware odds and ends
 int PortReads();           // reads of the CGA status port
 int InterruptsDisabled();  // times interrupts were switched off

@@ -1,6 +1,7 @@
 #include "generator/report_run.h"
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -100,6 +101,52 @@ TEST(ReportRun, LongestAcceptedReportPathIsWritten) {
   EXPECT_EQ(RunQuorl(bbs.settings), 0);
   EXPECT_EQ(Names(directory), (std::set<std::string>{"lc.ANS", "lc.ASC"}));
   EXPECT_EQ(Lines(ReadFile(directory + "/lc.ASC")).size(), 12u);
+}
+
+// Another node's record arrives while the run reads: completed after 200 ms it is in the
+// bulletin; never completed, the run ends with the short read after about a second and the
+// bulletin of the run before stays whole.
+TEST(ReportRun, ARecordStillBeingWrittenIsAwaitedOrEndsWithTheShortRead) {
+  for (bool completes : {true, false}) {
+    SCOPED_TRACE(completes ? "completed after 200 ms" : "never completed");
+    Bbs bbs;
+    WriteFile(bbs.out + "/lc.ANS", "old ANSI bulletin\r\n");
+    WriteFile(bbs.out + "/lc.ASC", "old plain bulletin\r\n");
+    const std::string third = Record({.line = 3, .name = "Third Caller", .speed = 2400});
+    const std::string caller = bbs.bbs + "/lastcall.bbs";
+    std::ofstream(caller, std::ios::binary | std::ios::app) << third.substr(0, 40);
+    bool grown = false;
+    int exitCode = RunQuorl(bbs.settings, [&] {
+      pc::script::OnDelay([&](int elapsed) {
+        if (!completes || grown || elapsed < 200) return;
+        std::ofstream(caller, std::ios::binary | std::ios::app) << third.substr(40);
+        grown = true;
+      });
+    });
+    pc::script::OnDelay(nullptr);
+    int waited = 0;
+    for (const pc::script::SpeakerEvent& e : pc::script::Speaker()) {
+      if (e.kind == pc::script::SpeakerEvent::Wait) waited += e.value;
+    }
+    if (completes) {
+      EXPECT_EQ(exitCode, 0);
+      EXPECT_GE(waited, 200);
+      EXPECT_LT(waited, 1000);
+      std::vector<std::string> lines = Lines(ReadFile(bbs.out + "/lc.ASC"));
+      ASSERT_EQ(lines.size(), 14u);
+      EXPECT_EQ(lines[6].substr(0, 38), " 3    Third Caller" + std::string(14, ' ') + " 2400 ");
+      EXPECT_EQ(lines[13], "        Total Callers :   3");
+      ExpectRow(13, Status("Quorlist v1.0 finished."));
+    } else {
+      EXPECT_EQ(exitCode, 100);
+      EXPECT_GE(waited, 1000);
+      EXPECT_EQ(pc::script::RowTextTrimmed(7), Joined(Item("Reading [", Upper(caller))));
+      EXPECT_EQ(pc::script::RowTextTrimmed(9), "Runtime error 100 at ReadNextCaller.");
+      EXPECT_EQ(ReadFile(bbs.out + "/lc.ANS"), "old ANSI bulletin\r\n");
+      EXPECT_EQ(ReadFile(bbs.out + "/lc.ASC"), "old plain bulletin\r\n");
+      EXPECT_EQ(Names(bbs.out), (std::set<std::string>{"lc.ANS", "lc.ASC"}));
+    }
+  }
 }
 
 TEST(ReportRun, EmptyCallerFileGivesHeaderAndZeroTotal) {
