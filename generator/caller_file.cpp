@@ -101,7 +101,9 @@ void ResetCallerFile(CallerFile& file) {
 
 void OpenCallerFile(CallerFile& file, std::string_view path) {
   ResetCallerFile(file);
-  if (std::uint16_t error = pc::FileOpen(path, file.handle)) pc::RunError(error, "OpenCallerFile");
+  if (std::uint16_t error = pc::FileOpenRead(path, file.handle)) {
+    pc::RunError(error, "OpenCallerFile");
+  }
   if (std::uint16_t error = pc::FileSize(file.handle, file.length)) {
     pc::RunError(error, "OpenCallerFile");
   }

@@ -38,6 +38,8 @@ struct Settings {
   std::vector<std::string> params;
   std::map<std::string, std::string> env;
   std::string programPath = "/opt/quorl/QUORL";
+  bool namesIgnoreCase = false;  // as the host's file system the files live on: Linux
+  std::string configDirectory;   // of the installation; empty: none
   bool mouse = false;
 };
 

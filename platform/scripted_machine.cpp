@@ -155,6 +155,8 @@ struct ScriptedMachine final : Machine {
     return true;
   }
   std::string_view ProgramPath() override { return settings.programPath; }
+  bool NamesIgnoreCase() override { return settings.namesIgnoreCase; }
+  std::string_view ConfigurationDirectory() override { return settings.configDirectory; }
 
   [[noreturn]] void Exit(std::uint8_t code) override { throw ProgramEnded{code}; }
 };
