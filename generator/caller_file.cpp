@@ -112,8 +112,9 @@ void OpenCallerFile(CallerFile& file, std::string_view path) {
 bool CallerFileAtEnd(const CallerFile& file) { return file.position >= file.length; }
 
 void ReadNextCaller(CallerFile& file, CallerRecord& record) {
-  if (file.length - file.position < kCallerRecordBytes) AwaitRestOfRecord(file);
   if (file.readEnd - file.readStart < kCallerRecordBytes) {
+    // Less than a record is buffered only at a block's end, and at the file's.
+    if (file.length - file.position < kCallerRecordBytes) AwaitRestOfRecord(file);
     std::size_t kept = file.readEnd - file.readStart;
     std::memmove(file.readBuffer, file.readBuffer + file.readStart, kept);
     file.readStart = 0;
