@@ -1,10 +1,10 @@
 #include "configurator/configurator.h"
 #include "platform/pc.h"
-#include "platform/terminal.h"
+#include "platform/start.h"
 #include "toolkit/startup.h"
 
 int main(int argc, char** argv) {
-  pc::StartTerminalMachine(argc, argv);
+  pc::StartMachine(argc, argv);
   StartToolkit();
   RunConfigurator();
   pc::Halt(0);

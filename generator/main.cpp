@@ -1,11 +1,11 @@
 #include "generator/driver.h"
 #include "generator/environment.h"
 #include "platform/pc.h"
-#include "platform/terminal.h"
+#include "platform/start.h"
 #include "toolkit/startup.h"
 
 int main(int argc, char** argv) {
-  pc::StartTerminalMachine(argc, argv);
+  pc::StartMachine(argc, argv);
   StartToolkit();
   DetectEnvironment();
   RunGenerator();

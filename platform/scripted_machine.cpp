@@ -191,8 +191,8 @@ void Reset(const Settings& settings) {
   machine.portPhase = 0;
   InstallMachine(&machine);
   ResetScreen(settings.rows);
+  ResetRegisteredState();  // the file layer's among them: no handles, no hook
   SetFileFaultHook(&FaultHook);
-  ResetRegisteredState();
 }
 
 Settings& Current() { return machine.settings; }
