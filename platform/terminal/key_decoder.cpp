@@ -597,7 +597,7 @@ bool TableStep(KeyDecoder& d, std::uint8_t b, Decoded& result) {
       return true;
     }
     if (m.longer) {
-      if (m.exact != 0) d.tableRow = static_cast<std::uint8_t>(m.exact);
+      if (m.exact != 0) d.tableRow = static_cast<std::uint16_t>(m.exact);
       if (d.state == kTable) {
         result = {};
         return true;

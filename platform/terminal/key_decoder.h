@@ -120,9 +120,9 @@ struct KeyDecoder {
   // The sequence so far, matched against the key table.
   std::uint8_t seq[kMaxKeyString] = {};
   std::uint8_t seqLength = 0;
-  bool offTable = false;      // no row starts with it: the built-in forms decide alone
-  std::uint8_t tableRow = 0;  // 1 + a row matched whole while a longer one may still come
-  Decoded held{};             // what the built-in forms made of the bytes a longer row holds
+  bool offTable = false;       // no row starts with it: the built-in forms decide alone
+  std::uint16_t tableRow = 0;  // 1 + a row matched whole while a longer one may still come
+  Decoded held{};              // what the built-in forms made of the bytes a longer row holds
 };
 
 void ResetDecoder(KeyDecoder& decoder);
