@@ -32,6 +32,8 @@ struct ScriptedMachine final : Machine {
   std::uint16_t mouseX = 0, mouseY = 0, mouseButtons = 0;
   std::uint16_t pressCount[2] = {0, 0};
   std::uint8_t portPhase = 0;
+  std::function<void(int)> delayHook;
+  int delayed = 0;  // milliseconds delayed since the hook was set
 
   int Rows() override { return settings.rows; }
   std::uint8_t VideoMode() override { return videoMode; }
@@ -120,7 +122,11 @@ struct ScriptedMachine final : Machine {
 
   void Sound(std::uint16_t hertz) override { speaker.push_back({SpeakerEvent::Tone, hertz}); }
   void NoSound() override { speaker.push_back({SpeakerEvent::Off, 0}); }
-  void Delay(std::uint16_t ms) override { speaker.push_back({SpeakerEvent::Wait, ms}); }
+  void Delay(std::uint16_t ms) override {
+    speaker.push_back({SpeakerEvent::Wait, ms});
+    delayed += ms;
+    if (delayHook) delayHook(delayed);
+  }
 
   void DosVersion(std::uint8_t& major, std::uint8_t& minor) override {
     major = settings.dosMajor;
@@ -149,6 +155,8 @@ struct ScriptedMachine final : Machine {
     return true;
   }
   std::string_view ProgramPath() override { return settings.programPath; }
+  bool NamesIgnoreCase() override { return settings.namesIgnoreCase; }
+  std::string_view ConfigurationDirectory() override { return settings.configDirectory; }
 
   [[noreturn]] void Exit(std::uint8_t code) override { throw ProgramEnded{code}; }
 };
@@ -189,6 +197,8 @@ void Reset(const Settings& settings) {
   machine.mouseX = machine.mouseY = machine.mouseButtons = 0;
   machine.pressCount[0] = machine.pressCount[1] = 0;
   machine.portPhase = 0;
+  machine.delayHook = nullptr;
+  machine.delayed = 0;
   InstallMachine(&machine);
   ResetScreen(settings.rows);
   ResetRegisteredState();  // the file layer's among them: no handles, no hook
@@ -279,5 +289,10 @@ void FailFileOp(FileOp op, std::string_view nameContains, std::uint16_t error, i
   machine.faults.push_back({op, std::string(nameContains), error, skip});
 }
 void SetDiskFree(long long bytes) { machine.diskFree = bytes; }
+
+void OnDelay(std::function<void(int)> hook) {
+  machine.delayHook = std::move(hook);
+  machine.delayed = 0;
+}
 
 }  // namespace pc::script
