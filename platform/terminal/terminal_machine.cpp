@@ -132,7 +132,10 @@ struct TerminalMachine final : Machine {
       RaiseBreak();
       return false;
     }
-    if (pump.keyCount > 0) return true;
+    if (pump.keyCount > 0) {
+      term::PumpArrived(pump);
+      return true;
+    }
     EnterKeyMode();
     PresentScreen();
     term::Pump(pump, kIdleWaitMs);
@@ -166,13 +169,20 @@ struct TerminalMachine final : Machine {
     term::ResetMouse(pump.mouse, rows);
     return 0xFFFF;
   }
+  // While keys are read, every wait and every look at the mouse first takes in what the
+  // terminal sent: the driver follows the terminal as an interrupt-driven one followed the
+  // hardware, and keys typed meanwhile stay queued in order.
+  bool TakingInput() const { return ttyModes.keyMode && !pump.inputEnded; }
+
   void MouseStatus(std::uint16_t& buttons, std::uint16_t& x, std::uint16_t& y) override {
+    if (TakingInput()) term::PumpArrived(pump);
     term::ReadMouseStatus(pump.mouse, buttons, x, y);
   }
   void MouseSetPosition(std::uint16_t x, std::uint16_t y) override {
     term::SetMousePointer(pump.mouse, x, y);
   }
   std::uint16_t MousePressCount(std::uint16_t button) override {
+    if (TakingInput()) term::PumpArrived(pump);
     return term::TakePressCount(pump.mouse, button);
   }
 
@@ -185,6 +195,12 @@ struct TerminalMachine final : Machine {
   void NoSound() override { sounding = false; }
   void Delay(std::uint16_t milliseconds) override {
     PresentScreen();
+    if (TakingInput()) {
+      term::PumpFor(pump, milliseconds);
+      return;
+    }
+    // Before the first key read the terminal's input is left alone: typed-ahead keys wait in
+    // it, as in a PC's keyboard buffer, for the program or for the shell after it.
     timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
       if (BreakPending() || EndPending()) return;
