@@ -289,6 +289,7 @@ void StartMachine(int argc, char** argv) {
   // Every way out gives the terminal back.
   term::InstallSignalHandlers();
   std::atexit(LeaveAtExit);
+  if (signalFlags.inputIsTerminal) term::TakeTerminal();
 
   InstallMachine(&m);
   ResetScreen(m.rows);
