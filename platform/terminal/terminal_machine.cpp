@@ -57,6 +57,11 @@ struct TerminalMachine final : Machine {
   term::KeyPump pump;
   bool sounding = false;
   std::uint8_t portPhase = 0;
+  // The size the program declared it needs, and whether the terminal is smaller now.
+  int needColumns = 0, needRows = 0;
+  SizeNotice sizeNotice = nullptr;
+  bool tooSmall = false;
+  int noticeColumns = -1, noticeRows = -1;  // the size the notice on the terminal is for
 
   // ---------------------------------------------------------------- screen and adapter
 
@@ -80,7 +85,31 @@ struct TerminalMachine final : Machine {
     f.cursorStart = s.cursorStart;
     f.cursorEnd = s.cursorEnd;
     f.cursorStyles = cursorStyles;
+    f.followCursor = sizeNotice == nullptr;
     return f;
+  }
+
+  // While the terminal is too small the program sees no key and no mouse; once it fits again
+  // the mouse starts afresh, so that nothing done meanwhile counts as a movement or a click.
+  void CheckFit() {
+    bool small = sizeNotice != nullptr && signalFlags.outputIsTerminal &&
+                 (terminalColumns < needColumns || terminalRows < needRows);
+    if (small == tooSmall) return;
+    tooSmall = small;
+    if (!tooSmall) {
+      noticeColumns = noticeRows = -1;
+      term::MouseDriver& m = pump.mouse;
+      m.haveReference = false;
+      m.down = m.latched = 0;
+      m.presses[0] = m.presses[1] = 0;
+    }
+    pump.takeMouse = ttyModes.mouseReporting && !tooSmall;
+  }
+
+  void DropKeys() {
+    std::uint8_t b;
+    while (term::TakeKeyByte(pump, b)) {
+    }
   }
 
   void Flush() {
@@ -100,15 +129,37 @@ struct TerminalMachine final : Machine {
       signalFlags.resized = 0;
       QuerySize();
       term::ForgetShown(shown);
+      noticeColumns = noticeRows = -1;
+      CheckFit();
     }
   }
 
   void PresentScreen() {
     if (!signalFlags.outputIsTerminal) return;
     CatchUp();
-    term::Present(MakeFrame(), shown, out);
+    if (tooSmall) {
+      ShowNotice();
+    } else {
+      term::Present(MakeFrame(), shown, out);
+    }
     Flush();
     signalFlags.presented = 1;
+  }
+
+  void ShowNotice() {
+    if (noticeColumns == terminalColumns && noticeRows == terminalRows) return;
+    char text[256];
+    std::size_t n = sizeNotice(terminalColumns, terminalRows, text, sizeof text);
+    term::AppendNotice(std::string_view(text, std::min(n, sizeof text)), shown, out);
+    noticeColumns = terminalColumns;
+    noticeRows = terminalRows;
+  }
+
+  void RequireTerminalSize(int columns, int rows, SizeNotice notice) override {
+    needColumns = columns;
+    needRows = rows;
+    sizeNotice = notice;
+    CheckFit();
   }
 
   int Rows() override { return rows; }
@@ -124,7 +175,7 @@ struct TerminalMachine final : Machine {
   void EnterKeyMode() {
     if (!signalFlags.inputIsTerminal) return;
     term::EnterKeyMode(out, mouseWanted, signalFlags.outputIsTerminal != 0);
-    pump.takeMouse = ttyModes.mouseReporting;
+    pump.takeMouse = ttyModes.mouseReporting && !tooSmall;
   }
 
   bool KeyWaiting() override {
@@ -132,13 +183,14 @@ struct TerminalMachine final : Machine {
       RaiseBreak();
       return false;
     }
-    if (pump.keyCount > 0) {
+    if (pump.keyCount > 0 && !tooSmall) {
       term::PumpArrived(pump);
       return true;
     }
     EnterKeyMode();
     PresentScreen();
     term::Pump(pump, kIdleWaitMs);
+    if (tooSmall) DropKeys();  // typed blind: they must not act once the screen is back
     return pump.keyCount > 0;
   }
 
@@ -149,7 +201,9 @@ struct TerminalMachine final : Machine {
     }
     EnterKeyMode();
     std::uint8_t b = 0;
-    while (!term::TakeKeyByte(pump, b)) {
+    for (;;) {
+      if (tooSmall) DropKeys();
+      if (term::TakeKeyByte(pump, b)) break;
       if (BreakPending() || EndPending()) return 0;
       if (pump.inputEnded) {
         RaiseBreak();
@@ -237,7 +291,15 @@ struct TerminalMachine final : Machine {
   void Leave() {
     if (signalFlags.ending) return;
     term::CancelEndTimer();
-    if (signalFlags.outputIsTerminal) {
+    if (signalFlags.outputIsTerminal && tooSmall) {
+      // The notice stays; the shell goes on below it.
+      CatchUp();
+      term::LeaveMouseReporting(out);
+      out += "\r\n";
+      term::AppendRestoreLook(out);
+      if (cursorStyles) out += term::kDefaultCursorStyle;
+      Flush();
+    } else if (signalFlags.outputIsTerminal) {
       CatchUp();
       term::Frame f = MakeFrame();
       term::Present(f, shown, out);

@@ -85,6 +85,8 @@ count=$(screen "$name" | grep -o '\^C' | wc -l)
 same_stty "$name"
 
 # ---------------------------------------------------------------- SIGTERM and SIGHUP
+mouse_on() { [ "$(t display -p -t "$1" '#{mouse_any_flag}')" = 1 ]; }
+
 no_mouse_cursor_shown() {
   local flags
   flags=$(t display -p -t "$1" '#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag}#{cursor_flag}')
@@ -96,7 +98,7 @@ for sig in TERM HUP; do
     name=$sig-$held
     e2e_start "$name" 80 25 "$build/QUORLCFG"
     wait_for "$name" "Press F10 when ready" || continue
-    e2e_poll test "$(t display -p -t "$name" '#{mouse_any_flag}')" = 1 || fail "$name: no mouse reporting"
+    e2e_poll mouse_on "$name" || fail "$name: no mouse reporting"
     case $held in
       left) t send-keys -t "$name" -H 1b 5b 3c 30 3b 34 30 3b 31 33 4d ;;   # ESC[<0;40;13M
       right) t send-keys -t "$name" -H 1b 5b 3c 32 3b 34 30 3b 31 33 4d ;;  # ESC[<2;40;13M

@@ -12,7 +12,9 @@ bin=$build/QUORLCFG
 source "$(dirname "$0")/lib.sh"
 e2e_setup click 'set -g status off' 'set -g escape-time 0'
 
-cursor_row() { t display-message -p -t "$1" '#{cursor_y}'; }
+# on_row NAME ROW: the pane's cursor is on ROW (from 0).
+on_row() { [ "$(t display-message -p -t "$1" '#{cursor_y}')" = "$2" ]; }
+mouse_on() { [ "$(t display -p -t "$1" '#{mouse_any_flag}')" = 1 ]; }
 
 # sgr NAME BUTTON PRESS|RELEASE: the SGR mouse report for the cell at column 40, row 13.
 sgr() {
@@ -26,7 +28,7 @@ for button in 0 2; do
   name=click$button
   e2e_start "$name" 80 25 "$bin"
   wait_for "$name" "Press F10 when ready" || continue
-  e2e_poll test "$(t display -p -t "$name" '#{mouse_any_flag}')" = 1 ||
+  e2e_poll mouse_on "$name" ||
     fail "$name: mouse reporting never came on"
   for pause in 0.12 0.4; do
     sgr "$name" "$button" press
@@ -36,9 +38,9 @@ for button in 0 2; do
   done
   # Up goes from slot 1 to slot 9 (row 23); a digit there, Enter back to slot 1 (row 15).
   t send-keys -t "$name" Up
-  e2e_poll test "$(cursor_row "$name")" = 22 || fail "$name: Up after the clicks did not reach slot 9"
+  e2e_poll on_row "$name" 22 || fail "$name: Up after the clicks did not reach slot 9"
   t send-keys -t "$name" 1 Enter
-  e2e_poll test "$(cursor_row "$name")" = 14 || fail "$name: Enter after the clicks did not reach slot 1"
+  e2e_poll on_row "$name" 14 || fail "$name: Enter after the clicks did not reach slot 1"
   t send-keys -t "$name" F10
   expect_exit "$name" 0 "$name: F10 after the clicks"
   saved=$(od -An -tx1 -v "$work/$name/run/QUORL.CFG" 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
