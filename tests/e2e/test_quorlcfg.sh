@@ -121,15 +121,21 @@ same_stty brk
 # ---------------------------------------------------------------- a terminal too small
 # At 60x20 one line says so in place of the screen and keys do nothing; resized to 80x25 the
 # whole screen is there with the edit state as it was, and F10 saves the defaults.
-notice="QUORLCFG needs at least 80 x 24 characters; this terminal has 60 x 20."
 # The notice as the terminal shows it, its wrapped line joined again.
 joined() { screen "$1" | head -n 2 | tr -d '\n'; }
-notice_shown() { [ "$(joined "$1")" = "$notice" ]; }
+# notice_shown NAME COLUMNS ROWS
+notice_shown() {
+  [ "$(joined "$1")" = "QUORLCFG needs at least 80 x 24 characters; this terminal has $2 x $3." ]
+}
 e2e_start small 60 20 "$bin"
-e2e_poll notice_shown small || fail "60x20: the notice is '$(joined small)'"
+e2e_poll notice_shown small 60 20 || fail "60x20: the notice is '$(joined small)'"
 [ -z "$(screen small | sed -n '3,$p' | tr -d ' \n')" ] || fail "60x20: more than the notice shows"
 t send-keys -t small 3 Enter Up Down 4 Enter
-sleep 0.5
+# Still too small, another size: the notice says so, and the keys sent before have been read
+# (and dropped) by the time it does.
+t resize-window -t small -x 70 -y 20
+e2e_poll notice_shown small 70 20 || fail "70x20: the notice is '$(joined small)'"
+sleep 0.3
 t resize-window -t small -x 80 -y 25
 wait_for small "Press F10 when ready" || exit 1
 screen small >"$work/got"
@@ -145,7 +151,7 @@ same_stty small
 
 # Ctrl-C still ends it while too small, and the shell goes on below the notice.
 e2e_start --after "after QUORLCFG" small2 60 20 "$bin"
-e2e_poll notice_shown small2 || fail "60x20 (Ctrl-C): no notice"
+e2e_poll notice_shown small2 60 20 || fail "60x20 (Ctrl-C): no notice"
 t send-keys -t small2 C-c
 expect_exit small2 255 "Ctrl-C while too small"
 [ "$(screen small2 | sed -n 3p)" = "after QUORLCFG" ] ||
