@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     chunk.push_back(static_cast<char>(data[i]));
   }
   if (!chunk.empty()) input.chunks.push_back({at, chunk});
-  input.chunks.push_back({at + 100, "\x1b[21~"});
+  input.chunks.push_back({at + pc::term::kEscapeWaitMs + 50, "\x1b[21~"});
 
   pc::term::KeyPump pump;
   pc::term::ResetKeyPump(pump, input, 25);

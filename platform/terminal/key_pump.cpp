@@ -11,6 +11,7 @@
 
 #include "platform/machine.h"
 #include "platform/terminal/terminal.h"
+#include "platform/terminal/terminfo_keys.h"
 
 namespace pc::term {
 namespace {
@@ -43,7 +44,8 @@ void PushKey(KeyPump& pump, std::uint8_t b) {
 // A terminal that sends CR LF for Enter gives one Enter: the LF is dropped when it comes with
 // the CR or within the wait for a sequence's rest. A lone LF is Ctrl-J.
 bool LineFeedOfEnter(KeyPump& pump, const Decoded& d, std::uint64_t now) {
-  bool drop = d.ch == '\n' && pump.afterEnter && now - pump.enterAtMs <= kEscapeWaitMs;
+  bool drop = d.ch == '\n' && pump.afterEnter &&
+              now - pump.enterAtMs <= static_cast<std::uint64_t>(pump.escapeWaitMs);
   pump.afterEnter = d.ch == '\r';
   pump.enterAtMs = now;
   return drop;
@@ -77,7 +79,9 @@ KeyInput& TerminalInput() { return terminalInput; }
 
 void ResetKeyPump(KeyPump& pump, KeyInput& input, int rows) {
   pump.input = &input;
-  ResetDecoder(pump.decoder);
+  pump.decoder = KeyDecoder{};
+  pump.keyTable.count = 0;
+  pump.escapeWaitMs = kEscapeWaitMs;
   pump.sequenceDeadline = 0;
   pump.keyHead = pump.keyCount = 0;
   pump.enterAtMs = 0;
@@ -85,6 +89,12 @@ void ResetKeyPump(KeyPump& pump, KeyInput& input, int rows) {
   pump.inputEnded = false;
   pump.takeMouse = false;
   ResetMouse(pump.mouse, rows);
+}
+
+void SetTerminalKeys(KeyPump& pump, const char* term, Charset charset, const char* escDelay) {
+  pump.decoder.keys = LoadTerminalKeys(term, pump.keyTable) ? &pump.keyTable : nullptr;
+  pump.decoder.charset = charset;
+  pump.escapeWaitMs = EscapeWaitMs(escDelay);
 }
 
 void Pump(KeyPump& pump, int waitMs) {
@@ -126,7 +136,9 @@ void Pump(KeyPump& pump, int waitMs) {
         Take(pump, d, now);
       } while (!d.consumed);
     }
-    if (DecoderPending(pump.decoder)) pump.sequenceDeadline = now + kEscapeWaitMs;
+    if (DecoderPending(pump.decoder)) {
+      pump.sequenceDeadline = now + static_cast<std::uint64_t>(pump.escapeWaitMs);
+    }
     return;
   }
 }

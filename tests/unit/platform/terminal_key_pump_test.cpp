@@ -229,9 +229,9 @@ TEST_F(KeyPumpTest, FinalF10ComesOutWhateverCameBeforeAndHoweverItWasSplit) {
       std::size_t n = 1 + random() % 6;
       input.chunks.push_back({at, bytes.substr(i, n)});
       i += n;
-      at += random() % 3 == 0 ? random() % 80 : random() % 10;
+      at += random() % 3 == 0 ? random() % (2 * pc::term::kEscapeWaitMs) : random() % 10;
     }
-    input.chunks.push_back({at + 100, "\x1b[21~"});
+    input.chunks.push_back({at + pc::term::kEscapeWaitMs + 50, "\x1b[21~"});
     std::vector<int> keys;
     for (int guard = 0; guard < 10000 && !input.Done(); ++guard) {
       pc::term::Pump(pump, static_cast<int>(random() % 40));
