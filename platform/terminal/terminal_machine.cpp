@@ -343,8 +343,9 @@ void StartMachine(int argc, char** argv) {
   signalFlags.outputIsTerminal = isatty(term::kOut);
   if (signalFlags.outputIsTerminal) {
     m.QuerySize();
-    // Never fewer rows than the 80x25 text mode: screens laid out for it keep their places and
-    // a shorter terminal shows what fits.
+    // Never fewer rows than the 80x25 text mode: screens laid out for it keep their places; a
+    // shorter terminal shows the rows up to the cursor's, or the notice of a program that said
+    // how much it needs.
     m.rows = std::clamp(m.terminalRows, 25, kMaxRows);
   }
   const char* term = std::getenv("TERM");
