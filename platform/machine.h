@@ -59,6 +59,8 @@ struct Machine {
   virtual std::string_view ParamStr(int) { return {}; }
   virtual bool GetEnv(std::string_view, std::string_view&) { return false; }
   virtual std::string_view ProgramPath() { return {}; }
+  virtual bool NamesIgnoreCase() { return true; }
+  virtual std::string_view ConfigurationDirectory() { return {}; }
 
   // ---------------------------------------------------------------- the end
   // A copy of every console write, for a log when there is no terminal to show the screen on.

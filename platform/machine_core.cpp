@@ -261,6 +261,8 @@ std::string_view ParamStr(int index) {
 }
 bool GetEnv(std::string_view name, std::string_view& value) { return machine->GetEnv(name, value); }
 std::string_view ProgramPath() { return machine->ProgramPath(); }
+bool FileNamesIgnoreCase() { return machine->NamesIgnoreCase(); }
+std::string_view ConfigurationDirectory() { return machine->ConfigurationDirectory(); }
 
 // ------------------------------------------------------------------ module state
 

@@ -43,6 +43,8 @@ struct ScriptedMachine final : Machine {
     if (input.empty() || input.front().at > clock) return nullptr;
     return &input.front();
   }
+  std::function<void(int)> delayHook;
+  int delayed = 0;  // milliseconds delayed since the hook was set
 
   int Rows() override { return settings.rows; }
   std::uint8_t VideoMode() override { return videoMode; }
@@ -140,6 +142,8 @@ struct ScriptedMachine final : Machine {
   void Delay(std::uint16_t ms) override {
     speaker.push_back({SpeakerEvent::Wait, ms});
     clock += ms;
+    delayed += ms;
+    if (delayHook) delayHook(delayed);
   }
 
   void DosVersion(std::uint8_t& major, std::uint8_t& minor) override {
@@ -169,6 +173,8 @@ struct ScriptedMachine final : Machine {
     return true;
   }
   std::string_view ProgramPath() override { return settings.programPath; }
+  bool NamesIgnoreCase() override { return settings.namesIgnoreCase; }
+  std::string_view ConfigurationDirectory() override { return settings.configDirectory; }
 
   [[noreturn]] void Exit(std::uint8_t code) override { throw ProgramEnded{code}; }
 };
@@ -210,6 +216,8 @@ void Reset(const Settings& settings) {
   machine.pressCount[0] = machine.pressCount[1] = 0;
   machine.portPhase = 0;
   machine.clock = 0;
+  machine.delayHook = nullptr;
+  machine.delayed = 0;
   InstallMachine(&machine);
   ResetScreen(settings.rows);
   ResetRegisteredState();  // the file layer's among them: no handles, no hook
@@ -315,5 +323,10 @@ void FailFileOp(FileOp op, std::string_view nameContains, std::uint16_t error, i
   machine.faults.push_back({op, std::string(nameContains), error, skip});
 }
 void SetDiskFree(long long bytes) { machine.diskFree = bytes; }
+
+void OnDelay(std::function<void(int)> hook) {
+  machine.delayHook = std::move(hook);
+  machine.delayed = 0;
+}
 
 }  // namespace pc::script
