@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# QUORL.exe under wine replacing its bulletin as Windows set-ups meet it: a run killed midway
+# (TerminateProcess, no clean-up of its own) leaves temporaries that the next run removes; two
+# runs on one base at once (two nodes' events) always leave one run's pair, never a mix.
+#   bash tests/wine/test_quorl_replacement.sh WINDOWS_BUILD_DIR SOURCE_DIR [LINUX_BUILD_DIR]
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+source "$(dirname "$0")/lib.sh"
+wine_setup wine-replacement
+
+mkdir -p "$work/bin" "$work/out" "$work/a" "$work/b" "$work/big" "$work/ref"
+cp "$build/QUORL.exe" "$work/bin/QUORL.exe"
+printf '\x0f\x00\x07\x00\x0c\x00\x0b\x00\x0a\x00\x09\x00\x07\x00\x0e\x00\x0f\x00' >"$work/bin/QUORL.CFG"
+sample="$source_dir/examples/bbs/lastcall.bbs"
+# Two caller files whose bulletins differ: the sample, and its first eight records.
+cp "$sample" "$work/a/lastcall.bbs"
+head -c $((118 * 8)) "$sample" >"$work/b/lastcall.bbs"
+# A long run to kill: the sample doubled up to 2^13 times (131,072 records).
+cp "$sample" "$work/big/lastcall.bbs"
+for _ in $(seq 13); do
+  cat "$work/big/lastcall.bbs" "$work/big/lastcall.bbs" >"$work/big/x" && mv "$work/big/x" "$work/big/lastcall.bbs"
+done
+quorl=$work/bin/QUORL.exe
+base=$(winpath "$work/out/quorl")
+cd "$work"
+
+run_on() {  # run_on BBS_DIR: one run onto the shared base, its exit code in $rc
+  RA=$(winpath "$work/$1") wine_run "$work/log.$1.txt" "$quorl" "$base"
+}
+
+# The pair each caller file gives alone.
+for bbs in a b; do
+  run_on "$bbs"
+  [ "$rc" = 0 ] || die "run on $bbs: exit code $rc"
+  cp "$work/out/quorl.ANS" "$work/ref/$bbs.ANS"
+  cp "$work/out/quorl.ASC" "$work/ref/$bbs.ASC"
+done
+cmp -s "$work/ref/a.ASC" "$work/ref/b.ASC" && die "the two caller files give the same bulletin"
+
+# ---- a run killed while it writes: its temporaries stay, the next run removes them
+killed=0
+for _ in 1 2 3 4 5; do
+  RA=$(winpath "$work/big") wine "$quorl" "$base" >/dev/null 2>&1 </dev/null &
+  pid=$!
+  for _ in $(seq 500); do
+    if ls -A "$work/out" | grep -q '\.tmp$'; then
+      kill -KILL "$pid" 2>/dev/null && killed=1
+      break
+    fi
+    sleep 0.01
+  done
+  wait "$pid" 2>/dev/null || true
+  [ "$killed" = 1 ] && break
+done
+[ "$killed" = 1 ] || die "no run could be killed while it wrote"
+ls -A "$work/out" | grep -q '\.tmp$' || die "the killed run left no temporary: $(ls -A "$work/out")"
+run_on a
+[ "$rc" = 0 ] || fail "run after the killed one: exit code $rc"
+[ "$(ls -A "$work/out" | tr '\n' ' ')" = "quorl.ANS quorl.ASC " ] ||
+  fail "left after the next run: $(ls -A "$work/out" | tr '\n' ' ')"
+cmp -s "$work/out/quorl.ASC" "$work/ref/a.ASC" || fail "the run after the killed one wrote another bulletin"
+
+# ---- two runs at once on one base, many rounds: each pair is one run's
+for round in $(seq 12); do
+  RA=$(winpath "$work/a") wine "$quorl" "$base" >"$work/log.a.txt" 2>&1 </dev/null &
+  first=$!
+  RA=$(winpath "$work/b") wine "$quorl" "$base" >"$work/log.b.txt" 2>&1 </dev/null &
+  second=$!
+  rc_a=0 rc_b=0
+  wait "$first" || rc_a=$?
+  wait "$second" || rc_b=$?
+  [ "$rc_a" = 0 ] && [ "$rc_b" = 0 ] || fail "round $round: exit codes $rc_a and $rc_b"
+  pair=none
+  for bbs in a b; do
+    if cmp -s "$work/out/quorl.ANS" "$work/ref/$bbs.ANS" && cmp -s "$work/out/quorl.ASC" "$work/ref/$bbs.ASC"; then
+      pair=$bbs
+    fi
+  done
+  [ "$pair" != none ] || fail "round $round: the .ANS and the .ASC are not one run's"
+  [ "$(ls -A "$work/out" | tr '\n' ' ')" = "quorl.ANS quorl.ASC " ] ||
+    fail "round $round: $(ls -A "$work/out" | tr '\n' ' ')"
+done
+
+e2e_finish PASS
