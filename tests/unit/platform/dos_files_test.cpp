@@ -514,6 +514,10 @@ TEST_F(DosFilesHook, AFaultIsTheCallsErrorAndTheOperationIsNotDone) {
         got = pc::FileLink("target.txt", "linked.txt");
         EXPECT_FALSE(Exists("linked.txt"));
         break;
+      case FileOp::Flush:
+      case FileOp::Lock:
+      case FileOp::Access:
+        break;
     }
     EXPECT_EQ(got, c.error) << static_cast<int>(c.op);
     EXPECT_EQ(other, pc::kNoFile) << static_cast<int>(c.op);
