@@ -228,10 +228,12 @@ TEST_F(Replacement, ATemporaryNameInUseIsPassedOver) {
   EXPECT_EQ(ReadFile("T.CFG"), "new");
   EXPECT_EQ(Listing(), std::vector<std::string>{"T.CFG"});
 
-  // A real file already holding the next temporary names is neither touched nor used.
+  // A real file already holding the next temporary names, held by a run still at work, is
+  // neither touched nor used.
   ASSERT_EQ(BeginReplacement(file, "T.CFG"), pc::kOk);
   std::string taken(file.temporary.view());
   AbandonReplacement(file);
+  std::vector<HeldFile> living;
   for (int i = 0; i < 5; ++i) {
     // The names that come next differ only in their number; occupy a few of them.
     std::string name = taken;
@@ -239,6 +241,7 @@ TEST_F(Replacement, ATemporaryNameInUseIsPassedOver) {
     std::size_t start = name.rfind('.', dot - 1) + 1;
     name.replace(start, dot - start, std::to_string(std::stoul(taken.substr(start)) + 1 + i));
     WriteFile(name, "keep");
+    living.emplace_back(name);
   }
   ASSERT_EQ(BeginReplacement(file, "T.CFG"), pc::kOk);
   ASSERT_EQ(WriteText(file, "newer"), pc::kOk);
