@@ -1,5 +1,7 @@
 #include "platform/cp437.h"
 
+#include "platform/pc.h"
+
 namespace pc {
 namespace {
 
@@ -24,27 +26,126 @@ constexpr char32_t kChart[256] = {
     U'α',    U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
     U'≡',    U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
+
+// The ASCII stand-in of each glyph, laid out like the chart above: for a terminal that takes
+// neither UTF-8 nor the code page. Lines and corners become - | +, blocks and shades #, the
+// bullets * and ., accented letters their base letter, others the nearest ASCII or ?. One
+// character each, so every screen keeps its layout.
+constexpr char kAsciiChart[256 + 1] =
+    " oo*****#o#????*"   // 00 ☺☻♥♦♣♠•◘○◙♂♀♪♫☼
+    "><|!PS-|^v><L-^v"   // 10 ►◄↕‼¶§▬↨↑↓→←∟↔▲▼
+    " !\"#$%&'()*+,-./"  // 20
+    "0123456789:;<=>?"   // 30
+    "@ABCDEFGHIJKLMNO"   // 40
+    "PQRSTUVWXYZ[\\]^_"  // 50
+    "`abcdefghijklmno"   // 60
+    "pqrstuvwxyz{|}~^"   // 70 ⌂
+    "CueaaaaceeeiiiAA"   // 80 ÇüéâäàåçêëèïîìÄÅ
+    "EaAooouuyOUcLYPf"   // 90 ÉæÆôöòûùÿÖÜ¢£¥₧ƒ
+    "aiounNao?--?" "?!<>"  // A0 áíóúñÑªº¿⌐¬½¼¡«»
+    "###|++++++|+++++"   // B0 ░▒▓│┤╡╢╖╕╣║╗╝╜╛┐
+    "++++-++++++++-++"   // C0 └┴┬├─┼╞╟╚╔╩╦╠═╬╧
+    "+++++++++++#####"   // D0 ╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀
+    "aBGpSsutOOOd8oen"   // E0 αßΓπΣσµτΦΘΩδ∞φε∩
+    "=+><||/~o..vn2* ";  // F0 ≡±≥≤⌠⌡÷≈°∙·√ⁿ²■
 // clang-format on
 
+struct GlyphTables {
+  GlyphBytes utf8[256], cp437[256], ascii[256];
+};
+
+constexpr GlyphBytes OneByte(char c) { return {1, {c, 0, 0}}; }
+
+constexpr GlyphTables MakeGlyphTables() {
+  GlyphTables t{};
+  for (int b = 0; b < 256; ++b) {
+    char32_t c = kChart[b];
+    GlyphBytes& u = t.utf8[b];
+    if (c < 0x80) {
+      u = OneByte(static_cast<char>(c));
+    } else if (c < 0x800) {
+      u = {2, {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0}};
+    } else {
+      u = {3,
+           {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+            static_cast<char>(0x80 | (c & 0x3F))}};
+    }
+    t.ascii[b] = OneByte(kAsciiChart[b]);
+    // The code page's own byte, except where the byte would act on the terminal rather than
+    // show: the controls and DEL.
+    bool control = b < 0x20 || b == 0x7F;
+    t.cp437[b] = control ? t.ascii[b] : OneByte(static_cast<char>(b));
+  }
+  return t;
+}
+
+constexpr GlyphTables kGlyphs = MakeGlyphTables();
+
+// One character decoded from UTF-8 at the start of `text`: its code point and its length, or
+// length 0 when the bytes there are no valid UTF-8 (overlong forms and surrogates included).
+struct Decoded {
+  char32_t c;
+  std::size_t length;
+};
+Decoded DecodeUtf8(std::string_view text) {
+  auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  std::uint8_t first = byte(0);
+  if (first < 0x80) return {first, 1};
+  std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 0;
+  if (length == 0 || first > 0xF4 || text.size() < length) return {0, 0};
+  char32_t c = first & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return {0, 0};
+    c = c << 6 | (byte(i) & 0x3F);
+  }
+  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, 0};
+  return {c, length};
+}
+
 }  // namespace
+
+char UnicodeToCp437(char32_t c) {
+  if (c < 0x80) return static_cast<char>(c);  // ASCII is itself, as the bytes always were
+  // The glyphs of the control codes stand for their codes only where the console does not act
+  // on them (bell, backspace, line feed and carriage return would move the line).
+  for (int code = 1; code < 256; ++code) {
+    if (kChart[code] != c) continue;
+    if (code == 7 || code == 8 || code == 10 || code == 13) break;
+    return static_cast<char>(code);
+  }
+  return '?';
+}
+
+String HostTextToCodePage(std::string_view host) {
+  String text;
+  while (!host.empty()) {
+    Decoded d = DecodeUtf8(host);
+    text.Append(d.length == 0 ? '?' : UnicodeToCp437(d.c));
+    host.remove_prefix(d.length == 0 ? 1 : d.length);
+  }
+  return text;
+}
 
 char32_t Cp437ToUnicode(std::uint8_t byte) { return kChart[byte]; }
 
 std::size_t Cp437ToUtf8(std::uint8_t byte, char* out) {
-  char32_t c = kChart[byte];
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return 1;
+  const GlyphBytes& g = kGlyphs.utf8[byte];
+  for (int i = 0; i < g.length; ++i) out[i] = g.bytes[i];
+  return g.length;
+}
+
+char Cp437ToAscii(std::uint8_t byte) { return kAsciiChart[byte]; }
+
+const GlyphBytes* GlyphTable(Charset charset) {
+  switch (charset) {
+    case Charset::Cp437:
+      return kGlyphs.cp437;
+    case Charset::Ascii:
+      return kGlyphs.ascii;
+    default:
+      return kGlyphs.utf8;
   }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (c >> 6));
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  out[0] = static_cast<char>(0xE0 | (c >> 12));
-  out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out[2] = static_cast<char>(0x80 | (c & 0x3F));
-  return 3;
 }
 
 std::string Cp437ToUtf8(std::string_view text) {

@@ -26,21 +26,35 @@ KeyInput& TerminalInput();
 
 struct KeyPump {
   KeyInput* input = nullptr;
-  KeyDecoder decoder;
+  KeyDecoder decoder;                  // with the terminal's key table and character set
+  KeyTable keyTable;                   // the terminal's own key strings
+  int escapeWaitMs = kEscapeWaitMs;    // how long the rest of a sequence may take
   std::uint64_t sequenceDeadline = 0;  // when an incomplete sequence is given up
   std::uint8_t keys[256] = {};         // key bytes in the order the keyboard gives them
   unsigned keyHead = 0, keyCount = 0;
+  std::uint64_t enterAtMs = 0;  // when the last key was a CR: an LF right after it is dropped
+  bool afterEnter = false;
   bool inputEnded = false;  // the terminal is gone
   bool takeMouse = false;   // mouse reports go to the driver (the terminal was asked for them)
   MouseDriver mouse;
 };
 
-// Empty queue, decoder at rest, mouse driver reset for a screen of `rows` rows.
+// Empty queue, decoder at rest with the built-in forms and UTF-8, the usual wait, mouse driver
+// reset for a screen of `rows` rows.
 void ResetKeyPump(KeyPump& pump, KeyInput& input, int rows);
+// The terminal in use: its key strings from its description (term as TERM names it), the
+// character set its keys come in, the wait for a sequence's rest (escDelay as ESCDELAY has it).
+void SetTerminalKeys(KeyPump& pump, const char* term, Charset charset, const char* escDelay);
 
 // One wait for input of at most waitMs (-1: until a key comes), then whatever came is decoded.
 // Returns early on a signal.
 void Pump(KeyPump& pump, int waitMs);
+
+// Takes in input for `milliseconds`, as long as a wait lasts, so that keys are queued and the
+// mouse driver follows the terminal meanwhile; returns early once a break or an end is pending.
+void PumpFor(KeyPump& pump, int milliseconds);
+// Takes in what has already arrived, without waiting.
+void PumpArrived(KeyPump& pump);
 
 // The next key byte, when one is queued.
 bool TakeKeyByte(KeyPump& pump, std::uint8_t& byte);
