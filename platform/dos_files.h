@@ -19,7 +19,10 @@ enum class FileOp {
   Close,
   Erase,
   Rename,
-  Link
+  Link,
+  Flush,   // FileFlush, and FileFlushDirectory with the path it was given
+  Lock,    // FileHold, and DirectoryHold with the path it was given
+  Access,  // FileTakeAccess, with the path whose access is taken
 };
 
 // Asked before each file operation with the path concerned (for handle operations, the path
@@ -30,7 +33,8 @@ void SetFileFaultHook(FileFaultHook hook);
 
 // Number of handles open now (for tests that check nothing is left open).
 int OpenFileCount();
-// Closes every handle still open (the run-time does this at exit; tests between runs).
+// Closes every handle still open and lets go of every directory held (the run-time does this at
+// exit; tests between runs).
 void CloseAllFiles();
 
 // What replacing `path` by a renamed file would meet, without opening anything and without

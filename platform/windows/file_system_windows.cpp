@@ -52,10 +52,13 @@ bool NameInTheWay(DWORD error) {
 constexpr std::uint16_t kLockViolation = 33;
 
 // Windows has no locks on directories: a directory's lock is a named mutex of the directory's
-// final path, which Windows gives up for a process however it ends. Held per directory handle.
+// final path, which Windows gives up for a process however it ends. Held per directory handle:
+// as with a lock of an open file, a second handle of this process does not get it either.
+constexpr std::size_t kMutexNameRoom = MAX_PATH * 2 + 16;
 struct DirectoryLock {
   HANDLE directory = INVALID_HANDLE_VALUE;
   HANDLE mutex = nullptr;
+  wchar_t name[kMutexNameRoom];
 };
 struct DirectoryLocks {
   DirectoryLock held[8];
@@ -78,13 +81,18 @@ std::uint16_t LockDirectory(HANDLE directory) {
   if (n == 0 || n >= kRoom) return kOk;  // no name to lock by: as a file system without locks
   // One name for every spelling of the directory: names ignore case, and a mutex name may hold
   // no backslash after its namespace.
-  wchar_t name[kRoom + 16] = L"Global\\QUORL ";
+  wchar_t name[kMutexNameRoom] = L"Global\\QUORL ";
   std::size_t at = std::wcslen(name);
   for (DWORD i = 0; i < n && at + 1 < sizeof name / sizeof name[0]; ++i) {
     wchar_t c = path[i] == L'\\' ? L'/' : path[i];
     name[at++] = (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
   }
   name[at] = L'\0';
+  for (const DirectoryLock& lock : directoryLocks.held) {
+    if (lock.directory != INVALID_HANDLE_VALUE && std::wcscmp(lock.name, name) == 0) {
+      return lock.directory == directory ? std::uint16_t{kOk} : kLockViolation;
+    }
+  }
   for (DirectoryLock& lock : directoryLocks.held) {
     if (lock.directory != INVALID_HANDLE_VALUE) continue;
     HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
@@ -96,15 +104,31 @@ std::uint16_t LockDirectory(HANDLE directory) {
     }
     lock.directory = directory;
     lock.mutex = mutex;
+    std::wcscpy(lock.name, name);
     return kOk;
   }
   return kTooManyOpenFiles;
 }
 
+// The attributes of an open file from its basic information only (the full information also
+// carries the name, which some file systems fail to give for long names).
+bool OpenAttributes(HANDLE h, DWORD& attributes) {
+  FILE_BASIC_INFO basic{};
+  if (!::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) return false;
+  attributes = basic.FileAttributes;
+  return true;
+}
+
 bool IsDirectoryHandle(HANDLE h) {
-  BY_HANDLE_FILE_INFORMATION about;
-  return ::GetFileInformationByHandle(h, &about) &&
-         (about.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  DWORD attributes = 0;
+  return OpenAttributes(h, attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The final path of an open file, for telling two handles apart where the file system gives
+// no file index.
+bool FinalPath(HANDLE h, wchar_t (&path)[MAX_PATH * 2]) {
+  DWORD n = ::GetFinalPathNameByHandleW(h, path, MAX_PATH * 2, FILE_NAME_NORMALIZED);
+  return n > 0 && n < MAX_PATH * 2;
 }
 
 // The reparse data of a symbolic link, as Windows lays it out.
@@ -150,9 +174,9 @@ std::uint16_t Inspect(const char* path, bool /*followLinks*/, NameInfo& info) {
 
 std::uint16_t InspectOpen(NativeFile file, NameInfo& info) {
   info = NameInfo{};
-  BY_HANDLE_FILE_INFORMATION about;
-  if (!::GetFileInformationByHandle(Handle(file), &about)) return LastError();
-  Describe(about.dwFileAttributes, info);
+  DWORD attributes = 0;
+  if (!OpenAttributes(Handle(file), attributes)) return LastError();
+  Describe(attributes, info);
   return kOk;
 }
 
@@ -417,13 +441,15 @@ std::uint16_t TryLock(NativeFile file) {
 
 bool SameFile(NativeFile a, NativeFile b) {
   BY_HANDLE_FILE_INFORMATION first, second;
-  if (!::GetFileInformationByHandle(Handle(a), &first) ||
-      !::GetFileInformationByHandle(Handle(b), &second)) {
-    return false;
+  if (::GetFileInformationByHandle(Handle(a), &first) &&
+      ::GetFileInformationByHandle(Handle(b), &second)) {
+    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
   }
-  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh &&
-         first.nFileIndexLow == second.nFileIndexLow;
+  wchar_t one[MAX_PATH * 2], other[MAX_PATH * 2];
+  return FinalPath(Handle(a), one) && FinalPath(Handle(b), other) &&
+         ::CompareStringOrdinal(one, -1, other, -1, TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace pc::fs

@@ -2,7 +2,11 @@
 // and removed (with everything in it) when the test ends. Plus small helpers for real files.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/file.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/file_system.h"
 #include "platform/scripted.h"
 #include "posix_on_windows.h"
 
@@ -85,6 +90,50 @@ inline mode_t CurrentUmask() {
   ::umask(mask);
   return mask;
 }
+
+// A file or directory under an advisory lock of an open file of its own, as another run at
+// work holds it; let go when destroyed.
+#ifdef _WIN32
+// Windows has no flock: the lock the file layer's own host part takes, on a handle of its own.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::string& name) {
+    pc::fs::NameInfo info;
+    bool directory = pc::fs::Inspect(name.c_str(), true, info) == 0 && info.directory;
+    EXPECT_EQ(directory ? pc::fs::OpenDirectory(name.c_str(), file_)
+                        : pc::fs::Open(name.c_str(), pc::fs::Creation::OpenForReading, file_),
+              0)
+        << name;
+    EXPECT_EQ(pc::fs::TryLock(file_), 0) << name;
+  }
+  HeldFile(HeldFile&& other) noexcept : file_(other.file_) { other.file_ = pc::fs::kNoNativeFile; }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  ~HeldFile() {
+    if (file_ != pc::fs::kNoNativeFile) pc::fs::Close(file_);
+  }
+
+ private:
+  pc::fs::NativeFile file_ = pc::fs::kNoNativeFile;
+};
+#else
+class HeldFile {
+ public:
+  explicit HeldFile(const std::string& name) : fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC)) {
+    EXPECT_GE(fd_, 0) << name;
+    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0) << name;
+  }
+  HeldFile(HeldFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  ~HeldFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ private:
+  int fd_;
+};
+#endif
 
 // Names in a directory, sorted, without "." and "..".
 inline std::vector<std::string> Listing(const std::string& directory = ".") {
