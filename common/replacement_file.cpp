@@ -285,8 +285,9 @@ std::uint16_t CommitReplacements(ReplacementFile* const* files, int count) {
   if (error == pc::kOk) {
     for (int i = 0; i < count; ++i) {
       bool flushed = false;
-      for (int j = 0; j < i; ++j)
+      for (int j = 0; j < i; ++j) {
         flushed = flushed || SameDirectory(files[j]->target, files[i]->target);
+      }
       if (!flushed) pc::FileFlushDirectory(files[i]->target);
     }
   }
