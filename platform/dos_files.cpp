@@ -464,6 +464,8 @@ std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds) {
   DirectoryOf(p, directory);
   fs::NativeFile dir;
   if (std::uint16_t error = fs::OpenDirectory(directory, dir)) {
+    // A directory the user may write to but not read cannot be held: go on unheld, as before.
+    if (error == kAccessDenied) return kOk;
     return error == kFileNotFound ? std::uint16_t{kPathNotFound} : error;
   }
   // Once per process: a second lock of its own would wait for the first for ever.

@@ -482,6 +482,29 @@ TEST_F(Replacement, AUserWhoMayNotSetTheOwnerGetsTheFileAsTheirOwn) {
   EXPECT_EQ(Listing(), std::vector<std::string>{"R.ANS"});
 }
 
+// A drop directory the user may write to but not read: the replacement still works, unheld.
+TEST_F(Replacement, ADirectoryTheUserMayNotReadStillTakesTheReplacement) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  ASSERT_EQ(::chmod(".", 0777), 0);
+  ASSERT_EQ(::mkdir("drop", 0777), 0);
+  WriteFile("drop/R.ANS", "old");
+  ASSERT_EQ(::chown("drop/R.ANS", 1235, 1235), 0);
+  ASSERT_EQ(::chown("drop", 1235, 1235), 0);
+  ASSERT_EQ(::chmod("drop", 0333), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(1235) != 0 || ::setuid(1235) != 0) ::_exit(90);
+    ::_exit(ReplaceWith("drop/R.ANS", "new"));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFile("drop/R.ANS"), "new");
+  EXPECT_EQ(Listing("drop"), std::vector<std::string>{"R.ANS"});
+}
+
 // A run killed midway (SIGKILL: no exit procedure runs) leaves its temporary; the next
 // replacement of the same target removes it, and only what no living run holds.
 TEST_F(Replacement, TemporariesNoLivingRunHoldsAreRemoved) {
