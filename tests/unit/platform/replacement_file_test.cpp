@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -540,9 +541,9 @@ TEST_F(Replacement, TemporariesNoLivingRunHoldsAreRemoved) {
   EXPECT_EQ(ReadFile(".OUT.ANS.78.tmp"), "a living run's");
 }
 
-// Another run in the directory holds it: this one waits 10 s for it, then gives up with 5 and
-// changes nothing. The directory is held once per process, by whatever name it is reached.
-TEST_F(Replacement, AnotherRunInTheDirectoryIsWaitedForTenSecondsThenFive) {
+// Another run in the directory holds it: this one waits for it, but after 10 s gives up with 5
+// and changes nothing. The directory is held once per process, by whatever name it is reached.
+TEST_F(Replacement, AnotherRunInTheDirectoryIsWaitedForUpToTenSecondsThenFive) {
   WriteFile("OUT.ANS", "old");
   {
     HeldFile otherRun(".");
@@ -555,6 +556,23 @@ TEST_F(Replacement, AnotherRunInTheDirectoryIsWaitedForTenSecondsThenFive) {
     EXPECT_LE(waited, 10100);
     EXPECT_EQ(ReadFile("OUT.ANS"), "old");
     EXPECT_EQ(Listing(), std::vector<std::string>{"OUT.ANS"});
+  }
+  // The other run ends after 300 ms: this one goes on then.
+  pc::script::ClearSpeaker();
+  {
+    auto otherRun = std::make_unique<HeldFile>(".");
+    pc::script::OnDelay([&](int elapsed) {
+      if (elapsed >= 300) otherRun.reset();
+    });
+    ASSERT_EQ(ReplaceWith("OUT.ANS", "new"), pc::kOk);
+    pc::script::OnDelay(nullptr);
+    EXPECT_EQ(ReadFile("OUT.ANS"), "new");
+    int waited = 0;
+    for (const pc::script::SpeakerEvent& e : pc::script::Speaker()) {
+      if (e.kind == pc::script::SpeakerEvent::Wait) waited += e.value;
+    }
+    EXPECT_GE(waited, 300);
+    EXPECT_LT(waited, 400);
   }
   pc::script::ClearSpeaker();
   ReplacementFile a, b;
