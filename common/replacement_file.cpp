@@ -147,6 +147,8 @@ std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target) {
   if (std::uint16_t error = pc::FileFinalName(target, finalName)) return error;
   target = finalName;
   if (std::uint16_t error = pc::CheckReplaceable(target)) return error;
+  // One run at a time in the directory, so that a pair is always one run's.
+  if (std::uint16_t error = pc::DirectoryHold(target, kOtherRunWaitMs)) return error;
 
   ActiveReplacement* slot = FreeSlot();
   if (slot == nullptr) return pc::kTooManyOpenFiles;
@@ -154,15 +156,13 @@ std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target) {
   // reset, and AddExitHandler adds each procedure only once.
   pc::AddExitHandler(&AbandonEveryActiveReplacement);
 
-  // One run at a time in the directory, so that a pair is always one run's; then what runs
-  // that died left there goes.
-  if (std::uint16_t error = pc::DirectoryHold(target, kOtherRunWaitMs)) return error;
   std::size_t slash = target.rfind('/');
   std::string_view directory = target.substr(0, slash == std::string_view::npos ? 0 : slash + 1);
   std::string_view name = slash == std::string_view::npos ? target : target.substr(slash + 1);
+
+  // What runs that died left beside the target goes, now that no other run is at work here.
   TemporarySearch search{directory, name};
   pc::FileNamesBeside(target, &EraseIfAbandoned, &search);
-
   constexpr int kAttempts = 1000;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     String temporary;
