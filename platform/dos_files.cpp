@@ -488,8 +488,12 @@ std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds) {
     }
     Delay(kStep);
     // Ctrl-C and SIGTERM still end a run that waits.
-    CheckEnd();
-    CheckBreak();
+    if (BreakPending() || EndPending() != 0) {
+      fs::Close(dir);
+      CheckEnd();
+      CheckBreak();
+      return kAccessDenied;
+    }
   }
   files.heldDirectories[files.heldCount++] = dir;
   return kOk;

@@ -574,6 +574,22 @@ TEST_F(Replacement, AnotherRunInTheDirectoryIsWaitedForUpToTenSecondsThenFive) {
     EXPECT_GE(waited, 300);
     EXPECT_LT(waited, 400);
   }
+  // SIGTERM while it waits ends the run, as everywhere else, with nothing changed.
+  {
+    ScratchDirectory other;
+    pc::script::Reset();
+    WriteFile("OUT.ANS", "old");
+    HeldFile otherRun(".");
+    pc::script::OnDelay([](int elapsed) {
+      if (elapsed >= 100) pc::RaiseEnd(SIGTERM);
+    });
+    int code = pc::script::Run([] { ReplaceWith("OUT.ANS", "new"); });
+    EXPECT_EQ(code, 128 + SIGTERM);
+    EXPECT_EQ(ReadFile("OUT.ANS"), "old");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"OUT.ANS"});
+    EXPECT_EQ(pc::OpenFileCount(), 0);
+    pc::script::Reset();
+  }
   pc::script::ClearSpeaker();
   ReplacementFile a, b;
   ASSERT_EQ(BeginReplacement(a, "OUT.ANS"), pc::kOk);
