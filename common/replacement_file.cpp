@@ -146,6 +146,8 @@ std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target) {
   if (std::uint16_t error = pc::FileFinalName(target, finalName)) return error;
   target = finalName;
   if (std::uint16_t error = pc::CheckReplaceable(target)) return error;
+  // One run at a time in the directory, so that a pair is always one run's.
+  if (std::uint16_t error = pc::DirectoryHold(target, kOtherRunWaitMs)) return error;
 
   ActiveReplacement* slot = FreeSlot();
   if (slot == nullptr) return pc::kTooManyOpenFiles;
@@ -153,14 +155,12 @@ std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target) {
   // reset, and AddExitHandler adds each procedure only once.
   pc::AddExitHandler(&AbandonEveryActiveReplacement);
 
-  // One run at a time in the directory, so that a pair is always one run's; then what runs
-  // that died left there goes.
-  if (std::uint16_t error = pc::DirectoryHold(target, kOtherRunWaitMs)) return error;
   std::string_view directory = target.substr(0, pc::DirectoryPartLength(target));
   std::string_view name = target.substr(directory.size());
+
+  // What runs that died left beside the target goes, now that no other run is at work here.
   TemporarySearch search{directory, name};
   pc::FileNamesBeside(target, &EraseIfAbandoned, &search);
-
   constexpr int kAttempts = 1000;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     String temporary;
@@ -282,8 +282,9 @@ std::uint16_t CommitReplacements(ReplacementFile* const* files, int count) {
   if (error == pc::kOk) {
     for (int i = 0; i < count; ++i) {
       bool flushed = false;
-      for (int j = 0; j < i; ++j)
+      for (int j = 0; j < i; ++j) {
         flushed = flushed || SameDirectory(files[j]->target, files[i]->target);
+      }
       if (!flushed) pc::FileFlushDirectory(files[i]->target);
     }
   }

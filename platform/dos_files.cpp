@@ -470,6 +470,8 @@ std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds) {
   DirectoryOf(p, directory);
   fs::NativeFile dir;
   if (std::uint16_t error = fs::OpenDirectory(directory, dir)) {
+    // A directory the user may write to but not read cannot be held: go on unheld, as before.
+    if (error == kAccessDenied) return kOk;
     return error == kFileNotFound ? std::uint16_t{kPathNotFound} : error;
   }
   // Once per process: a second lock of its own would wait for the first for ever.
@@ -492,8 +494,12 @@ std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds) {
     }
     Delay(kStep);
     // Ctrl-C and SIGTERM still end a run that waits.
-    CheckEnd();
-    CheckBreak();
+    if (BreakPending() || EndPending() != 0) {
+      fs::Close(dir);
+      CheckEnd();
+      CheckBreak();
+      return kAccessDenied;
+    }
   }
   files.heldDirectories[files.heldCount++] = dir;
   return kOk;

@@ -150,7 +150,8 @@ std::uint16_t FileFlushDirectory(std::string_view path);
 // with the close (or the end of the process, however it ends).
 std::uint16_t FileHold(FileHandle handle);
 // The directory's lock, held by this process until it ends: waits up to `milliseconds` for
-// another process to let go (5 then); at once when held already; 0 unheld without locks.
+// another process to let go (5 then); at once when held already; 0 unheld without locks or
+// read access to the directory.
 std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds);
 // Calls `visit` with each name in the directory (not its path); 3 when it cannot be read.
 using NameVisitor = void (*)(std::string_view name, void* context);

@@ -165,14 +165,25 @@ started=$SECONDS
 rc=0
 quorl a "$work/wait/quorl" || rc=$?
 waited=$((SECONDS - started))
-kill "$holder" 2>/dev/null || true
-wait "$holder" 2>/dev/null || true
-holder=""
 [ "$rc" = 5 ] || fail "wait: a run held off ended with $rc, want 5"
 grep -q 'Runtime error 005 at' "$work/last.out" || fail "wait: no run-time error 5: $(cat "$work/last.out")"
 [ "$waited" -ge 9 ] || fail "wait: gave up after ${waited} s"
 same "$work/wait/quorl.ANS" b ANS && same "$work/wait/quorl.ASC" b ASC || fail "wait: the previous pair changed"
 [ "$(names "$work/wait")" = "quorl.ANS quorl.ASC" ] || fail "wait: $(names "$work/wait")"
+
+# SIGTERM ends a waiting run at once, as it ends any run.
+RA="$work/a" "$work/bin/QUORL" "$work/wait/quorl" >/dev/null 2>&1 &
+waiting=$!
+sleep 0.5
+kill -TERM "$waiting"
+rc=0
+wait "$waiting" || rc=$?
+[ "$rc" = 143 ] || fail "wait: SIGTERM while waiting gave $rc, want 143"
+same "$work/wait/quorl.ANS" b ANS && same "$work/wait/quorl.ASC" b ASC || fail "wait: SIGTERM changed the pair"
+[ "$(names "$work/wait")" = "quorl.ANS quorl.ASC" ] || fail "wait: after SIGTERM: $(names "$work/wait")"
+kill "$holder" 2>/dev/null || true
+wait "$holder" 2>/dev/null || true
+holder=""
 
 # ---------------------------------------------------------------- the order of the flushes
 mkdir -p "$work/sync"

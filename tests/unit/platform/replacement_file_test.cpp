@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -491,6 +492,29 @@ TEST_F(Replacement, AUserWhoMayNotSetTheOwnerGetsTheFileAsTheirOwn) {
   EXPECT_EQ(Listing(), std::vector<std::string>{"R.ANS"});
 }
 
+// A drop directory the user may write to but not read: the replacement still works, unheld.
+TEST_F(Replacement, ADirectoryTheUserMayNotReadStillTakesTheReplacement) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  ASSERT_EQ(::chmod(".", 0777), 0);
+  ASSERT_EQ(::mkdir("drop", 0777), 0);
+  WriteFile("drop/R.ANS", "old");
+  ASSERT_EQ(::chown("drop/R.ANS", 1235, 1235), 0);
+  ASSERT_EQ(::chown("drop", 1235, 1235), 0);
+  ASSERT_EQ(::chmod("drop", 0333), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(1235) != 0 || ::setuid(1235) != 0) ::_exit(90);
+    ::_exit(ReplaceWith("drop/R.ANS", "new"));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFile("drop/R.ANS"), "new");
+  EXPECT_EQ(Listing("drop"), std::vector<std::string>{"R.ANS"});
+}
+
 // A run killed midway (SIGKILL: no exit procedure runs) leaves its temporary; the next
 // replacement of the same target removes it, and only what no living run holds.
 TEST_F(Replacement, TemporariesNoLivingRunHoldsAreRemoved) {
@@ -528,9 +552,9 @@ TEST_F(Replacement, TemporariesNoLivingRunHoldsAreRemoved) {
 
 #endif
 
-// Another run in the directory holds it: this one waits 10 s for it, then gives up with 5 and
-// changes nothing. The directory is held once per process, by whatever name it is reached.
-TEST_F(Replacement, AnotherRunInTheDirectoryIsWaitedForTenSecondsThenFive) {
+// Another run in the directory holds it: this one waits for it, but after 10 s gives up with 5
+// and changes nothing. The directory is held once per process, by whatever name it is reached.
+TEST_F(Replacement, AnotherRunInTheDirectoryIsWaitedForUpToTenSecondsThenFive) {
   WriteFile("OUT.ANS", "old");
   {
     HeldFile otherRun(".");
@@ -543,6 +567,39 @@ TEST_F(Replacement, AnotherRunInTheDirectoryIsWaitedForTenSecondsThenFive) {
     EXPECT_LE(waited, 10100);
     EXPECT_EQ(ReadFile("OUT.ANS"), "old");
     EXPECT_EQ(Listing(), std::vector<std::string>{"OUT.ANS"});
+  }
+  // The other run ends after 300 ms: this one goes on then.
+  pc::script::ClearSpeaker();
+  {
+    auto otherRun = std::make_unique<HeldFile>(".");
+    pc::script::OnDelay([&](int elapsed) {
+      if (elapsed >= 300) otherRun.reset();
+    });
+    ASSERT_EQ(ReplaceWith("OUT.ANS", "new"), pc::kOk);
+    pc::script::OnDelay(nullptr);
+    EXPECT_EQ(ReadFile("OUT.ANS"), "new");
+    int waited = 0;
+    for (const pc::script::SpeakerEvent& e : pc::script::Speaker()) {
+      if (e.kind == pc::script::SpeakerEvent::Wait) waited += e.value;
+    }
+    EXPECT_GE(waited, 300);
+    EXPECT_LT(waited, 400);
+  }
+  // SIGTERM while it waits ends the run, as everywhere else, with nothing changed.
+  {
+    ScratchDirectory other;
+    pc::script::Reset();
+    WriteFile("OUT.ANS", "old");
+    HeldFile otherRun(".");
+    pc::script::OnDelay([](int elapsed) {
+      if (elapsed >= 100) pc::RaiseEnd(SIGTERM);
+    });
+    int code = pc::script::Run([] { ReplaceWith("OUT.ANS", "new"); });
+    EXPECT_EQ(code, 128 + SIGTERM);
+    EXPECT_EQ(ReadFile("OUT.ANS"), "old");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"OUT.ANS"});
+    EXPECT_EQ(pc::OpenFileCount(), 0);
+    pc::script::Reset();
   }
   pc::script::ClearSpeaker();
   ReplacementFile a, b;
