@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/replacement_file.h"
 #include "platform/dos_files.h"
 #include "platform/pc.h"
 #include "scratch_directory.h"
@@ -124,6 +125,48 @@ TEST_F(Win32Files, BackslashesAndDriveLettersNameTheSameFiles) {
   std::string relative = std::string(drive, 2) + "sub/T.TXT";
   EXPECT_EQ(pc::FileOpen(relative, h), pc::kOk) << relative;
   EXPECT_EQ(pc::FileClose(h), pc::kOk);
+}
+
+// A bulletin the sysop made hidden (or system, or archived) stays so when it is replaced, and
+// the replacement holds the new content with nothing left beside it.
+TEST_F(Win32Files, AReplacedFileKeepsTheAttributesItWasGiven) {
+  constexpr DWORD kGiven = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  WriteFile("Q.ANS", "old");
+  ASSERT_TRUE(::SetFileAttributesW(L"Q.ANS", kGiven));
+  ReplacementFile file;
+  ASSERT_EQ(BeginReplacement(file, "Q.ANS"), pc::kOk);
+  ASSERT_EQ(WriteReplacement(file, "new", 3), pc::kOk);
+  ASSERT_EQ(CommitReplacement(file), pc::kOk);
+  EXPECT_EQ(::GetFileAttributesW(L"Q.ANS") & kGiven, kGiven);
+  EXPECT_EQ(ReadFile("Q.ANS"), "new");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"Q.ANS"});
+  ::SetFileAttributesW(L"Q.ANS", FILE_ATTRIBUTE_NORMAL);
+
+  // A plain file stays plain: nothing is made hidden that was not.
+  WriteFile("P.ANS", "old");
+  ASSERT_TRUE(::SetFileAttributesW(L"P.ANS", FILE_ATTRIBUTE_NORMAL));
+  ASSERT_EQ(BeginReplacement(file, "P.ANS"), pc::kOk);
+  ASSERT_EQ(CommitReplacement(file), pc::kOk);
+  EXPECT_EQ(::GetFileAttributesW(L"P.ANS") & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u);
+}
+
+// A temporary in use is held against every other open of it, also this process's own (as the
+// lock of an open file is elsewhere), and free again once closed.
+TEST_F(Win32Files, AHeldFileIsHeldAgainstEveryOtherOpen) {
+  WriteFile("T.TMP", "in use");
+  FileHandle first = pc::kNoFile, second = pc::kNoFile;
+  ASSERT_EQ(pc::FileOpen("T.TMP", first), pc::kOk);
+  ASSERT_EQ(pc::FileOpen("T.TMP", second), pc::kOk);
+  EXPECT_EQ(pc::FileHold(first), pc::kOk);
+  EXPECT_EQ(pc::FileHold(second), pc::kAccessDenied);
+  // The held byte lies past the data: the file still reads whole through another handle.
+  char buffer[16];
+  std::size_t got = 0;
+  EXPECT_EQ(pc::FileRead(second, buffer, sizeof buffer, got), pc::kOk);
+  EXPECT_EQ(std::string(buffer, got), "in use");
+  EXPECT_EQ(pc::FileClose(first), pc::kOk);
+  EXPECT_EQ(pc::FileHold(second), pc::kOk);
+  EXPECT_EQ(pc::FileClose(second), pc::kOk);
 }
 
 }  // namespace
