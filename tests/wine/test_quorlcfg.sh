@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# QUORLCFG.exe in wine's console, in tmux at 80x25: the first screen and its colours, an edit
+# session with a wrong entry and Home and End, the 18 bytes F10 saves, the end message, the
+# defaults, Ctrl-C, and the terminal's settings handed back as they were. Wine sends no mouse
+# or resize records and reads Home and End only as ESC [ H and ESC [ F; the key, mouse and
+# screen tables are tested on their own.
+#   bash tests/wine/test_quorlcfg.sh WINDOWS_BUILD_DIR SOURCE_DIR [LINUX_BUILD_DIR]
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+bin=$build/QUORLCFG.exe
+[ -f "$bin" ] || { echo "no $bin" >&2; exit 1; }
+
+source "$(dirname "$0")/lib.sh"
+wine_setup wine-cfg
+# No status line, so the pane gets all 25 rows.
+printf '%s\n' 'set -g status off' >"$work/tmux.conf"
+
+start() { e2e_start "$1" 80 25 wine "$bin"; }
+
+row() { screen "$1" | sed -n "$2p"; }
+
+expect_row() {
+  local name=$1 n=$2 want=$3 got
+  got=$(row "$name" "$n")
+  [ "$got" = "$want" ] || fail "$name row $n: got '$got', want '$want'"
+}
+
+# A program's start under wine takes seconds more than on Linux: up to a minute for the screen.
+wait_started() {
+  for _ in 1 2 3 4 5; do
+    e2e_poll shows "$1" "Press F10 when ready" && return 0
+  done
+  fail "$1: the screen never came"
+  screen "$1" >&2
+  return 1
+}
+
+saved_bytes() { od -An -tx1 -v "$work/$1/run/QUORL.CFG" 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+
+home() { t send-keys -t "$1" -H 1b 5b 48; }
+end() { t send-keys -t "$1" -H 1b 5b 46; }
+
+# ---------------------------------------------------------------- the first screen
+start edit
+wait_started edit || exit 1
+e2e_poll shows edit ":15 " || true
+
+cat >"$work/expected" <<'TEXT'
+ ┌───────────────────────────────QUORLCFG v1.0────────────────────────────────┐
+ │                                                                            │
+ │                 Morvex Software Quorlister Generator v1.0                  │
+ │                                                                            │
+ │[1]═════════════════════════════════════════════════════════════════════════│
+ │[2] Line Name                   Speed Location                  LogOn LogOff│
+ │[1]─────────────────────────────────────────────────────────────────────────│
+ │[3] 1    User Name [4]      [5] 14400 SomeWhere [6]         [7] 00:46 01:03 │
+ │                                                                            │
+ │                                                                            │
+ │ Callers at 14400 Bps :   1 [8]                                             │
+ │                                                                            │
+ │        Total Callers :   1 [9]                                             │
+ │                                     ┌─────────────────────────────────────┐│
+ │Enter color for line marked [1]  :15 │ 1 : DarkBlue     8 : DarkGray       ││
+ │Enter color for line marked [2]  :   │ 2 : DarkGreen    9 : LightBlue      ││
+ │Enter color for field marked [3] :   │ 3 : DarkCyan     10 : LightGreen    ││
+ │Enter color for field marked [4] :   │ 4 : DarkRed      11 : LightCyan     ││
+ │Enter color for field marked [5] :   │ 5 : DarkMagenta  12 : LightRed      ││
+ │Enter color for field marked [6] :   │ 6 : Brown        13 : LightMagenta  ││
+ │Enter color for field marked [7] :   │ 7 : LightGray    14 : Yellow        ││
+ │Enter color for line marked [8]  :   │                  15 : White         ││
+ │Enter color for line marked [9]  :   └─────────────────────────────────────┘│
+ └───────────────────────────Press F10 when ready─────────────────────────────┘
+
+TEXT
+screen edit >"$work/got"
+diff -u "$work/expected" "$work/got" >&2 || fail "first screen differs"
+# Colours as the terminal holds them: the title light red, the frame yellow, the prompts white,
+# the field black on light grey.
+colours=$(t capture-pane -p -e -t edit)
+grep -qF $'\e[91mQUORLCFG v1.0' <<<"$colours" || fail "title not in light red"
+grep -qF $'\e[93m┌' <<<"$colours" || fail "frame not in yellow"
+grep -qF $'\e[97mEnter color for line marked [1]' <<<"$colours" || fail "prompt not in white"
+grep -qF $'\e[30m\e[47m15' <<<"$colours" || fail "first field not black on light grey"
+cursor=$(t display-message -p -t edit '#{cursor_x},#{cursor_y},#{cursor_flag}')
+[ "$cursor" = "37,14,1" ] || fail "cursor on the first field: got $cursor, want 37,14,1 (column 38, row 15, shown)"
+
+# ---------------------------------------------------------------- an edit session
+# Slot 1: 15 becomes 13 and Enter moves on to slot 2.
+t send-keys -t edit 3 Enter
+wait_for edit ":13 " || exit 1
+# Slot 2: 7 then 1 is 71, out of range: the message covers row 17 until a key is pressed.
+t send-keys -t edit 1 Enter
+wait_for edit "Error: value must be in the range 1 to 15 - press any key to resume" || exit 1
+expect_row edit 17 "      Error: value must be in the range 1 to 15 - press any key to resume"
+t send-keys -t edit x
+wait_for edit "Enter color for field marked [3] :" || exit 1
+expect_row edit 17 " │Enter color for field marked [3] :   │ 3 : DarkCyan     10 : LightGreen    ││"
+# Still 71 in the field: Backspace takes the 7 away, 4 replaces the 1; Down accepts 4.
+t send-keys -t edit BSpace 4 Down
+wait_for edit "Enter color for field marked [3] :12" || exit 1
+expect_row edit 16 " │Enter color for line marked [2]  :4· │ 2 : DarkGreen    9 : LightBlue      ││"
+# Slot 3: 12. Home and End: the cursor to the 1, then to the 2, which 5 overwrites; Home again
+# and 0 overwrites the 1: 05, which Enter accepts as 5.
+home edit
+end edit
+t send-keys -t edit 5
+wait_for edit "Enter color for field marked [3] :15" || exit 1
+home edit
+t send-keys -t edit 0 Enter
+wait_for edit "Enter color for field marked [4] :11" || exit 1
+expect_row edit 17 " │Enter color for field marked [3] :05 │ 3 : DarkCyan     10 : LightGreen    ││"
+# Up four times: slots 3, 2, 1 and, wrapping, 9; there 15 becomes 11 and F10 saves.
+t send-keys -t edit Up Up Up Up
+wait_for edit "Enter color for line marked [9]  :15" || exit 1
+t send-keys -t edit 1 F10
+expect_exit edit 0 "edit session"
+
+saved=$(saved_bytes edit)
+[ "$saved" = "0d 00 04 00 05 00 0b 00 0a 00 09 00 07 00 0e 00 0b 00" ] || fail "saved bytes: '$saved'"
+[ "$(ls -A "$work/edit/run")" = "QUORL.CFG" ] || fail "run directory holds: $(ls -A "$work/edit/run")"
+expect_row edit 1 "                 ┌────────────────────────────────────────┐"
+expect_row edit 2 "                 │ QUORL.CFG created in current directory │"
+expect_row edit 3 "                 └────────────────────────────────────────┘"
+after_end=$(screen edit | sed -n '4,$p')
+[[ $after_end == *'Enter color'* ]] && fail "the edit screen shows after the end message"
+same_stty edit
+
+# ---------------------------------------------------------------- F10 at once: the defaults
+start defaults
+wait_started defaults || exit 1
+t send-keys -t defaults F10
+expect_exit defaults 0 defaults
+saved=$(saved_bytes defaults)
+[ "$saved" = "0f 00 07 00 0c 00 0b 00 0a 00 09 00 07 00 0e 00 0f 00" ] || fail "default bytes: '$saved'"
+same_stty defaults
+
+# ---------------------------------------------------------------- Ctrl-C
+start brk
+wait_started brk || exit 1
+t send-keys -t brk 3 Enter
+wait_for brk ":13 " || exit 1
+t send-keys -t brk C-c
+expect_exit brk 255 Ctrl-C
+[ -z "$(ls -A "$work/brk/run")" ] || fail "Ctrl-C left: $(ls -A "$work/brk/run")"
+[[ $(screen brk) == *'^C'* ]] || fail "Ctrl-C: no ^C on the screen"
+same_stty brk
+
+e2e_finish "QUORLCFG.exe under wine end to end: all checks passed"
