@@ -51,8 +51,9 @@ diff -u "$work/expected" "$work/got" >&2 || fail "the screen differs"
 # bullet, paths in light grey (which wine's console leaves in the terminal's default colour).
 if [ -n "$linux_build" ] && [ -x "$linux_build/sgr_cells" ]; then
   t capture-pane -p -e -t screen >"$work/screen.sgr"
-  "$linux_build/sgr_cells" "$work/screen.sgr" | tr '.' '7' >"$work/screen.cells"
+  "$linux_build/sgr_cells" "$work/screen.sgr" >"$work/screen.cells"
   while IFS=$'\t' read -r text colours; do
+    colours=${colours//./7}
     case $text in
       "■ Reading ["* | "■ Writing ["*)
         printf -v grey '%*s' $((${#text} - 12)) ''
