@@ -49,6 +49,8 @@ struct WindowsMachine final : Machine {
   ConsolePlan plan;
   std::vector<CHAR_INFO> cells;
   bool presented = false;
+  std::uint64_t windowAskedMs = 0;
+  static constexpr std::uint64_t kWindowAskMs = 250;
 
   bool mouseWanted = false;  // the program reset the mouse driver
   std::uint16_t soundHertz = 0;
@@ -110,10 +112,14 @@ struct WindowsMachine final : Machine {
 
   void PresentScreen() {
     if (!modes.outputIsConsole || ending) return;
-    // A window moved or resized (the resize event, or any change seen here) is painted anew.
-    if (QueryWindow() || pump.windowSized) {
+    // A window moved or resized is painted anew: at once on the resize event, and a change
+    // without one (the window scrolled) is looked for a few times a second, not on every pass
+    // of a key-waiting loop.
+    std::uint64_t now = GetTickCount64();
+    if (pump.windowSized || now - windowAskedMs >= kWindowAskMs) {
+      windowAskedMs = now;
+      if (QueryWindow() || pump.windowSized) ForgetShown(shown);
       pump.windowSized = false;
-      ForgetShown(shown);
     }
     PlanPresent(MakeFrame(), shown, plan);
     Carry(plan);
