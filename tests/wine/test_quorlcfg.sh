@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # QUORLCFG.exe in wine's console, in tmux at 80x25: the first screen and its colours, an edit
 # session with a wrong entry and Home and End, the 18 bytes F10 saves, the end message, the
-# defaults, Ctrl-C, and the terminal's settings handed back as they were. Wine sends no mouse
+# defaults, Ctrl-C, a closed console, and the terminal's settings handed back as they were. Wine sends no mouse
 # or resize records and reads Home and End only as ESC [ H and ESC [ F; the key, mouse and
 # screen tables are tested on their own.
 #   bash tests/wine/test_quorlcfg.sh WINDOWS_BUILD_DIR SOURCE_DIR [LINUX_BUILD_DIR]
@@ -145,5 +145,18 @@ expect_exit brk 255 Ctrl-C
 [ -z "$(ls -A "$work/brk/run")" ] || fail "Ctrl-C left: $(ls -A "$work/brk/run")"
 [[ $(screen brk) == *'^C'* ]] || fail "Ctrl-C: no ^C on the screen"
 same_stty brk
+
+# ---------------------------------------------------------------- the console closed
+# Wine's console tells the program of a hang-up of its terminal as Windows tells of a closed
+# console window: the run ends through the run-time, with 128 + 1 as a hang-up does on Linux.
+start hup
+wait_started hup || exit 1
+t send-keys -t hup 3
+wait_for hup ":13 " || exit 1
+kill -HUP "$(cat "$work/hup/pid")"
+expect_exit hup 129 "closed console"
+[ -z "$(ls -A "$work/hup/run")" ] || fail "closed console left: $(ls -A "$work/hup/run")"
+[[ $(screen hup) == *'^C'* ]] && fail "closed console: a ^C on the screen"
+same_stty hup
 
 e2e_finish "QUORLCFG.exe under wine end to end: all checks passed"
