@@ -8,7 +8,7 @@ set -euo pipefail
 
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
-linux_build=${3:-}
+linux_build=${3:+$(cd "$3" && pwd)}
 source "$(dirname "$0")/lib.sh"
 wine_setup wine-console
 printf '%s\n' 'set -g status off' >"$work/tmux.conf"
