@@ -19,7 +19,7 @@ base=/dev/shm
 work=$(mktemp -d "$base/bench_wine.XXXXXX")
 export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-/tmp/quorl-wine-$(id -u)}
 trap 'rm -rf "$work"' EXIT
-wineserver -p  # one server for every run: wine's own start-up is then all that is measured
+wineserver -p 2>/dev/null || true  # one server for every run (or the one already up)
 mkdir -p "$work/bin" "$work/big" "$work/tiny" "$work/out"
 cp "$linux/QUORL" "$windows/QUORL.exe" "$work/bin/"
 printf '\x0f\x00\x07\x00\x0c\x00\x0b\x00\x0a\x00\x09\x00\x07\x00\x0e\x00\x0f\x00' >"$work/bin/QUORL.CFG"
@@ -54,6 +54,14 @@ measure() {  # measure BBS_DIR LABEL
 
 measure big "$records records ($(stat -c %s "$work/big/lastcall.bbs") bytes)"
 measure tiny "20 records"
+# As built (with debugging information in a RelWithDebInfo build) and stripped, as shipped.
+x86_64-w64-mingw32-strip -o "$work/QUORL.exe.stripped" "$windows/QUORL.exe"
+x86_64-w64-mingw32-strip -o "$work/QUORLCFG.exe.stripped" "$windows/QUORLCFG.exe"
+strip -o "$work/QUORL.stripped" "$linux/QUORL"
+strip -o "$work/QUORLCFG.stripped" "$linux/QUORLCFG"
+echo "stripped: QUORL.exe $(stat -c %s "$work/QUORL.exe.stripped") bytes," \
+  "QUORLCFG.exe $(stat -c %s "$work/QUORLCFG.exe.stripped") bytes;" \
+  "Linux QUORL $(stat -c %s "$work/QUORL.stripped") bytes, QUORLCFG $(stat -c %s "$work/QUORLCFG.stripped") bytes"
 echo "sizes: QUORL.exe $(stat -c %s "$windows/QUORL.exe") bytes," \
   "QUORLCFG.exe $(stat -c %s "$windows/QUORLCFG.exe") bytes;" \
   "Linux QUORL $(stat -c %s "$linux/QUORL") bytes, QUORLCFG $(stat -c %s "$linux/QUORLCFG") bytes"

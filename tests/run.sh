@@ -30,4 +30,6 @@ export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
 wineserver -p
 wineboot -i >/dev/null 2>&1
+# The prefix plays Windows 10, the oldest system the programs are built for.
+wine reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
 run build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DQUORL_LINUX_BUILD="$PWD/build"

@@ -3,8 +3,12 @@
 // errors as DOS numbers, the read-only attribute as DOS's own, opens shared so that a BBS node
 // may read, append to or move a file while it is open here, and renames written through.
 #include <windows.h>
+// After windows.h:
+#include <aclapi.h>
+#include <winioctl.h>
 
 #include <cstring>
+#include <cwchar>
 
 #include "platform/file_system.h"
 #include "platform/pc.h"
@@ -45,6 +49,82 @@ bool NameInTheWay(DWORD error) {
   return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
+constexpr std::uint16_t kLockViolation = 33;
+
+// Windows has no locks on directories: a directory's lock is a named mutex of the directory's
+// final path, which Windows gives up for a process however it ends. Held per directory handle.
+struct DirectoryLock {
+  HANDLE directory = INVALID_HANDLE_VALUE;
+  HANDLE mutex = nullptr;
+};
+struct DirectoryLocks {
+  DirectoryLock held[8];
+};
+DirectoryLocks directoryLocks;
+
+void ForgetDirectoryLock(HANDLE directory) {
+  for (DirectoryLock& lock : directoryLocks.held) {
+    if (lock.directory != directory) continue;
+    ::ReleaseMutex(lock.mutex);
+    ::CloseHandle(lock.mutex);
+    lock = DirectoryLock{};
+  }
+}
+
+std::uint16_t LockDirectory(HANDLE directory) {
+  constexpr DWORD kRoom = MAX_PATH * 2;
+  wchar_t path[kRoom];
+  DWORD n = ::GetFinalPathNameByHandleW(directory, path, kRoom, FILE_NAME_NORMALIZED);
+  if (n == 0 || n >= kRoom) return kOk;  // no name to lock by: as a file system without locks
+  // One name for every spelling of the directory: names ignore case, and a mutex name may hold
+  // no backslash after its namespace.
+  wchar_t name[kRoom + 16] = L"Global\\QUORL ";
+  std::size_t at = std::wcslen(name);
+  for (DWORD i = 0; i < n && at + 1 < sizeof name / sizeof name[0]; ++i) {
+    wchar_t c = path[i] == L'\\' ? L'/' : path[i];
+    name[at++] = (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+  }
+  name[at] = L'\0';
+  for (DirectoryLock& lock : directoryLocks.held) {
+    if (lock.directory != INVALID_HANDLE_VALUE) continue;
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
+    if (mutex == nullptr) return LastError();
+    DWORD waited = ::WaitForSingleObject(mutex, 0);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+      ::CloseHandle(mutex);
+      return kLockViolation;
+    }
+    lock.directory = directory;
+    lock.mutex = mutex;
+    return kOk;
+  }
+  return kTooManyOpenFiles;
+}
+
+bool IsDirectoryHandle(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION about;
+  return ::GetFileInformationByHandle(h, &about) &&
+         (about.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The reparse data of a symbolic link, as Windows lays it out.
+struct SymbolicLinkData {
+  ULONG tag;
+  USHORT dataLength;
+  USHORT reserved;
+  USHORT substituteOffset;
+  USHORT substituteLength;
+  USHORT printOffset;
+  USHORT printLength;
+  ULONG flags;
+  WCHAR names[1];
+};
+constexpr ULONG kRelativeLink = 1;  // SYMLINK_FLAG_RELATIVE
+
+// The attributes a sysop gives a bulletin, which the file replacing it keeps.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
 }  // namespace
 
 // A device name (CON, NUL, COM1.ANS) is refused: writing there would reach the console or a
@@ -53,7 +133,8 @@ std::uint16_t Inspect(const char* path, bool /*followLinks*/, NameInfo& info) {
   info = NameInfo{};
   if (IsDeviceName(path)) return kAccessDenied;
   WidePath p;
-  if (std::uint16_t error = ToWide(path, p)) return error == kFileNotFound ? std::uint16_t{kOk} : error;
+  if (std::uint16_t error = ToWide(path, p))
+    return error == kFileNotFound ? std::uint16_t{kOk} : error;
   DWORD attributes = ::GetFileAttributesW(p.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD error = ::GetLastError();
@@ -99,6 +180,7 @@ std::uint16_t Open(const char* path, Creation how, NativeFile& file) {
 }
 
 std::uint16_t Close(NativeFile file) {
+  ForgetDirectoryLock(Handle(file));
   if (!::CloseHandle(Handle(file))) return LastError();
   return kOk;
 }
@@ -206,6 +288,141 @@ bool ListDirectory(const char* directory, NameVisitor visit, void* context) {
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
   return true;
+}
+
+// Windows keeps a symbolic link's target in a reparse point; wine shows Linux links as the files
+// they name, so there no link is ever seen.
+std::uint16_t ReadLink(const char* path, char* target, std::size_t room, std::size_t& length) {
+  length = 0;
+  if (room > 0) target[0] = '\0';
+  WidePath p;
+  if (ToWide(path, p) != kOk) return kOk;
+  DWORD attributes = ::GetFileAttributesW(p.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return kOk;
+  }
+  HANDLE h = ::CreateFileW(p.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return LastError();
+  alignas(8) unsigned char buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+  DWORD got = 0;
+  BOOL read = ::DeviceIoControl(h, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, sizeof buffer, &got,
+                                nullptr);
+  ::CloseHandle(h);
+  const auto* link = reinterpret_cast<const SymbolicLinkData*>(buffer);
+  if (!read || link->tag != IO_REPARSE_TAG_SYMLINK) return kOk;  // a junction or other: no link
+  const WCHAR* name = link->names + link->printOffset / sizeof(WCHAR);
+  int nameLength = link->printLength / sizeof(WCHAR);
+  // A relative target is relative to the link's directory.
+  std::size_t prefix = (link->flags & kRelativeLink) ? DirectoryPartLength(path) : 0;
+  if (prefix + 1 >= room) return kPathNotFound;
+  std::memcpy(target, path, prefix);
+  int n = ::WideCharToMultiByte(CP_UTF8, 0, name, nameLength, target + prefix,
+                                static_cast<int>(room - prefix - 1), nullptr, nullptr);
+  if (n <= 0 && nameLength > 0) return kPathNotFound;
+  length = prefix + static_cast<std::size_t>(n > 0 ? n : 0);
+  target[length] = '\0';
+  return kOk;
+}
+
+// The attributes a sysop gives a file (hidden, system, archive) and, where the old file's
+// permissions were set on it rather than inherited from its directory, those permissions; its
+// owner where this process may set it.
+std::uint16_t TakeAccess(NativeFile file, const char* path) {
+  WidePath p;
+  if (ToWide(path, p) != kOk) return kOk;
+  DWORD attributes = ::GetFileAttributesW(p.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return kOk;  // no such file: nothing to take
+  FILE_BASIC_INFO basic{};
+  if (!::GetFileInformationByHandleEx(Handle(file), FileBasicInfo, &basic, sizeof basic)) {
+    return LastError();
+  }
+  basic.FileAttributes = (basic.FileAttributes & ~kKeptAttributes) | (attributes & kKeptAttributes);
+  if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  if (!::SetFileInformationByHandle(Handle(file), FileBasicInfo, &basic, sizeof basic)) {
+    return LastError();
+  }
+
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  PACL dacl = nullptr;
+  PSID owner = nullptr;
+  if (::GetNamedSecurityInfoW(p.c_str(), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION, &owner,
+                              nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return kOk;  // not told: the new file keeps what its directory gives it
+  }
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  bool ownDacl = ::GetSecurityDescriptorControl(descriptor, &control, &revision) &&
+                 (control & SE_DACL_PROTECTED) != 0;
+  HANDLE writable =
+      ::ReOpenFile(Handle(file), READ_CONTROL | WRITE_DAC | WRITE_OWNER, kShareAll, 0);
+  if (writable == INVALID_HANDLE_VALUE) {
+    writable = ::ReOpenFile(Handle(file), READ_CONTROL | WRITE_DAC, kShareAll, 0);
+  }
+  if (writable != INVALID_HANDLE_VALUE) {
+    if (ownDacl) {
+      ::SetSecurityInfo(writable, SE_FILE_OBJECT,
+                        DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                        nullptr, dacl, nullptr);
+    }
+    // Silently its own where it may not give the file away.
+    ::SetSecurityInfo(writable, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, owner, nullptr, nullptr,
+                      nullptr);
+    ::CloseHandle(writable);
+  }
+  ::LocalFree(descriptor);
+  return kOk;
+}
+
+// A directory's entries need no flush here: every rename is written through.
+std::uint16_t Flush(NativeFile file) {
+  if (IsDirectoryHandle(Handle(file))) return kOk;
+  if (!::FlushFileBuffers(Handle(file))) return LastError();
+  return kOk;
+}
+
+std::uint16_t OpenDirectory(const char* directory, NativeFile& file) {
+  file = kNoNativeFile;
+  WidePath p;
+  if (std::uint16_t error = ToWide(*directory == '\0' ? "." : directory, p)) return error;
+  HANDLE h = ::CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return LastError();
+  if (!IsDirectoryHandle(h)) {
+    ::CloseHandle(h);
+    return kPathNotFound;
+  }
+  file = reinterpret_cast<NativeFile>(h);
+  return kOk;
+}
+
+// A file's lock is on one byte far past any data, so that it never stands in a reader's way
+// (Windows' byte locks also bar reading what they cover).
+std::uint16_t TryLock(NativeFile file) {
+  HANDLE h = Handle(file);
+  if (IsDirectoryHandle(h)) return LockDirectory(h);
+  OVERLAPPED at{};
+  at.Offset = 0xFFFFFFFE;
+  at.OffsetHigh = 0x7FFFFFFF;
+  if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    return kOk;
+  }
+  DWORD error = ::GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return kLockViolation;
+  if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) return kOk;  // no locks
+  return DosErrorForWin32(error);
+}
+
+bool SameFile(NativeFile a, NativeFile b) {
+  BY_HANDLE_FILE_INFORMATION first, second;
+  if (!::GetFileInformationByHandle(Handle(a), &first) ||
+      !::GetFileInformationByHandle(Handle(b), &second)) {
+    return false;
+  }
+  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
 }
 
 }  // namespace pc::fs

@@ -8,6 +8,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 linux_build=${3:-}
+[ -z "$linux_build" ] || linux_build=$(cd "$linux_build" && pwd)
 source "$(dirname "$0")/lib.sh"
 wine_setup wine-bulletin
 

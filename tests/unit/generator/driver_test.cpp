@@ -62,9 +62,9 @@ const std::map<int, Row> kExtension = {
       {"extension>", kWhite}}},
     {11, Status("Example: QUORL C:\\RA\\TXTFILES\\QUORL")},
 };
-std::map<int, Row> Passed(const std::string& base) {
+std::map<int, Row> Passed(const std::string& base, const std::string& bbs = "@/BBS" + kAppended) {
   return {
-      {5, Item("Reading [", "@/BIN/QUORL.CFG")}, {7, Item("Reading [", "@/BBS/LASTCALL.BBS")},
+      {5, Item("Reading [", "@/BIN/QUORL.CFG")}, {7, Item("Reading [", bbs + "LASTCALL.BBS")},
       {9, Item("Writing [", base + ".ANS")},     {11, Item("Writing [", base + ".ASC")},
       {13, Status("Quorlist v1.0 finished.")},
   };
@@ -135,7 +135,7 @@ TEST(Driver, ChecksInOrderWithTheirFailurePaths) {
        .params = {"@/out/lc"},
        .ra = "@/bbs/",
        .config = Config::Present,
-       .rows = Passed("@/OUT/LC"),
+       .rows = Passed("@/OUT/LC", "@/BBS/"),
        .cursorRow = 15,
        .lineEnd = true,
        .passes = true},
@@ -143,7 +143,7 @@ TEST(Driver, ChecksInOrderWithTheirFailurePaths) {
        .params = {"@/out/lc"},
        .ra = std::nullopt,
        .config = Config::Present,
-       .rows = OneItem("Unable to open [", "/LASTCALL.BBS"),
+       .rows = OneItem("Unable to open [", kAppended + "LASTCALL.BBS"),
        .cursorRow = 5,
        .lineEnd = false,
        .passes = false},
@@ -151,7 +151,7 @@ TEST(Driver, ChecksInOrderWithTheirFailurePaths) {
        .params = {"@/out/lc"},
        .ra = "",
        .config = Config::Present,
-       .rows = OneItem("Unable to open [", "/LASTCALL.BBS"),
+       .rows = OneItem("Unable to open [", kAppended + "LASTCALL.BBS"),
        .cursorRow = 5,
        .lineEnd = false,
        .passes = false},
@@ -159,7 +159,7 @@ TEST(Driver, ChecksInOrderWithTheirFailurePaths) {
        .params = {"@/out/lc"},
        .ra = "@/out",
        .config = Config::Present,
-       .rows = OneItem("Unable to open [", "@/OUT/LASTCALL.BBS"),
+       .rows = OneItem("Unable to open [", "@/OUT" + kAppended + "LASTCALL.BBS"),
        .cursorRow = 5,
        .lineEnd = false,
        .passes = false},
@@ -256,6 +256,25 @@ TEST(Driver, ReportPathTooLongForItsNamesIsRefused) {
   EXPECT_EQ(pc::script::TextAt(1, 5, 20), kBullet + "Unable to create [");
   EXPECT_EQ(pc::script::Speaker(), kErrorBeep);
   EXPECT_EQ(Snapshot(bbs.dir.path()), before);
+}
+
+// Where the file system has device names (Windows), a report base that is one would send the
+// bulletin to the console or a port: it fails the report check, with or without a directory.
+TEST(Driver, ADeviceNameIsNoReportBase) {
+  if (!pc::IsDeviceName("NUL")) GTEST_SKIP() << "no device names on this file system";
+  for (std::string device : {"NUL", "con", "@/out/AUX", "@/out/com1"}) {
+    SCOPED_TRACE(device);
+    Bbs bbs;
+    bbs.settings.params = {Replaced(device, bbs.root)};
+    auto before = Snapshot(bbs.dir.path());
+
+    EXPECT_EQ(RunQuorl(bbs.settings), 0);
+
+    std::string item = Upper(Replaced(device, bbs.root)) + ".ANS/ASC";
+    ExpectRow(5, Item("Unable to create [", item));
+    EXPECT_EQ(pc::script::Speaker(), kErrorBeep);
+    EXPECT_EQ(Snapshot(bbs.dir.path()), before);
+  }
 }
 
 }  // namespace

@@ -93,7 +93,8 @@ TEST(Probes, DirectoryWritableProbesOneFileInTheNamedDirectory) {
   // With and without the final separator the probe is sub/$$$.tmp: a refused creation of
   // exactly that name makes the directory unwritable.
   for (std::string directory : {dir.Path("sub"), dir.Path("sub") + "/"}) {
-    pc::script::FailFileOp(pc::FileOp::CreateNew, "/sub/$$$.tmp", pc::kAccessDenied);
+    std::string probe = directory.back() == '/' ? "sub/$$$.tmp" : "sub" + kAppended + "$$$.tmp";
+    pc::script::FailFileOp(pc::FileOp::CreateNew, probe, pc::kAccessDenied);
     EXPECT_FALSE(DirectoryWritable(directory)) << directory;
     EXPECT_TRUE(DirectoryWritable(directory)) << directory;
   }

@@ -45,7 +45,8 @@ std::set<std::string> Names(const std::string& directory) {
 // The status lines of a complete run, in order, from row 5 on with an empty row after each.
 std::vector<Row> StatusLines(const Bbs& bbs, const std::string& shownBase) {
   const std::string root = Upper(bbs.root);
-  return {Item("Reading [", root + "/BIN/QUORL.CFG"), Item("Reading [", root + "/BBS/LASTCALL.BBS"),
+  return {Item("Reading [", root + "/BIN/QUORL.CFG"),
+          Item("Reading [", root + "/BBS" + kAppended + "LASTCALL.BBS"),
           Item("Writing [", shownBase + ".ANS"), Item("Writing [", shownBase + ".ASC"),
           Status("Quorlist v1.0 finished.")};
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "generator/bulletin_files.h"
+#include "platform/pc.h"
 #include "platform/scripted.h"
 #include "posix_on_windows.h"
 
@@ -40,6 +41,9 @@ inline Row Item(const std::string& label, const std::string& item) {
   return {{kBullet, kRed}, {label, kWhite}, {item, kGrey}, {"]", kWhite}};
 }
 inline Row Headline(const std::string& text) { return {{kBullet, kWhite}, {text, kRed}}; }
+
+// The separator QUORL appends to a directory such as RA: a backslash on Windows, '/' on Linux.
+inline const std::string kAppended(1, pc::PathSeparator());
 
 inline std::string Upper(std::string s) {
   for (char& c : s) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/pc.h"
+
 TEST(TextOps, IntToText) {
   struct Case {
     std::int32_t value;
@@ -14,11 +18,14 @@ TEST(TextOps, UpperCaseTouchesOnlyAsciiLetters) {
   EXPECT_EQ(UpperCase("c:\\ra/lc.txt 09 \x81\xa4z").view(), "C:\\RA/LC.TXT 09 \x81\xa4Z");
 }
 
+// The separator appended is the file system's: a backslash on Windows, '/' on Linux; '/' counts as
+// one on both.
 TEST(TextOps, AddBackslash) {
+  const std::string sep(1, pc::PathSeparator());
   struct Case {
-    const char* in;
-    const char* out;
-  } cases[] = {{"", "/"}, {"/bbs", "/bbs/"}, {"/bbs/", "/bbs/"}};
+    std::string in;
+    std::string out;
+  } cases[] = {{"", sep}, {"/bbs", "/bbs" + sep}, {"/bbs/", "/bbs/"}};
   for (const auto& c : cases) {
     String s(c.in);
     AddBackslash(s);
