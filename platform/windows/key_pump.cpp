@@ -1,3 +1,4 @@
+// The key pump: console records into the key queue and the mouse driver, one wait at a time.
 #include "platform/windows/key_pump.h"
 
 #include "platform/machine.h"

@@ -1,3 +1,4 @@
+// The console presenter: the changed rectangle as console cells, the cursor's place and look.
 #include "platform/windows/presenter.h"
 
 #include <algorithm>
