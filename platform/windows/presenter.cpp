@@ -10,7 +10,6 @@ namespace pc::win {
 namespace {
 
 constexpr std::uint8_t kBlinkBit = 0x80;
-constexpr std::uint16_t kBeyondScreenAttr = 0x07;  // what a cleared terminal shows: grey on black
 constexpr int kColourCellLines = 8, kMonoCellLines = 14;
 
 }  // namespace
@@ -38,27 +37,28 @@ void ForgetShown(ConsoleShown& shown) {
 void PlanPresent(const ScreenFrame& frame, ConsoleShown& shown, ConsolePlan& plan) {
   plan.write = plan.moveCursor = plan.setCursor = false;
   plan.cells.clear();
+  plan.blankCount = 0;
   int rows = std::clamp(std::min(frame.rows, frame.windowRows), 0, kMaxRows);
   int columns = std::clamp(std::min(kScreenColumns, frame.windowColumns), 0, kScreenColumns);
 
   if (!shown.known) {
-    if (frame.windowColumns > 0 && frame.windowRows > 0) {
+    if (rows > 0 && columns > 0) {
       plan.write = true;
-      plan.rect = {0, 0, frame.windowColumns - 1, frame.windowRows - 1};
-      plan.cells.reserve(static_cast<std::size_t>(frame.windowColumns) * frame.windowRows);
-      for (int r = 0; r < frame.windowRows; ++r) {
-        for (int c = 0; c < frame.windowColumns; ++c) {
-          if (r < rows && c < columns) {
-            const std::uint8_t* cell = frame.cells + r * kRowBytes + c * 2;
-            plan.cells.push_back(ToConsoleCell(cell[0], cell[1]));
-          } else {
-            plan.cells.push_back({u' ', kBeyondScreenAttr});
-          }
-        }
-      }
+      plan.rect = {0, 0, columns - 1, rows - 1};
+      plan.cells.reserve(static_cast<std::size_t>(columns) * rows);
       for (int r = 0; r < rows; ++r) {
-        std::memcpy(shown.cells + r * kRowBytes, frame.cells + r * kRowBytes,
-                    static_cast<std::size_t>(columns) * 2);
+        const std::uint8_t* row = frame.cells + r * kRowBytes;
+        for (int c = 0; c < columns; ++c)
+          plan.cells.push_back(ToConsoleCell(row[c * 2], row[c * 2 + 1]));
+        std::memcpy(shown.cells + r * kRowBytes, row, static_cast<std::size_t>(columns) * 2);
+      }
+      // What the window showed right of and below the screen goes, as on a cleared terminal.
+      if (frame.windowColumns > columns) {
+        plan.blanks[plan.blankCount++] = {columns, 0, frame.windowColumns - 1,
+                                          frame.windowRows - 1};
+      }
+      if (frame.windowRows > rows) {
+        plan.blanks[plan.blankCount++] = {0, rows, columns - 1, frame.windowRows - 1};
       }
     }
   } else {

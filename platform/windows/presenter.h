@@ -43,17 +43,23 @@ struct ConsoleShown {
 };
 
 // The console calls that bring the window up to date: at most one write of a rectangle of
-// cells, a cursor move and a change of the cursor's look.
+// cells, on a first paint the parts of the window beside the screen blanked, a cursor move and
+// a change of the cursor's look.
 struct ConsolePlan {
   bool write = false;
   ConsoleRect rect{};
   std::vector<ConsoleCell> cells;  // the rectangle's cells, row after row
+  ConsoleRect blanks[2] = {};      // filled with blanks in kBlankAttributes
+  int blankCount = 0;
   bool moveCursor = false;
   int cursorColumn = 0, cursorRow = 0;
   bool setCursor = false;
   bool cursorVisible = true;
   int cursorSize = 25;
 };
+
+// What a cleared terminal shows beside the screen: grey on black.
+constexpr std::uint16_t kBlankAttributes = 0x07;
 
 // A screen cell as the console shows it: the code page 437 glyph, the PC's colours (which are
 // the console's colour bits); blinking is not shown, the background stays dark.

@@ -103,6 +103,15 @@ struct WindowsMachine final : Machine {
       SMALL_RECT region{topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y};
       WriteConsoleOutputW(modes.output, cells.data(), size, COORD{0, 0}, &region);
     }
+    for (int i = 0; i < p.blankCount; ++i) {
+      const ConsoleRect& b = p.blanks[i];
+      auto width = static_cast<DWORD>(b.right - b.left + 1);
+      for (int r = b.top; r <= b.bottom; ++r) {
+        DWORD done = 0;
+        FillConsoleOutputCharacterW(modes.output, L' ', width, At(b.left, r), &done);
+        FillConsoleOutputAttribute(modes.output, kBlankAttributes, width, At(b.left, r), &done);
+      }
+    }
     if (p.moveCursor) SetConsoleCursorPosition(modes.output, At(p.cursorColumn, p.cursorRow));
     if (p.setCursor) {
       CONSOLE_CURSOR_INFO info{static_cast<DWORD>(p.cursorSize), p.cursorVisible ? TRUE : FALSE};

@@ -205,13 +205,24 @@ TEST_F(WindowsPresent, AWindowLargerThanTheScreenIsBlankedAroundIt) {
   frame.windowRows = 40;
   Put(0, 0, "x", 0x4F);
   Present();
-  EXPECT_EQ(plan.rect, (ConsoleRect{0, 0, 119, 39}));
+  // The screen in one write; right of it and below it blanks in grey on black.
+  EXPECT_EQ(plan.rect, (ConsoleRect{0, 0, 79, 24}));
   EXPECT_EQ(At(0, 0), (ConsoleCell{u'x', 0x4F}));
-  EXPECT_EQ(At(100, 0), (ConsoleCell{u' ', 0x07}));
-  EXPECT_EQ(At(0, 30), (ConsoleCell{u' ', 0x07}));
+  ASSERT_EQ(plan.blankCount, 2);
+  EXPECT_EQ(plan.blanks[0], (ConsoleRect{80, 0, 119, 39}));
+  EXPECT_EQ(plan.blanks[1], (ConsoleRect{0, 25, 79, 39}));
+  EXPECT_EQ(pc::win::kBlankAttributes, 0x07);
+  // Later changes write only themselves and blank nothing.
   Put(79, 24, "y");
   Present();
   EXPECT_EQ(plan.rect, (ConsoleRect{79, 24, 79, 24}));
+  EXPECT_EQ(plan.blankCount, 0);
+  // A window exactly as big as the screen has nothing to blank.
+  frame.windowColumns = 80;
+  frame.windowRows = 25;
+  pc::win::ForgetShown(*shown);
+  Present();
+  EXPECT_EQ(plan.blankCount, 0);
 }
 
 TEST_F(WindowsPresent, ThePromptComesBackBelowWhatIsShownAndTheCursor) {
