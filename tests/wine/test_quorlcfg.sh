@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # QUORLCFG.exe in wine's console, in tmux at 80x25: the first screen and its colours (against
 # the Linux build's, when given), an edit session with a wrong entry and Home and End, the 18
-# bytes F10 saves, the end message, the defaults, Ctrl-C, a closed console, and the terminal's
-# settings handed back as they were. Wine sends no mouse or resize records and reads Home and
-# End only as ESC [ H and ESC [ F; the key, mouse and screen tables are tested on their own.
+# bytes F10 saves, the end message, the defaults, Ctrl-C, a window smaller than the screen, a
+# closed console, and the terminal's settings handed back as they were. Wine sends no mouse or
+# resize records and reads Home and End only as ESC [ H and ESC [ F; the key, mouse and screen
+# tables are tested on their own.
 #   bash tests/wine/test_quorlcfg.sh WINDOWS_BUILD_DIR SOURCE_DIR [LINUX_BUILD_DIR]
 set -euo pipefail
 
@@ -130,6 +131,25 @@ expect_exit brk 255 Ctrl-C
 [ -z "$(ls -A "$work/brk/run")" ] || fail "Ctrl-C left: $(ls -A "$work/brk/run")"
 [[ $(screen brk) == *'^C'* ]] || fail "Ctrl-C: no ^C on the screen"
 same_stty brk
+
+# ---------------------------------------------------------------- a window smaller than the screen
+# The screen keeps its 25 rows; the window shows its top-left corner, the cursor stays in it.
+e2e_start small 60 20 wine "$bin"
+for _ in 1 2 3 4 5; do e2e_poll shows small "Enter color for line marked [1]  :15" && break; done
+expect_row small 1 " ┌───────────────────────────────QUORLCFG v1.0──────────────"
+expect_row small 15 " │Enter color for line marked [1]  :15 │ 1 : DarkBlue     8"
+row2=$(row small 2)
+t send-keys -t small 4 Up
+sleep 0.5
+# Slot 9's field lies on row 23, below the window, which does not scroll to it.
+expect_row small 2 "$row2"
+cursor=$(t display-message -p -t small '#{cursor_x},#{cursor_y}')
+[ "${cursor%,*}" -lt 60 ] && [ "${cursor#*,}" -lt 20 ] || fail "small window: cursor outside it at $cursor"
+t send-keys -t small F10
+expect_exit small 0 "small window"
+saved=$(od -An -tx1 -v -N 2 "$work/small/run/QUORL.CFG" 2>/dev/null | tr -d ' \n')
+[ "$saved" = "0e00" ] || fail "small window: first slot saved as '$saved'"
+same_stty small
 
 # ---------------------------------------------------------------- the console closed
 # Wine's console tells the program of a hang-up of its terminal as Windows tells of a closed
