@@ -194,19 +194,24 @@ struct WindowsMachine final : Machine {
 
   void Sound(std::uint16_t hertz) override { soundHertz = hertz; }
   void NoSound() override { soundHertz = 0; }
-  // Beep plays a tone for a given time: a tone sounds through the delay that follows it.
+  // Beep plays a tone for a given time: a tone sounds through the delay that follows it. A
+  // system without a speaker returns at once; the delay still lasts its time.
   void Delay(std::uint16_t milliseconds) override {
     PresentScreen();
+    std::uint64_t end = GetTickCount64() + milliseconds;
     if (soundHertz >= 37 && soundHertz <= 32767 && milliseconds > 0) {
       Beep(soundHertz, milliseconds);
       if (modes.inputTaken) TakeInInput(pump);
-      return;
     }
-    if (modes.inputTaken) {
-      PumpDelay(pump, milliseconds);
-    } else {
-      // Input that is not the program's yet stays in the console for whoever reads it next.
-      WaitForSingleObject(input.wake, milliseconds);
+    for (std::uint64_t now = GetTickCount64(); now < end; now = GetTickCount64()) {
+      if (BreakPending() || EndPending()) return;
+      auto left = static_cast<std::uint16_t>(end - now);
+      if (modes.inputTaken) {
+        PumpDelay(pump, left);
+      } else {
+        // Input that is not the program's yet stays in the console for whoever reads it next.
+        WaitForSingleObject(input.wake, left);
+      }
     }
   }
 
