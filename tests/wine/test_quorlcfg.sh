@@ -2,9 +2,9 @@
 # QUORLCFG.exe in wine's console, in tmux at 80x25: the first screen and its colours (against
 # the Linux build's, when given), an edit session with a wrong entry and Home and End, the 18
 # bytes F10 saves, the end message, the defaults, Ctrl-C, a window smaller than the screen, a
-# closed console, and the terminal's settings handed back as they were. Wine sends no mouse or
-# resize records and reads Home and End only as ESC [ H and ESC [ F; the key, mouse and screen
-# tables are tested on their own.
+# closed console, and the terminal's settings and the console's modes handed back as they were.
+# Wine sends no mouse or resize records and reads Home and End only as ESC [ H and ESC [ F; the
+# key, mouse and screen tables are tested on their own.
 #   bash tests/wine/test_quorlcfg.sh WINDOWS_BUILD_DIR SOURCE_DIR [LINUX_BUILD_DIR]
 set -euo pipefail
 
@@ -18,7 +18,10 @@ wine_setup wine-cfg
 # No status line, so the pane gets all 25 rows.
 printf '%s\n' 'set -g status off' >"$work/tmux.conf"
 
-start() { e2e_start "$1" 80 25 wine "$bin"; }
+# QUORLCFG.exe run by the console probe, which tells afterwards whether the console's modes,
+# code pages, cursor and colour are as it found them.
+start() { e2e_start "$1" 80 25 wine "$build/console_probe.exe" "$(winpath "$bin")"; }
+console_as_found() { e2e_poll shows "$1" "console as found" || fail "$1: $(screen "$1" | grep 'console changed' || echo 'no word from the console probe')"; }
 
 row() { screen "$1" | sed -n "$2p"; }
 
@@ -111,6 +114,7 @@ expect_row edit 3 "                 └─────────────�
 after_end=$(screen edit | sed -n '4,$p')
 [[ $after_end == *'Enter color'* ]] && fail "the edit screen shows after the end message"
 same_stty edit
+console_as_found edit
 
 # ---------------------------------------------------------------- F10 at once: the defaults
 start defaults
@@ -120,6 +124,7 @@ expect_exit defaults 0 defaults
 saved=$(saved_bytes defaults)
 [ "$saved" = "0f 00 07 00 0c 00 0b 00 0a 00 09 00 07 00 0e 00 0f 00" ] || fail "default bytes: '$saved'"
 same_stty defaults
+console_as_found defaults
 
 # ---------------------------------------------------------------- Ctrl-C
 start brk
@@ -131,6 +136,7 @@ expect_exit brk 255 Ctrl-C
 [ -z "$(ls -A "$work/brk/run")" ] || fail "Ctrl-C left: $(ls -A "$work/brk/run")"
 [[ $(screen brk) == *'^C'* ]] || fail "Ctrl-C: no ^C on the screen"
 same_stty brk
+console_as_found brk
 
 # ---------------------------------------------------------------- a window smaller than the screen
 # The screen keeps its 25 rows; the window shows its top-left corner, the cursor stays in it.
@@ -154,7 +160,7 @@ same_stty small
 # ---------------------------------------------------------------- the console closed
 # Wine's console tells the program of a hang-up of its terminal as Windows tells of a closed
 # console window: the run ends through the run-time, with 128 + 1 as a hang-up does on Linux.
-start hup
+e2e_start hup 80 25 wine "$bin"
 wait_started hup || exit 1
 t send-keys -t hup 3
 wait_for hup ":13 " || exit 1
