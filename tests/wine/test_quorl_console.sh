@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # QUORL.exe's own console under wine: in tmux at 80x25 the status lines on the screen, in their
-# colours, with the shell's next line right below the last of them, as on Linux; run as a BBS
-# event (standard output to a file) the same lines as a log with CR LF ends, whose host line
-# gives the Windows version the system reports.
+# colours, with the shell's next line right below the last of them as on Linux, and the console
+# given back as found; run as a BBS event (standard output to a file) the same lines as a log
+# with CR LF ends, whose host line gives the Windows version the system reports.
 #   bash tests/wine/test_quorl_console.sh WINDOWS_BUILD_DIR SOURCE_DIR [LINUX_BUILD_DIR]
 set -euo pipefail
 
@@ -25,7 +25,9 @@ RA=$(winpath "$source_dir/examples/bbs")
 base=$(winpath "$work/out/quorl")
 
 # ---------------------------------------------------------------- on the screen
-e2e_start --after "next line" screen 80 25 wine "$work/bin/QUORL.exe" "$base"
+# Run by the console probe, which then tells whether the console is as it found it.
+e2e_start --after "next line" screen 80 25 wine "$build/console_probe.exe" \
+  "$(winpath "$work/bin/QUORL.exe")" "$base"
 expect_exit screen 0 "QUORL.exe on the screen"
 e2e_poll shows screen "next line" || true
 cat >"$work/expected" <<TEXT
@@ -43,9 +45,10 @@ Detected: Windows Version 10.0
 
 ■ Quorlist v1.0 finished.
 
+console as found
 next line
 TEXT
-screen screen | sed -n '1,15p' >"$work/got"
+screen screen | sed -n '1,16p' >"$work/got"
 diff -u "$work/expected" "$work/got" >&2 || fail "the screen differs"
 # The colours, as the Linux build's helper reads them from the pane: white lines, a light cyan
 # bullet, paths in light grey (which wine's console leaves in the terminal's default colour).
@@ -63,7 +66,7 @@ if [ -n "$linux_build" ] && [ -x "$linux_build/sgr_cells" ]; then
         printf -v white '%*s' $((${#text} - 2)) ''
         want="cc${white// /f}"
         ;;
-      "" | "next line") continue ;;
+      "" | "console as found" | "next line") continue ;;
       *)
         printf -v white '%*s' ${#text} ''
         want=${white// /f}
