@@ -45,8 +45,8 @@ struct KeyPump {
 // sees its length; each wait costs more than a poll on Linux, hence longer than the terminal's.
 constexpr int kIdleWaitMs = 50;
 
-// Waits at most waitMs for input (-1: until something for the program arrives, or the wait
-// is woken), then takes in every record that is there. Returns early when woken.
+// Waits at most waitMs for input, then takes in every record that is there; -1: until a key
+// is queued, the window has changed or a break or an end is pending. Returns early when woken.
 void Pump(KeyPump& pump, int waitMs);
 // Takes in what is there without waiting.
 inline void TakeInInput(KeyPump& pump) { Pump(pump, 0); }

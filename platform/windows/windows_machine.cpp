@@ -162,9 +162,8 @@ struct WindowsMachine final : Machine {
     EnterKeys();
     while (pump.keyCount == 0) {
       if (BreakPending() || EndPending()) return 0;
-      PresentScreen();
-      // In steps, so that a changed window is painted again while the program waits.
-      Pump(pump, pump.windowSized ? 0 : -1);
+      PresentScreen();  // again after a changed window has ended the wait
+      Pump(pump, -1);
     }
     return PumpReadKeyByte(pump);
   }

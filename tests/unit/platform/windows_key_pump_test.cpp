@@ -174,6 +174,22 @@ TEST_F(WindowsKeyPump, CtrlCRaisesTheBreakAndEndsTheWait) {
   EXPECT_EQ(source.now, before);
 }
 
+TEST_F(WindowsKeyPump, AChangedWindowEndsAKeyWaitSoThatItIsPaintedAgain) {
+  InputRecord resize;
+  resize.kind = InputRecord::WindowSize;
+  At(100, Mouse(10, 10, 0));
+  At(200, resize);
+  At(500, Key('X', u'x'));
+  pc::win::Pump(pump, -1);
+  EXPECT_EQ(source.now, 1200u);
+  EXPECT_TRUE(pump.windowSized);
+  EXPECT_EQ(pump.keyCount, 0u);
+  // Not painted yet: the next wait is for the key, not ended by the same change again.
+  EXPECT_EQ(pc::win::PumpReadKeyByte(pump), 'x');
+  EXPECT_EQ(source.now, 1500u);
+  EXPECT_EQ(source.endlessWaits, 0);
+}
+
 TEST_F(WindowsKeyPump, TheMouseMovesTheDriverOnlyWhenOnAndAResizeIsNoted) {
   pump.mouseOn = false;
   At(0, Mouse(40, 12, pc::win::kLeftButton));
