@@ -24,6 +24,7 @@ struct Machine {
   virtual std::uint8_t VideoAddressingAnswer() { return 0x12; }
   virtual std::uint16_t EgaInformationAnswer() { return 0x0003; }
   virtual std::uint8_t Port(std::uint16_t) { return 0x09; }
+  virtual void RequireTerminalSize(int, int, SizeNotice) {}  // a PC's screen always fits
   virtual void InterruptsEnabled(bool) {}
 
   // ---------------------------------------------------------------- keys and mouse
@@ -58,6 +59,8 @@ struct Machine {
   virtual std::string_view ParamStr(int) { return {}; }
   virtual bool GetEnv(std::string_view, std::string_view&) { return false; }
   virtual std::string_view ProgramPath() { return {}; }
+  virtual bool NamesIgnoreCase() { return true; }
+  virtual std::string_view ConfigurationDirectory() { return {}; }
 
   // ---------------------------------------------------------------- the end
   // A copy of every console write, for a log when there is no terminal to show the screen on.

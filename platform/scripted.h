@@ -38,6 +38,8 @@ struct Settings {
   std::vector<std::string> params;
   std::map<std::string, std::string> env;
   std::string programPath = "/opt/quorl/QUORL";
+  bool namesIgnoreCase = false;  // as the host's file system the files live on: Linux
+  std::string configDirectory;   // of the installation; empty: none
   bool mouse = false;
 };
 
@@ -59,6 +61,15 @@ void PushText(std::string_view characters);
 void PushMouse(int columns, int rows, std::uint16_t buttons = 0);
 void PushBreak();  // Ctrl-Break: the next console operation ends the program
 std::size_t PendingInput();
+
+// ---- timed input, as a hand gives it
+// The machine's clock starts at 0 and moves only as the program waits: by each Delay, by 15 ms
+// for a KeyWaiting that finds nothing, and to the next event for a ReadKeyByte. An event pushed
+// with a time arrives once the clock has reached it; events still come in the order pushed.
+void PushKeyAt(std::uint64_t ms, std::uint8_t character);
+void PushScanAt(std::uint64_t ms, std::uint8_t scanCode);
+void PushMouseAt(std::uint64_t ms, int columns, int rows, std::uint16_t buttons = 0);
+std::uint64_t Clock();
 
 // ---- screen
 struct Cell {
@@ -88,6 +99,10 @@ struct SpeakerEvent {
 };
 const std::vector<SpeakerEvent>& Speaker();
 void ClearSpeaker();
+
+// Runs `hook` after every delay with the milliseconds delayed since it was set: what the world
+// does meanwhile (another program growing a file, say), as time passes in the program's waits.
+void OnDelay(std::function<void(int elapsed)> hook);
 
 // ---- hardware odds and ends
 int PortReads();           // reads of the CGA status port

@@ -164,7 +164,8 @@ std::uint16_t Open(const char* path, Creation how, NativeFile& file) {
   DWORD disposition = how == Creation::CreateOrTruncate ? CREATE_ALWAYS
                       : how == Creation::CreateNew      ? CREATE_NEW
                                                         : OPEN_EXISTING;
-  HANDLE h = ::CreateFileW(p.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, disposition,
+  DWORD access = how == Creation::OpenForReading ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+  HANDLE h = ::CreateFileW(p.c_str(), access, kShareAll, nullptr, disposition,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD error = ::GetLastError();

@@ -62,9 +62,9 @@ const std::map<int, Row> kExtension = {
       {"extension>", kWhite}}},
     {11, Status("Example: QUORL C:\\RA\\TXTFILES\\QUORL")},
 };
-std::map<int, Row> Passed(const std::string& base, const std::string& bbs = "@/BBS" + kAppended) {
+std::map<int, Row> Passed(const std::string& base, const std::string& bbs = "@/bbs" + kAppended) {
   return {
-      {5, Item("Reading [", "@/BIN/QUORL.CFG")}, {7, Item("Reading [", bbs + "LASTCALL.BBS")},
+      {5, Item("Reading [", "@/bin/QUORL.CFG")}, {7, Item("Reading [", bbs + "lastcall.bbs")},
       {9, Item("Writing [", base + ".ANS")},     {11, Item("Writing [", base + ".ASC")},
       {13, Status("Quorlist v1.0 finished.")},
   };
@@ -83,14 +83,14 @@ TEST(Driver, ChecksInOrderWithTheirFailurePaths) {
        .cursorRow = 8,
        .lineEnd = true,
        .passes = false},
-      {.what = "a read-only QUORL.CFG counts as missing",
+      {.what = "a read-only QUORL.CFG is enough: it is only read",
        .params = {"@/out/lc"},
        .ra = "@/bbs",
        .config = Config::ReadOnly,
-       .rows = kConfigMissing,
-       .cursorRow = 8,
+       .rows = Passed("@/out/lc"),
+       .cursorRow = 15,
        .lineEnd = true,
-       .passes = false},
+       .passes = true},
       {.what = "no parameter",
        .params = {},
        .ra = "@/bbs",
@@ -119,7 +119,7 @@ TEST(Driver, ChecksInOrderWithTheirFailurePaths) {
        .params = {"@/ra.old/lc"},
        .ra = "@/bbs",
        .config = Config::Present,
-       .rows = Passed("@/RA.OLD/LC"),
+       .rows = Passed("@/ra.old/lc"),
        .cursorRow = 15,
        .lineEnd = true,
        .passes = true},
@@ -127,7 +127,7 @@ TEST(Driver, ChecksInOrderWithTheirFailurePaths) {
        .params = {"@/out/lc", "second.txt"},
        .ra = "@/bbs",
        .config = Config::Present,
-       .rows = Passed("@/OUT/LC"),
+       .rows = Passed("@/out/lc"),
        .cursorRow = 15,
        .lineEnd = true,
        .passes = true},
@@ -135,7 +135,7 @@ TEST(Driver, ChecksInOrderWithTheirFailurePaths) {
        .params = {"@/out/lc"},
        .ra = "@/bbs/",
        .config = Config::Present,
-       .rows = Passed("@/OUT/LC", "@/BBS/"),
+       .rows = Passed("@/out/lc", "@/bbs/"),
        .cursorRow = 15,
        .lineEnd = true,
        .passes = true},
@@ -143,7 +143,7 @@ TEST(Driver, ChecksInOrderWithTheirFailurePaths) {
        .params = {"@/out/lc"},
        .ra = std::nullopt,
        .config = Config::Present,
-       .rows = OneItem("Unable to open [", kAppended + "LASTCALL.BBS"),
+       .rows = OneItem("Unable to open [", kAppended + "lastcall.bbs"),
        .cursorRow = 5,
        .lineEnd = false,
        .passes = false},
@@ -151,7 +151,7 @@ TEST(Driver, ChecksInOrderWithTheirFailurePaths) {
        .params = {"@/out/lc"},
        .ra = "",
        .config = Config::Present,
-       .rows = OneItem("Unable to open [", kAppended + "LASTCALL.BBS"),
+       .rows = OneItem("Unable to open [", kAppended + "lastcall.bbs"),
        .cursorRow = 5,
        .lineEnd = false,
        .passes = false},
@@ -159,7 +159,7 @@ TEST(Driver, ChecksInOrderWithTheirFailurePaths) {
        .params = {"@/out/lc"},
        .ra = "@/out",
        .config = Config::Present,
-       .rows = OneItem("Unable to open [", "@/OUT" + kAppended + "LASTCALL.BBS"),
+       .rows = OneItem("Unable to open [", "@/out" + kAppended + "lastcall.bbs"),
        .cursorRow = 5,
        .lineEnd = false,
        .passes = false},
@@ -167,7 +167,7 @@ TEST(Driver, ChecksInOrderWithTheirFailurePaths) {
        .params = {"@/out/lc"},
        .ra = "@/out/",
        .config = Config::Present,
-       .rows = OneItem("Unable to open [", "@/OUT/LASTCALL.BBS"),
+       .rows = OneItem("Unable to open [", "@/out/lastcall.bbs"),
        .cursorRow = 5,
        .lineEnd = false,
        .passes = false},
@@ -175,7 +175,23 @@ TEST(Driver, ChecksInOrderWithTheirFailurePaths) {
        .params = {"@/missing/lc"},
        .ra = "@/bbs",
        .config = Config::Present,
-       .rows = OneItem("Unable to create [", "@/MISSING/LC.ANS/ASC"),
+       .rows = OneItem("Unable to create [", "@/missing/lc.ANS/ASC"),
+       .cursorRow = 5,
+       .lineEnd = false,
+       .passes = false},
+      {.what = "report base without a file name: no hidden .ANS and .ASC",
+       .params = {"@/out/"},
+       .ra = "@/bbs",
+       .config = Config::Present,
+       .rows = OneItem("Unable to create [", "@/out/.ANS/ASC"),
+       .cursorRow = 5,
+       .lineEnd = false,
+       .passes = false},
+      {.what = "empty report base",
+       .params = {""},
+       .ra = "@/bbs",
+       .config = Config::Present,
+       .rows = OneItem("Unable to create [", ".ANS/ASC"),
        .cursorRow = 5,
        .lineEnd = false,
        .passes = false},
@@ -201,7 +217,7 @@ TEST(Driver, ChecksInOrderWithTheirFailurePaths) {
 
     std::map<int, Row> rows = c.rows;
     for (auto& [number, row] : rows) {
-      for (Piece& p : row) p.text = Replaced(p.text, Upper(bbs.root));
+      for (Piece& p : row) p.text = Replaced(p.text, bbs.root);
     }
     ExpectScreen("Detected: Dos Version 6.22", rows);
     pc::script::CursorState cursor = pc::script::Cursor();
@@ -270,7 +286,7 @@ TEST(Driver, ADeviceNameIsNoReportBase) {
 
     EXPECT_EQ(RunQuorl(bbs.settings), 0);
 
-    std::string item = Upper(Replaced(device, bbs.root)) + ".ANS/ASC";
+    std::string item = Replaced(device, bbs.root) + ".ANS/ASC";
     ExpectRow(5, Item("Unable to create [", item));
     EXPECT_EQ(pc::script::Speaker(), kErrorBeep);
     EXPECT_EQ(Snapshot(bbs.dir.path()), before);
