@@ -2,7 +2,8 @@
 # QUORL.exe's own console under wine: in tmux at 80x25 the status lines on the screen, in their
 # colours, with the shell's next line right below the last of them as on Linux, and the console
 # given back as found; run as a BBS event (standard output to a file) the same lines as a log
-# with CR LF ends, whose host line gives the Windows version the system reports.
+# with CR LF ends, whose host line gives the Windows version the system reports; RA outside
+# ASCII.
 #   bash tests/wine/test_quorl_console.sh WINDOWS_BUILD_DIR SOURCE_DIR [LINUX_BUILD_DIR]
 set -euo pipefail
 
@@ -93,5 +94,14 @@ crlf=$(grep -c $'\r$' "$work/log.txt" || true)
 wine_run "$work/old.txt" "$work/bin/OLDHOST.exe" "$base"
 tr -d '\r' <"$work/old.txt" | grep -qx 'Detected: Windows Version 6.1' ||
   fail "host line of an older Windows: $(tr -d '\r' <"$work/old.txt" | grep Detected || true)"
+
+# The environment read as UTF-16: a BBS directory named outside ASCII is found and shown as
+# its characters.
+mkdir -p "$work/bbs é"
+cp "$source_dir/examples/bbs/lastcall.bbs" "$work/bbs é/lastcall.bbs"
+RA=$(winpath "$work/bbs é") wine_run "$work/utf.txt" "$work/bin/QUORL.exe" "$base"
+[ "$rc" = 0 ] || fail "RA outside ASCII: exit code $rc"
+tr -d '\r' <"$work/utf.txt" | grep -qxF "■ Reading [$(upper "$(winpath "$work")")\\BBS é\\LASTCALL.BBS]" ||
+  fail "RA outside ASCII: $(tr -d '\r' <"$work/utf.txt" | grep LASTCALL || true)"
 
 e2e_finish "QUORL.exe console under wine: all checks passed"
