@@ -35,6 +35,9 @@ void WriteLog(const char* data, std::size_t length) {
   }
 }
 
+// The tones Beep can play.
+constexpr std::uint16_t kBeepLowestHz = 37, kBeepHighestHz = 32767;
+
 struct WindowsMachine final : Machine {
   ConsoleModes modes;
   HostAnswers host;
@@ -198,7 +201,7 @@ struct WindowsMachine final : Machine {
   void Delay(std::uint16_t milliseconds) override {
     PresentScreen();
     std::uint64_t end = GetTickCount64() + milliseconds;
-    if (soundHertz >= 37 && soundHertz <= 32767 && milliseconds > 0) {
+    if (soundHertz >= kBeepLowestHz && soundHertz <= kBeepHighestHz && milliseconds > 0) {
       Beep(soundHertz, milliseconds);
       if (modes.inputTaken) TakeInInput(pump);
     }
