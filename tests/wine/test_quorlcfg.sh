@@ -14,6 +14,15 @@ bin=$build/QUORLCFG.exe
 [ -f "$bin" ] || { echo "no $bin" >&2; exit 1; }
 
 source "$(dirname "$0")/lib.sh"
+# Wine answers more slowly than a Linux program, most of all on a loaded machine: each wait of
+# this script lasts up to half a minute.
+e2e_poll() {
+  for _ in $(seq 300); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
 wine_setup wine-cfg
 # No status line, so the pane gets all 25 rows.
 printf '%s\n' 'set -g status off' >"$work/tmux.conf"
@@ -33,7 +42,7 @@ expect_row() {
 
 # A program's start under wine takes seconds more than on Linux: up to a minute for the screen.
 wait_started() {
-  for _ in 1 2 3 4 5; do
+  for _ in 1 2; do
     e2e_poll shows "$1" "Press F10 when ready" && return 0
   done
   fail "$1: the screen never came"
@@ -141,7 +150,7 @@ console_as_found brk
 # ---------------------------------------------------------------- a window smaller than the screen
 # The screen keeps its 25 rows; the window shows its top-left corner, the cursor stays in it.
 e2e_start small 60 20 wine "$bin"
-for _ in 1 2 3 4 5; do e2e_poll shows small "Enter color for line marked [1]  :15" && break; done
+for _ in 1 2; do e2e_poll shows small "Enter color for line marked [1]  :15" && break; done
 expect_row small 1 " ┌───────────────────────────────QUORLCFG v1.0──────────────"
 expect_row small 15 " │Enter color for line marked [1]  :15 │ 1 : DarkBlue     8"
 row2=$(row small 2)
