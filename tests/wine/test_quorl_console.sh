@@ -11,15 +11,6 @@ build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 linux_build=${3:+$(cd "$3" && pwd)}
 source "$(dirname "$0")/lib.sh"
-# Wine answers more slowly than a Linux program, most of all on a loaded machine: each wait of
-# this script lasts up to half a minute.
-e2e_poll() {
-  for _ in $(seq 300); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 wine_setup wine-console
 printf '%s\n' 'set -g status off' >"$work/tmux.conf"
 

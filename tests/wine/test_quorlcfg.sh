@@ -14,15 +14,6 @@ bin=$build/QUORLCFG.exe
 [ -f "$bin" ] || { echo "no $bin" >&2; exit 1; }
 
 source "$(dirname "$0")/lib.sh"
-# Wine answers more slowly than a Linux program, most of all on a loaded machine: each wait of
-# this script lasts up to half a minute.
-e2e_poll() {
-  for _ in $(seq 300); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 wine_setup wine-cfg
 # No status line, so the pane gets all 25 rows.
 printf '%s\n' 'set -g status off' >"$work/tmux.conf"
