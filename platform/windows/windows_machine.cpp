@@ -4,6 +4,7 @@
 // written as a log. Starts it all through StartMachine.
 #include <windows.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -313,6 +314,13 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
+// So does an abort (a failed check of the run-time library), which ends the process itself.
+void OnAbort(int sig) {
+  GiveConsoleBack(machine.modes);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
 }  // namespace
 
 void StartMachine(int, char**) {
@@ -331,6 +339,7 @@ void StartMachine(int, char**) {
   // Every way out gives the console back.
   InstallControlHandler({m.input.wake, EmergencyEnd});
   SetUnhandledExceptionFilter(OnCrash);
+  std::signal(SIGABRT, OnAbort);
   std::atexit(LeaveAtExit);
 
   InstallMachine(&m);
