@@ -34,12 +34,32 @@ void ForgetShown(ConsoleShown& shown) {
   shown.cursorSize = -1;
 }
 
-void PlanPresent(const ScreenFrame& frame, ConsoleShown& shown, ConsolePlan& plan) {
+int TopRow(const ScreenFrame& frame) {
+  if (!frame.followCursor || frame.windowRows <= 0 || frame.rows <= frame.windowRows) return 0;
+  return std::clamp(frame.cursorRow0 - frame.windowRows + 1, 0, frame.rows - frame.windowRows);
+}
+
+namespace {
+
+void ClearPlan(ConsolePlan& plan) {
   plan.write = plan.moveCursor = plan.setCursor = false;
   plan.cells.clear();
   plan.blankCount = 0;
+}
+
+}  // namespace
+
+void PlanPresent(const ScreenFrame& frame, ConsoleShown& shown, ConsolePlan& plan) {
+  ClearPlan(plan);
   int rows = std::clamp(std::min(frame.rows, frame.windowRows), 0, kMaxRows);
   int columns = std::clamp(std::min(kScreenColumns, frame.windowColumns), 0, kScreenColumns);
+  // Window row r shows screen row top + r.
+  int top = TopRow(frame);
+  if (top != shown.top) {
+    shown.known = false;  // the screen moved in the window: every row shows another one now
+    shown.top = top;
+  }
+  const std::uint8_t* cells = frame.cells + top * kRowBytes;
 
   if (!shown.known) {
     if (rows > 0 && columns > 0) {
@@ -47,7 +67,7 @@ void PlanPresent(const ScreenFrame& frame, ConsoleShown& shown, ConsolePlan& pla
       plan.rect = {0, 0, columns - 1, rows - 1};
       plan.cells.reserve(static_cast<std::size_t>(columns) * rows);
       for (int r = 0; r < rows; ++r) {
-        const std::uint8_t* row = frame.cells + r * kRowBytes;
+        const std::uint8_t* row = cells + r * kRowBytes;
         for (int c = 0; c < columns; ++c)
           plan.cells.push_back(ToConsoleCell(row[c * 2], row[c * 2 + 1]));
         std::memcpy(shown.cells + r * kRowBytes, row, static_cast<std::size_t>(columns) * 2);
@@ -63,12 +83,12 @@ void PlanPresent(const ScreenFrame& frame, ConsoleShown& shown, ConsolePlan& pla
     }
   } else {
     // The smallest rectangle that holds every changed cell.
-    int top = rows, bottom = -1, left = columns, right = -1;
+    int first = rows, bottom = -1, left = columns, right = -1;
     for (int r = 0; r < rows; ++r) {
-      const std::uint8_t* want = frame.cells + r * kRowBytes;
+      const std::uint8_t* want = cells + r * kRowBytes;
       const std::uint8_t* have = shown.cells + r * kRowBytes;
       if (std::memcmp(want, have, static_cast<std::size_t>(columns) * 2) == 0) continue;
-      top = std::min(top, r);
+      first = std::min(first, r);
       bottom = r;
       int c0 = 0, c1 = columns - 1;
       while (want[c0 * 2] == have[c0 * 2] && want[c0 * 2 + 1] == have[c0 * 2 + 1]) ++c0;
@@ -78,10 +98,10 @@ void PlanPresent(const ScreenFrame& frame, ConsoleShown& shown, ConsolePlan& pla
     }
     if (bottom >= 0) {
       plan.write = true;
-      plan.rect = {left, top, right, bottom};
-      plan.cells.reserve(static_cast<std::size_t>(right - left + 1) * (bottom - top + 1));
-      for (int r = top; r <= bottom; ++r) {
-        const std::uint8_t* want = frame.cells + r * kRowBytes;
+      plan.rect = {left, first, right, bottom};
+      plan.cells.reserve(static_cast<std::size_t>(right - left + 1) * (bottom - first + 1));
+      for (int r = first; r <= bottom; ++r) {
+        const std::uint8_t* want = cells + r * kRowBytes;
         for (int c = left; c <= right; ++c) {
           plan.cells.push_back(ToConsoleCell(want[c * 2], want[c * 2 + 1]));
         }
@@ -96,7 +116,7 @@ void PlanPresent(const ScreenFrame& frame, ConsoleShown& shown, ConsolePlan& pla
   int visible = size != 0 ? 1 : 0;
   if (visible && shown.known) {
     int column = std::min<int>(frame.cursorColumn0, frame.windowColumns - 1);
-    int row = std::min<int>(frame.cursorRow0, frame.windowRows - 1);
+    int row = std::clamp(frame.cursorRow0 - top, 0, frame.windowRows - 1);
     if (column != shown.cursorColumn || row != shown.cursorRow) {
       plan.moveCursor = true;
       plan.cursorColumn = shown.cursorColumn = column;
@@ -127,6 +147,28 @@ int PromptRow(const ScreenFrame& frame) {
   }
   int cursorLine = frame.cursorRow0 + (frame.cursorColumn0 != 0 ? 1 : 0);
   return std::max(last + 1, cursorLine);
+}
+
+void PlanNotice(std::string_view text, int windowColumns, int windowRows, ConsoleShown& shown,
+                ConsolePlan& plan) {
+  ClearPlan(plan);
+  ForgetShown(shown);
+  if (windowColumns <= 0 || windowRows <= 0) return;
+  // The text as a terminal wraps it, then blanks to the window's end.
+  int lines = std::clamp(static_cast<int>((text.size() + windowColumns - 1) / windowColumns), 1,
+                         windowRows);
+  plan.write = true;
+  plan.rect = {0, 0, windowColumns - 1, lines - 1};
+  for (int i = 0; i < windowColumns * lines; ++i) {
+    char16_t ch = i < static_cast<int>(text.size()) ? static_cast<char16_t>(text[i]) : u' ';
+    plan.cells.push_back({ch, kBlankAttributes});
+  }
+  if (windowRows > lines)
+    plan.blanks[plan.blankCount++] = {0, lines, windowColumns - 1, windowRows - 1};
+  int end = std::min(static_cast<int>(text.size()), windowColumns * lines - 1);
+  plan.moveCursor = true;
+  plan.cursorColumn = end % windowColumns;
+  plan.cursorRow = end / windowColumns;
 }
 
 int ScreenRowsFor(int windowRows) { return std::clamp(windowRows, 25, kMaxRows); }

@@ -4,6 +4,7 @@
 // written as a log. Starts it all through StartMachine.
 #include <windows.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +58,12 @@ struct WindowsMachine final : Machine {
   static constexpr std::uint64_t kWindowAskMs = 250;
 
   bool mouseWanted = false;  // the program reset the mouse driver
+  // The size the program declared it needs, and whether the window is smaller now.
+  int needColumns = 0, needRows = 0;
+  SizeNotice sizeNotice = nullptr;
+  bool tooSmall = false;
+  int noticeColumns = -1, noticeRows = -1;  // the size the notice in the window is for
+  int noticeLines = 1;
   std::uint16_t soundHertz = 0;
   std::uint8_t portPhase = 0;
   volatile LONG ending = 0;
@@ -86,6 +93,7 @@ struct WindowsMachine final : Machine {
     f.cursorRow0 = s.cursorRow0;
     f.cursorStart = s.cursorStart;
     f.cursorEnd = s.cursorEnd;
+    f.followCursor = sizeNotice == nullptr;
     return f;
   }
 
@@ -131,12 +139,63 @@ struct WindowsMachine final : Machine {
     std::uint64_t now = GetTickCount64();
     if (pump.windowSized || now - windowAskedMs >= kWindowAskMs) {
       windowAskedMs = now;
-      if (QueryWindow() || pump.windowSized) ForgetShown(shown);
+      if (QueryWindow() || pump.windowSized) {
+        ForgetShown(shown);
+        noticeColumns = noticeRows = -1;
+        CheckFit();
+      }
       pump.windowSized = false;
     }
-    PlanPresent(MakeFrame(), shown, plan);
-    Carry(plan);
+    if (tooSmall) {
+      ShowNotice();
+    } else {
+      PlanPresent(MakeFrame(), shown, plan);
+      Carry(plan);
+    }
     presented = true;
+  }
+
+  // While the window is too small the program sees no key and no mouse; once it fits again the
+  // mouse starts afresh, so that nothing done meanwhile counts as a movement or a click.
+  void CheckFit() {
+    bool small = sizeNotice != nullptr && modes.outputIsConsole &&
+                 (WindowColumns() < needColumns || WindowRows() < needRows);
+    if (small == tooSmall) return;
+    tooSmall = small;
+    if (!tooSmall) {
+      noticeColumns = noticeRows = -1;
+      term::MouseDriver& m = pump.mouse;
+      m.haveReference = false;
+      m.down = m.latched = 0;
+      m.presses[0] = m.presses[1] = 0;
+      pump.consoleMouse = {};
+    }
+    pump.mouseOn = modes.inputTaken && mouseWanted && MousePresent() && !tooSmall;
+  }
+
+  void ShowNotice() {
+    if (noticeColumns == WindowColumns() && noticeRows == WindowRows()) return;
+    char text[256];
+    std::size_t n = sizeNotice(WindowColumns(), WindowRows(), text, sizeof text);
+    PlanNotice(std::string_view(text, std::min(n, sizeof text)), WindowColumns(), WindowRows(),
+               shown, plan);
+    Carry(plan);
+    noticeColumns = WindowColumns();
+    noticeRows = WindowRows();
+    noticeLines = plan.rect.bottom + 1;
+  }
+
+  void RequireTerminalSize(int columns, int rows, SizeNotice notice) override {
+    needColumns = columns;
+    needRows = rows;
+    sizeNotice = notice;
+    CheckFit();
+  }
+
+  // Keys typed while the window was too small were typed blind: they must not act once the
+  // screen is back.
+  void DropKeys() {
+    while (pump.keyCount > 0) PumpReadKeyByte(pump);
   }
 
   // ---------------------------------------------------------------- keyboard and mouse
@@ -144,7 +203,7 @@ struct WindowsMachine final : Machine {
   void EnterKeys() {
     if (modes.inputTaken) return;
     EnterKeyMode(modes, mouseWanted && MousePresent());
-    pump.mouseOn = mouseWanted && MousePresent();
+    pump.mouseOn = mouseWanted && MousePresent() && !tooSmall;
   }
 
   bool KeyWaiting() override {
@@ -152,10 +211,13 @@ struct WindowsMachine final : Machine {
       RaiseBreak();
       return false;
     }
-    if (pump.keyCount > 0) return true;
+    if (pump.keyCount > 0 && !tooSmall) return true;
     EnterKeys();
     PresentScreen();
-    return PumpKeyWaiting(pump);
+    bool waiting = PumpKeyWaiting(pump);
+    if (!tooSmall) return waiting;
+    DropKeys();
+    return false;
   }
 
   std::uint8_t ReadKeyByte() override {
@@ -164,12 +226,15 @@ struct WindowsMachine final : Machine {
       return 0;
     }
     EnterKeys();
-    while (pump.keyCount == 0) {
+    for (;;) {
+      if (tooSmall) DropKeys();
+      if (pump.keyCount > 0) return PumpReadKeyByte(pump);
       if (BreakPending() || EndPending()) return 0;
       PresentScreen();  // again after a changed window has ended the wait
-      Pump(pump, -1);
+      // While too small, the window is asked for its size in steps too: not every console
+      // tells of a change.
+      Pump(pump, tooSmall ? static_cast<int>(kWindowAskMs) : -1);
     }
-    return PumpReadKeyByte(pump);
   }
 
   bool MousePresent() const { return modes.inputIsConsole && modes.outputIsConsole; }
@@ -261,13 +326,20 @@ struct WindowsMachine final : Machine {
   // Everything the end of the program owes the console, once.
   void Leave() {
     if (InterlockedExchange(&ending, 1) != 0) return;
-    if (modes.outputIsConsole) {
+    if (modes.outputIsConsole && tooSmall) {
+      // The notice stays; the prompt comes back below it.
+      SetConsoleCursorPosition(modes.output, At(0, std::min(noticeLines, WindowRows() - 1)));
+      if (noticeLines >= WindowRows()) {
+        DWORD written = 0;
+        WriteConsoleW(modes.output, L"\n", 1, &written, nullptr);
+      }
+    } else if (modes.outputIsConsole) {
       QueryWindow();
       ScreenFrame f = MakeFrame();
       PlanPresent(f, shown, plan);
       Carry(plan);
       // The prompt comes back below what the program showed, in the console's own cursor.
-      int row = PromptRow(f);
+      int row = PromptRow(f) - shown.top;
       if (row < f.windowRows) {
         SetConsoleCursorPosition(modes.output, At(0, row));
       } else {

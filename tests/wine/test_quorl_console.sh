@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # QUORL.exe's own console under wine: in tmux at 80x25 the status lines on the screen, in their
-# colours, with the shell's next line right below the last of them as on Linux, and the console
-# given back as found; run as a BBS event (standard output to a file) the same lines as a log
-# with CR LF ends, whose host line gives the Windows version the system reports; RA outside
-# ASCII.
+# colours, with the shell's next line right below the last of them as on Linux, also in a
+# window of 10 rows, and the console given back as found; run as a BBS event (standard output
+# to a file) the same lines as a log with CR LF ends, whose host line gives the Windows version
+# the system reports; RA outside ASCII.
 #   bash tests/wine/test_quorl_console.sh WINDOWS_BUILD_DIR SOURCE_DIR [LINUX_BUILD_DIR]
 set -euo pipefail
 
@@ -78,6 +78,20 @@ if [ -n "$linux_build" ] && [ -x "$linux_build/sgr_cells" ]; then
 fi
 [ -f "$work/out/quorl.ANS" ] && [ -f "$work/out/quorl.ASC" ] || fail "no reports written"
 same_stty screen
+
+# ---------------------------------------------------------------- a window of 10 rows
+# As a terminal scrolls, the last lines written stay in sight, down to the finished line, and
+# the shell goes on right below them: the end of what the 25-row window showed.
+e2e_start --after "next line" short 80 10 wine "$work/bin/QUORL.exe" "$base"
+expect_exit short 0 "QUORL.exe in 10 rows"
+e2e_poll shows short "next line" || true
+screen short | sed '/^next line$/q' >"$work/short.lines"
+grep -qxF "■ Quorlist v1.0 finished." "$work/short.lines" || fail "80x10: the last line is not in sight"
+n=$(wc -l <"$work/short.lines")
+[ "$n" -ge 8 ] || fail "80x10: only $n lines down to the shell's"
+diff -u <(grep -vxF "console as found" "$work/expected" | tail -n "$n") "$work/short.lines" >&2 ||
+  fail "80x10: not the last lines of the run"
+same_stty short
 
 # ---------------------------------------------------------------- as a log
 wine_run "$work/log.txt" "$work/bin/QUORL.exe" "$base"

@@ -139,22 +139,26 @@ same_stty brk
 console_as_found brk
 
 # ---------------------------------------------------------------- a window smaller than the screen
-# The screen keeps its 25 rows; the window shows its top-left corner, the cursor stays in it.
-e2e_start small 60 20 wine "$bin"
-for _ in 1 2; do e2e_poll shows small "Enter color for line marked [1]  :15" && break; done
-expect_row small 1 " ┌───────────────────────────────QUORLCFG v1.0──────────────"
-expect_row small 15 " │Enter color for line marked [1]  :15 │ 1 : DarkBlue     8"
-row2=$(row small 2)
-t send-keys -t small 4 Up
-sleep 0.5
-# Slot 9's field lies on row 23, below the window, which does not scroll to it.
-expect_row small 2 "$row2"
-cursor=$(t display-message -p -t small '#{cursor_x},#{cursor_y}')
-[ "${cursor%,*}" -lt 60 ] && [ "${cursor#*,}" -lt 20 ] || fail "small window: cursor outside it at $cursor"
-t send-keys -t small F10
-expect_exit small 0 "small window"
-saved=$(od -An -tx1 -v -N 2 "$work/small/run/QUORL.CFG" 2>/dev/null | tr -d ' \n')
-[ "$saved" = "0e00" ] || fail "small window: first slot saved as '$saved'"
+# At 60x20 the one line of the notice, wrapped as the terminal wraps it, stands alone; keys do
+# nothing (F10 saves nothing) but Ctrl-C, and the shell goes on below the notice. (Wine's
+# console keeps the size it started with, so the screen's return is left to the table tests.)
+joined() { screen "$1" | head -n 2 | tr -d '\n'; }
+notice_shown() {
+  [ "$(joined "$1")" = "QUORLCFG needs at least 80 x 24 characters; this terminal has $2 x $3." ]
+}
+e2e_start --after "after QUORLCFG" small 60 20 wine "$bin"
+e2e_poll notice_shown small 60 20 || fail "60x20: the notice is '$(joined small)'"
+[ -z "$(screen small | sed -n '3,$p' | tr -d ' \n')" ] || fail "60x20: more than the notice shows"
+t send-keys -t small 3 Enter F10
+sleep 1
+[ -e "$work/small/rc" ] && fail "60x20: F10 ended the program"
+[ -e "$work/small/run/QUORL.CFG" ] && fail "60x20: F10 saved"
+t send-keys -t small C-c
+expect_exit small 255 "Ctrl-C while too small"
+e2e_poll shows small "after QUORLCFG" || true
+[ "$(screen small | sed -n 3p)" = "after QUORLCFG" ] ||
+  fail "Ctrl-C while too small: the line below the notice is '$(screen small | sed -n 3p)'"
+[ -z "$(ls -A "$work/small/run")" ] || fail "too small: left $(ls -A "$work/small/run")"
 same_stty small
 
 # ---------------------------------------------------------------- the console closed
