@@ -57,6 +57,8 @@ struct Machine {
   virtual std::string_view ParamStr(int) { return {}; }
   virtual bool GetEnv(std::string_view, std::string_view&) { return false; }
   virtual std::string_view ProgramPath() { return {}; }
+  // Standard output, then the end, with nothing to give back (command_line.cpp: C stdio).
+  [[noreturn]] virtual void PrintAndEnd(std::string_view text);
 
   // A copy of every console write, for a log when there is no terminal to show the screen on.
   virtual void ConsoleEcho(std::string_view) {}

@@ -89,6 +89,9 @@ struct SpeakerEvent {
 const std::vector<SpeakerEvent>& Speaker();
 void ClearSpeaker();
 
+// ---- standard output (PrintAndEnd), apart from the screen
+const std::string& StandardOutput();
+
 // ---- hardware odds and ends
 int PortReads();           // reads of the CGA status port
 int InterruptsDisabled();  // times interrupts were switched off

@@ -32,6 +32,7 @@ struct ScriptedMachine final : Machine {
   std::uint16_t mouseX = 0, mouseY = 0, mouseButtons = 0;
   std::uint16_t pressCount[2] = {0, 0};
   std::uint8_t portPhase = 0;
+  std::string standardOutput;
 
   int Rows() override { return settings.rows; }
   std::uint8_t VideoMode() override { return videoMode; }
@@ -150,6 +151,10 @@ struct ScriptedMachine final : Machine {
   }
   std::string_view ProgramPath() override { return settings.programPath; }
 
+  [[noreturn]] void PrintAndEnd(std::string_view text) override {
+    standardOutput.append(text);
+    throw ProgramEnded{0};
+  }
   [[noreturn]] void Exit(std::uint8_t code) override { throw ProgramEnded{code}; }
 };
 
@@ -189,6 +194,7 @@ void Reset(const Settings& settings) {
   machine.mouseX = machine.mouseY = machine.mouseButtons = 0;
   machine.pressCount[0] = machine.pressCount[1] = 0;
   machine.portPhase = 0;
+  machine.standardOutput.clear();
   InstallMachine(&machine);
   ResetScreen(settings.rows);
   SetFileFaultHook(&FaultHook);
@@ -271,6 +277,8 @@ CursorState Cursor() {
 
 const std::vector<SpeakerEvent>& Speaker() { return machine.speaker; }
 void ClearSpeaker() { machine.speaker.clear(); }
+
+const std::string& StandardOutput() { return machine.standardOutput; }
 int PortReads() { return machine.portReads; }
 int InterruptsDisabled() { return machine.interruptsOff; }
 int VideoModeSets() { return machine.modeSets; }
