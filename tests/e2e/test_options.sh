@@ -53,11 +53,11 @@ for program in QUORL QUORLCFG; do
     fi
     [ -z "$(ls -A "$work/t$n/run")" ] || fail "$what in a terminal: made files: $(ls -A "$work/t$n/run")"
 
-    # No file opened but the program's own libraries.
+    # No file opened but the libraries (and what a sanitizer run-time reads of /proc).
     if command -v strace >/dev/null; then
       strace -f -qq -e trace=open,openat,creat,mkdir,unlink,unlinkat,rename,renameat,renameat2 \
         -o "$work/trace$n" "$work/bin/$program" "$option" >/dev/null
-      opened=$(grep -v -E '"(/etc/ld\.so\.cache|/lib|/usr/lib|/lib64)[^"]*"' "$work/trace$n" |
+      opened=$(grep -v -E '"(/etc/ld\.so\.cache|/lib|/usr/lib|/lib64|/proc/|/sys/)[^"]*"' "$work/trace$n" |
         grep -E 'open|creat|mkdir|unlink|rename' || true)
       [ -z "$opened" ] || fail "$what: touched files: $opened"
     fi
