@@ -1,3 +1,5 @@
+// QUORL.CFG: the nine colours encoded in file order, saved through a replacement file and read
+// back from the generator's directory.
 #include "common/report_colours.h"
 
 #include "common/replacement_file.h"
@@ -7,54 +9,51 @@ namespace {
 
 constexpr int kSlots = 9;
 
+// The slots in file order: slot n is entry n - 1.
+constexpr std::int16_t ReportColours::*kSlotFields[kSlots] = {
+    &ReportColours::RuleColour, &ReportColours::HeaderColour,     &ReportColours::LineNumberColour,
+    &ReportColours::NameColour, &ReportColours::SpeedColour,      &ReportColours::LocationColour,
+    &ReportColours::TimeColour, &ReportColours::SpeedCountColour, &ReportColours::TotalColour,
+};
+
 void Encode(const ReportColours& colours, std::uint8_t (&bytes)[kReportColoursBytes]) {
-  ReportColours copy = colours;
-  for (int slot = 1; slot <= kSlots; ++slot) {
-    auto value = static_cast<std::uint16_t>(ColourSlot(copy, slot));
-    bytes[(slot - 1) * 2] = static_cast<std::uint8_t>(value & 0xFF);
-    bytes[(slot - 1) * 2 + 1] = static_cast<std::uint8_t>(value >> 8);
+  for (int i = 0; i < kSlots; ++i) {
+    auto value = static_cast<std::uint16_t>(colours.*kSlotFields[i]);
+    bytes[i * 2] = static_cast<std::uint8_t>(value & 0xFF);
+    bytes[i * 2 + 1] = static_cast<std::uint8_t>(value >> 8);
   }
 }
 
-ReplacementFile colourFile;
+// The save under way, if any.
+struct ColourFileState {
+  ReplacementFile colourFile;
+};
+ColourFileState colourFileState;
+
+void ResetColourFileState() { colourFileState = ColourFileState{}; }
+const bool registered = (pc::RegisterStateReset(&ResetColourFileState), true);
 
 // Abandon first, so a failed save never leaves a temporary file or a changed QUORL.CFG.
 [[noreturn]] void FailSave(std::uint16_t error) {
-  AbandonReplacement(colourFile);
+  AbandonReplacement(colourFileState.colourFile);
   pc::RunError(error, "WriteReportColours");
 }
 
 }  // namespace
 
 std::int16_t& ColourSlot(ReportColours& colours, int slot) {
-  switch (slot) {
-    case 1:
-      return colours.RuleColour;
-    case 2:
-      return colours.HeaderColour;
-    case 3:
-      return colours.LineNumberColour;
-    case 4:
-      return colours.NameColour;
-    case 5:
-      return colours.SpeedColour;
-    case 6:
-      return colours.LocationColour;
-    case 7:
-      return colours.TimeColour;
-    case 8:
-      return colours.SpeedCountColour;
-    default:
-      return colours.TotalColour;
-  }
+  // A number outside 1..9 names the last slot.
+  if (slot < 1 || slot > kSlots) slot = kSlots;
+  return colours.*kSlotFields[slot - 1];
 }
 
 void WriteReportColours(const ReportColours& colours) {
   std::uint8_t bytes[kReportColoursBytes];
   Encode(colours, bytes);
-  if (std::uint16_t error = BeginReplacement(colourFile, "QUORL.CFG")) FailSave(error);
-  if (std::uint16_t error = WriteReplacement(colourFile, bytes, sizeof bytes)) FailSave(error);
-  if (std::uint16_t error = CommitReplacement(colourFile)) FailSave(error);
+  ReplacementFile& file = colourFileState.colourFile;
+  if (std::uint16_t error = BeginReplacement(file, "QUORL.CFG")) FailSave(error);
+  if (std::uint16_t error = WriteReplacement(file, bytes, sizeof bytes)) FailSave(error);
+  if (std::uint16_t error = CommitReplacement(file)) FailSave(error);
 }
 
 ReportColours ReadReportColours(std::string_view path) {
@@ -69,9 +68,9 @@ ReportColours ReadReportColours(std::string_view path) {
   if (std::uint16_t error = pc::FileClose(handle)) pc::RunError(error, "ReadReportColours");
 
   ReportColours colours{};
-  for (int slot = 1; slot <= kSlots; ++slot) {
-    auto value = static_cast<std::uint16_t>(bytes[(slot - 1) * 2] | bytes[(slot - 1) * 2 + 1] << 8);
-    ColourSlot(colours, slot) = static_cast<std::int16_t>(value);
+  for (int i = 0; i < kSlots; ++i) {
+    auto value = static_cast<std::uint16_t>(bytes[i * 2] | bytes[i * 2 + 1] << 8);
+    colours.*kSlotFields[i] = static_cast<std::int16_t>(value);
   }
   return colours;
 }

@@ -1,3 +1,5 @@
+// QUORLCFG: the fixed screen with its preview and colour list, the edit loop over the nine
+// slots, and the save with its end message.
 #include "configurator/configurator.h"
 
 #include <iterator>
@@ -118,6 +120,14 @@ void DrawEndMessage() {
 const KeySet ConfiguratorEndKeys = MakeEndKeys();
 std::uint8_t CurrentSlot = 1;
 ReportColours SlotColours = kDefaultReportColours;
+
+namespace {
+void ResetConfigurator() {
+  CurrentSlot = 1;
+  SlotColours = kDefaultReportColours;
+}
+const bool registered = (pc::RegisterStateReset(&ResetConfigurator), true);
+}  // namespace
 
 void RunConfigurator() {
   ClearToBlack();

@@ -1,11 +1,11 @@
 #include "configurator/configurator.h"
 #include "configurator/usage.h"
 #include "platform/pc.h"
-#include "platform/terminal.h"
+#include "platform/start.h"
 #include "toolkit/startup.h"
 
 int main(int argc, char** argv) {
-  pc::StartTerminalMachine(argc, argv);
+  pc::StartMachine(argc, argv);
   AnswerConfiguratorOptions();
   StartToolkit();
   RunConfigurator();

@@ -20,6 +20,7 @@
 #include "common/report_colours.h"
 #include "generator/ansi_colour.h"
 #include "generator/caller_file.h"
+#include "generator/report_run.h"
 #include "generator/report_writer.h"
 #include "platform/dos_files.h"
 #include "platform/scripted.h"
@@ -125,16 +126,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pc::script::Reset();
   ResetAnsiColour();
   int exitCode = pc::script::Run([] {
-    ReportColours colours = ReadReportColours("QUORL.CFG");
-    ReportWriter& writer = Reports();
-    CreateReports(writer, "Q");
-    WriteReportHeader(writer, colours, "1.0");
-    CallerFile file;
-    OpenCallerFile(file, "lastcall.bbs");
+    static ReportWriter writer;
+    static CallerFile file;
+    ResetReportWriter(writer);
     SpeedTally tally{};
-    RunCallerLoop(file, tally, writer, colours);
-    WriteReportStatistics(writer, tally, colours);
-    CloseReports(writer);
+    WriteBulletin(writer, file, tally,
+                  {.basePath = "Q",
+                   .callerPath = "lastcall.bbs",
+                   .version = "1.0",
+                   .colours = ReadReportColours("QUORL.CFG")});
   });
   pc::CloseAllFiles();
 

@@ -1,9 +1,12 @@
+// Colour codes into ANSI escape sequences from two tables joined at compile time, with the two
+// remembered parts that let an unknown code repeat the previous colour.
 #include "generator/ansi_colour.h"
 
 #include <array>
 #include <cstring>
 
 #include "generator/text_ops.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -25,10 +28,6 @@ constexpr std::string_view kForegroundParts[kForegroundCodes] = {
 constexpr std::string_view kBackgroundParts[kBackgroundCodes] = {
     "40m", "44m", "42m", "46m", "41m", "45m", "43m", "47m",
 };
-
-// The remembered parts: -1 is the empty part of program start.
-int currentForeground = -1;
-int currentBackground = -1;
 
 // The row a code text names, or -1: only exactly two decimal digits below `rows` are in a table,
 // so "7", " 7", "007" and "-3" name none.
@@ -57,36 +56,38 @@ constexpr auto kSequences = [] {
   return table;
 }();
 
-// The result of a call with an empty part, which the table does not hold.
-Text<kAnsiColourRoom> partialSequence;
+struct AnsiSequenceState {
+  AnsiColourState current = {-1, -1};  // the remembered parts: -1 is the empty part
+  // The result of a call with an empty part, which the table does not hold.
+  Text<kAnsiColourRoom> partialSequence;
+};
+AnsiSequenceState ansi;
+
+const bool registered = (pc::RegisterStateReset(&ResetAnsiColour), true);
 
 }  // namespace
 
-void ResetAnsiColour() {
-  currentForeground = -1;
-  currentBackground = -1;
-}
+void ResetAnsiColour() { ansi = AnsiSequenceState{}; }
 
-AnsiColourState CurrentAnsiColour() { return {currentForeground, currentBackground}; }
+AnsiColourState CurrentAnsiColour() { return ansi.current; }
 
-void RestoreAnsiColour(AnsiColourState state) {
-  currentForeground = state.foreground;
-  currentBackground = state.background;
-}
+void RestoreAnsiColour(AnsiColourState state) { ansi.current = state; }
 
 std::string_view AnsiColourView(std::string_view foregroundCode, std::string_view backgroundCode) {
   int foreground = CodeRow(foregroundCode, kForegroundCodes);
   int background = CodeRow(backgroundCode, kBackgroundCodes);
-  if (foreground >= 0) currentForeground = foreground;
-  if (background >= 0) currentBackground = background;
-  if (currentForeground >= 0 && currentBackground >= 0) {
-    const Sequence& s = kSequences[currentForeground * kBackgroundCodes + currentBackground];
+  AnsiColourState& current = ansi.current;
+  if (foreground >= 0) current.foreground = foreground;
+  if (background >= 0) current.background = background;
+  if (current.foreground >= 0 && current.background >= 0) {
+    const Sequence& s = kSequences[current.foreground * kBackgroundCodes + current.background];
     return std::string_view(s.chars, s.length);
   }
-  partialSequence.clear();
-  if (currentForeground >= 0) partialSequence.Append(kForegroundParts[currentForeground]);
-  if (currentBackground >= 0) partialSequence.Append(kBackgroundParts[currentBackground]);
-  return partialSequence.view();
+  Text<kAnsiColourRoom>& partial = ansi.partialSequence;
+  partial.clear();
+  if (current.foreground >= 0) partial.Append(kForegroundParts[current.foreground]);
+  if (current.background >= 0) partial.Append(kBackgroundParts[current.background]);
+  return partial.view();
 }
 
 std::size_t AnsiColourInto(char* to, std::string_view foregroundCode,

@@ -1,15 +1,10 @@
+// lastcall.bbs read in blocks of whole records, and the report rows made from its records.
 #include "generator/caller_file.h"
 
 #include <array>
 #include <cstring>
 
-#include "generator/report_writer.h"
 #include "generator/text_ops.h"
-
-const std::uint16_t TalliedSpeeds[kTalliedSpeedCount] = {
-    300,   1200,  2400,  4800,  7200,  9600,  12000, 14400, 16800,
-    19200, 21600, 24000, 26400, 28800, 38400, 57600, 64000,
-};
 
 namespace {
 
@@ -22,13 +17,6 @@ constexpr std::size_t kLogOnOffset = 105;
 constexpr std::size_t kLogOffOffset = 111;
 constexpr std::size_t kAttributeOffset = 117;
 constexpr std::size_t kLogOffStoredLength = 5;  // what the BBS writes; the attribute follows
-
-// Records are read in blocks; a whole number of records keeps most refills to one read.
-constexpr std::size_t kReadBufferBytes = kCallerRecordBytes * 512;
-std::uint8_t readBuffer[kReadBufferBytes];
-std::size_t readStart = 0;  // next unread byte
-std::size_t readEnd = 0;    // end of what the last reads brought
-pc::FileHandle bufferedHandle = pc::kNoFile;
 
 // Caller texts reach other callers' terminals: a control byte becomes a space, so that no
 // caller can put escape sequences or line breaks into the bulletin.
@@ -86,38 +74,40 @@ bool CallerHidden(const CallerRecord& record) {
          (record.bytes[kAttributeOffset] & 1) != 0;
 }
 
+void ResetCallerFile(CallerFile& file) {
+  file.handle = pc::kNoFile;
+  file.length = 0;
+  file.position = 0;
+  file.readStart = 0;
+  file.readEnd = 0;
+}
+
 void OpenCallerFile(CallerFile& file, std::string_view path) {
-  file = CallerFile{};
+  ResetCallerFile(file);
   if (std::uint16_t error = pc::FileOpen(path, file.handle)) pc::RunError(error, "OpenCallerFile");
   if (std::uint16_t error = pc::FileSize(file.handle, file.length)) {
     pc::RunError(error, "OpenCallerFile");
   }
-  bufferedHandle = file.handle;
-  readStart = readEnd = 0;
 }
 
 bool CallerFileAtEnd(const CallerFile& file) { return file.position >= file.length; }
 
 void ReadNextCaller(CallerFile& file, CallerRecord& record) {
-  if (bufferedHandle != file.handle) {
-    bufferedHandle = file.handle;
-    readStart = readEnd = 0;
-  }
-  if (readEnd - readStart < kCallerRecordBytes) {
-    std::size_t kept = readEnd - readStart;
-    std::memmove(readBuffer, readBuffer + readStart, kept);
-    readStart = 0;
-    readEnd = kept;
+  if (file.readEnd - file.readStart < kCallerRecordBytes) {
+    std::size_t kept = file.readEnd - file.readStart;
+    std::memmove(file.readBuffer, file.readBuffer + file.readStart, kept);
+    file.readStart = 0;
+    file.readEnd = kept;
     std::size_t got = 0;
-    if (std::uint16_t error =
-            pc::FileRead(file.handle, readBuffer + readEnd, kReadBufferBytes - readEnd, got)) {
+    if (std::uint16_t error = pc::FileRead(file.handle, file.readBuffer + file.readEnd,
+                                           kCallerReadBufferBytes - file.readEnd, got)) {
       pc::RunError(error, "ReadNextCaller");
     }
-    readEnd += got;
-    if (readEnd < kCallerRecordBytes) pc::RunError(pc::kDiskReadError, "ReadNextCaller");
+    file.readEnd += got;
+    if (file.readEnd < kCallerRecordBytes) pc::RunError(pc::kDiskReadError, "ReadNextCaller");
   }
-  std::memcpy(record.bytes, readBuffer + readStart, kCallerRecordBytes);
-  readStart += kCallerRecordBytes;
+  std::memcpy(record.bytes, file.readBuffer + file.readStart, kCallerRecordBytes);
+  file.readStart += kCallerRecordBytes;
   file.position += kCallerRecordBytes;
 }
 
@@ -131,26 +121,4 @@ CallerRow MakeCallerRow(const CallerRecord& record) {
   StoredTime(row.LogOnText, record, kLogOnOffset);
   StoredTime(row.LogOffText, record, kLogOffOffset);
   return row;
-}
-
-void AddCaller(SpeedTally& tally, std::uint16_t speed) {
-  ++tally.total;
-  for (int i = 0; i < kTalliedSpeedCount; ++i) {
-    if (TalliedSpeeds[i] == speed) {
-      ++tally.counts[i];
-      return;
-    }
-  }
-}
-
-void RunCallerLoop(CallerFile& file, SpeedTally& tally, ReportWriter& writer,
-                   const ReportColours& colours) {
-  CallerRecord record;
-  while (!CallerFileAtEnd(file)) {
-    ReadNextCaller(file, record);
-    std::uint16_t speed = CallerSpeed(record);
-    if (speed == 0 || CallerHidden(record)) continue;
-    AddCaller(tally, speed);
-    WriteCallerRow(writer, MakeCallerRow(record), colours);
-  }
 }

@@ -1,3 +1,5 @@
+// The generator's entry: banner, the five start-up checks in their order, each failure's lines,
+// and the run's values (version, paths) gathered once for the report run.
 #include "generator/driver.h"
 
 #include <cstdint>
@@ -6,30 +8,27 @@
 #include "generator/environment.h"
 #include "generator/probes.h"
 #include "generator/report_run.h"
+#include "generator/status_lines.h"
 #include "generator/text_ops.h"
 #include "platform/pc.h"
 
-Text<6> VersionText;
-String ReportBasePath;
-String BbsDirectory;
-
 namespace {
 
-constexpr std::uint8_t kLightGrey = 7;
-constexpr std::uint8_t kLightRed = 12;
-constexpr std::uint8_t kWhite = 15;
-constexpr std::string_view kBullet = "\xFE ";
-constexpr std::string_view kExample = "Example: QUORL C:\\RA\\TXTFILES\\QUORL";
+// The values of the run, set here while the checks pass and handed to the report run.
+struct DriverState {
+  RunValues run;
+};
+DriverState driver;
 
-void Piece(std::uint8_t colour, std::string_view text) {
-  pc::ConsoleTextColour(colour);
-  pc::ConsoleWrite(text);
-}
+void ResetDriverState() { driver = DriverState{}; }
+const bool registered = (pc::RegisterStateReset(&ResetDriverState), true);
+
+constexpr std::string_view kExample = "Example: QUORL C:\\RA\\TXTFILES\\QUORL";
 
 void ShowBanner() {
   pc::ConsoleClearScreen();
-  Piece(kWhite, "Quorlist v");
-  pc::ConsoleWriteLine(VersionText);
+  StatusPiece(kStatusWhite, "Quorlist v");
+  pc::ConsoleWriteLine(driver.run.versionText);
   pc::ConsoleGotoXY(1, 3);
   ShowEnvironment();
   if (pc::ConsoleWhereY() <= 4) {
@@ -59,30 +58,6 @@ void SyntaxHelpEnd() {
 
 }  // namespace
 
-void StatusLine(std::string_view text) {
-  Piece(kLightRed, kBullet);
-  Piece(kWhite, text);
-  pc::ConsoleWriteLine();
-}
-
-void ItemStatusLine(std::string_view label, std::string_view item, bool lineEnd) {
-  Piece(kLightRed, kBullet);
-  Piece(kWhite, label);
-  Piece(kLightGrey, UpperCase(item));
-  Piece(kWhite, "]");
-  if (lineEnd) {
-    pc::ConsoleWriteLine();
-    pc::ConsoleWriteLine();
-  }
-}
-
-void ErrorHeadline(std::string_view text) {
-  Piece(kWhite, kBullet);
-  Piece(kLightRed, text);
-  pc::ConsoleWriteLine();
-  pc::ConsoleWriteLine();
-}
-
 ReportPathParts SplitReportPath(std::string_view path) {
   ReportPathParts parts;
   std::size_t cut = path.rfind(kPathSeparator);
@@ -96,12 +71,13 @@ ReportPathParts SplitReportPath(std::string_view path) {
 }
 
 void RunGenerator() {
-  VersionText = "1.0";
+  RunValues& run = driver.run;
+  run.versionText = "1.0";
   ShowBanner();
 
-  String configPath = ProgramDirectory();
-  configPath += "QUORL.CFG";
-  if (!FileExists(configPath)) {
+  run.configPath = ProgramDirectory();
+  run.configPath += "QUORL.CFG";
+  if (!FileExists(run.configPath)) {
     ErrorBeep();
     ErrorHeadline("QUORL.CFG not found.");
     StatusLine("Run QUORLCFG to create QUORL.CFG");
@@ -118,16 +94,16 @@ void RunGenerator() {
   }
 
   std::string_view parameter = pc::ParamStr(1);
-  ReportBasePath = parameter;
-  ReportPathParts parts = SplitReportPath(ReportBasePath);
+  run.reportBasePath = parameter;
+  ReportPathParts parts = SplitReportPath(run.reportBasePath);
   if (!parts.extension.empty()) {
     ErrorBeep();
     ErrorHeadline("Error!");
     SyntaxHelpStart();
-    Piece(kLightRed, kBullet);
-    Piece(kWhite, "QUORL <Files to create ");
-    Piece(kLightRed, "WITHOUT ");
-    Piece(kWhite, "extension>");
+    StatusPiece(kStatusLightRed, kStatusBullet);
+    StatusPiece(kStatusWhite, "QUORL <Files to create ");
+    StatusPiece(kStatusLightRed, "WITHOUT ");
+    StatusPiece(kStatusWhite, "extension>");
     pc::ConsoleWriteLine();
     SyntaxHelpEnd();
     FailCheck();
@@ -135,13 +111,13 @@ void RunGenerator() {
 
   std::string_view ra;
   if (!pc::GetEnv("RA", ra)) ra = {};
-  BbsDirectory = ra;
-  AddBackslash(BbsDirectory);
-  String callerPath = BbsDirectory;
-  callerPath += "lastcall.bbs";
-  if (!FileExists(callerPath)) {
+  run.bbsDirectory = ra;
+  AddBackslash(run.bbsDirectory);
+  run.callerPath = run.bbsDirectory;
+  run.callerPath += "lastcall.bbs";
+  if (!FileExists(run.callerPath)) {
     ErrorBeep();
-    ItemStatusLine("Unable to open [", callerPath, false);
+    ItemStatusLine("Unable to open [", run.callerPath, false);
     FailCheck();
   }
 
@@ -150,11 +126,11 @@ void RunGenerator() {
   bool namesFit = parameter.size() + 4 <= String::capacity();
   if (!namesFit || !DirectoryWritable(parts.directory)) {
     ErrorBeep();
-    String item = ReportBasePath;
+    String item = run.reportBasePath;
     item += ".ANS/ASC";
     ItemStatusLine("Unable to create [", item, false);
     FailCheck();
   }
 
-  RunReport();
+  RunReport(run);
 }

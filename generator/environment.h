@@ -15,15 +15,16 @@ struct Version {
 bool Detected(const Version& version);
 
 struct EnvironmentInfo {
-  Version Dos;
-  Version Os2;
-  Version Windows;
-  Version Desqview;
+  Version dos;
+  Version os2;
+  Version windows;
+  Version desqview;
   // Filled only when DOS answers 0.0 and the machine names its host system.
-  Text<32> HostName;
-  Version Host;
+  Text<32> hostName;
+  Version host;
 };
 
+// The unit's state: what DetectEnvironment found, all 0.0 at program start.
 extern EnvironmentInfo Environment;
 
 void DetectEnvironment();

@@ -2,11 +2,11 @@
 #include "generator/environment.h"
 #include "generator/usage.h"
 #include "platform/pc.h"
-#include "platform/terminal.h"
+#include "platform/start.h"
 #include "toolkit/startup.h"
 
 int main(int argc, char** argv) {
-  pc::StartTerminalMachine(argc, argv);
+  pc::StartMachine(argc, argv);
   AnswerGeneratorOptions();
   StartToolkit();
   DetectEnvironment();

@@ -1,51 +1,88 @@
+// The report run: the caller loop, the bulletin's fixed sequence of steps, and the status lines
+// that announce them, from the colours read to the finished line.
 #include "generator/report_run.h"
 
 #include "common/cursor_shape.h"
-#include "common/report_colours.h"
-#include "generator/caller_file.h"
-#include "generator/driver.h"
-#include "generator/probes.h"
-#include "generator/report_writer.h"
+#include "generator/status_lines.h"
+#include "generator/text_ops.h"
 #include "platform/pc.h"
 
 namespace {
 
-ReportColours colours;
-CallerFile callerFile;  // stays open until the program ends
-SpeedTally tally;
+// What the run holds for its whole length; the caller file stays open until the program ends.
+struct ReportRunState {
+  ReportColours colours;
+  ReportWriter writer;
+  CallerFile callerFile;
+  SpeedTally tally;
+};
+ReportRunState reportRun;
 
-}  // namespace
+void ResetReportRunState() {
+  reportRun.colours = ReportColours{};
+  ResetReportWriter(reportRun.writer);
+  ResetCallerFile(reportRun.callerFile);
+  reportRun.tally = SpeedTally{};
+}
+const bool registered = (pc::RegisterStateReset(&ResetReportRunState), true);
 
-void RunReport() {
-  String configPath = ProgramDirectory();
-  configPath += "QUORL.CFG";
-  ItemStatusLine("Reading [", configPath);
-  colours = ReadReportColours(configPath);
+void ShowCallerFileRead(std::string_view callerPath) { ItemStatusLine("Reading [", callerPath); }
 
-  ReportWriter& reports = Reports();
-  CreateReports(reports, ReportBasePath);
-  WriteReportHeader(reports, colours, VersionText);
-
-  String callerPath = BbsDirectory;
-  callerPath += "lastcall.bbs";
-  OpenCallerFile(callerFile, callerPath);
-  ItemStatusLine("Reading [", callerPath);
-
-  tally = SpeedTally{};
-  RunCallerLoop(callerFile, tally, reports, colours);
-  WriteReportStatistics(reports, tally, colours);
-
-  String shown = UpperCase(ReportBasePath);
+void ShowReportsWritten(std::string_view basePath) {
+  String shown = UpperCase(basePath);
   String item = shown;
   item += ".ANS";
   ItemStatusLine("Writing [", item);
   item = shown;
   item += ".ASC";
   ItemStatusLine("Writing [", item);
-  CloseReports(reports);
+}
+
+}  // namespace
+
+void RunCallerLoop(CallerFile& file, SpeedTally& tally, ReportWriter& writer,
+                   const ReportColours& colours) {
+  CallerRecord record;
+  while (!CallerFileAtEnd(file)) {
+    ReadNextCaller(file, record);
+    std::uint16_t speed = CallerSpeed(record);
+    if (speed == 0 || CallerHidden(record)) continue;
+    AddCaller(tally, speed);
+    WriteCallerRow(writer, MakeCallerRow(record), colours);
+  }
+}
+
+void WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
+                   const BulletinSources& sources, const BulletinProgress& progress) {
+  CreateReports(writer, sources.basePath);
+  WriteReportHeader(writer, sources.colours, sources.version);
+  OpenCallerFile(callers, sources.callerPath);
+  if (progress.callerFileOpened) progress.callerFileOpened(sources.callerPath);
+  tally = SpeedTally{};
+  RunCallerLoop(callers, tally, writer, sources.colours);
+  WriteReportStatistics(writer, tally, sources.colours);
+  if (progress.reportsComplete) progress.reportsComplete(sources.basePath);
+  CloseReports(writer);
+}
+
+void RunReport(const RunValues& run) {
+  ItemStatusLine("Reading [", run.configPath);
+  reportRun.colours = ReadReportColours(run.configPath);
+
+  const BulletinSources sources = {
+      .basePath = run.reportBasePath,
+      .callerPath = run.callerPath,
+      .version = run.versionText,
+      .colours = reportRun.colours,
+  };
+  const BulletinProgress progress = {
+      .callerFileOpened = ShowCallerFileRead,
+      .reportsComplete = ShowReportsWritten,
+  };
+  WriteBulletin(reportRun.writer, reportRun.callerFile, reportRun.tally, sources, progress);
 
   String finished("Quorlist v");
-  finished += VersionText;
+  finished += run.versionText;
   finished += " finished.";
   StatusLine(finished);
   pc::ConsoleWriteLine();

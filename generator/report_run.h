@@ -1,6 +1,44 @@
 // The generator's second half, after the start-up checks: colours, both reports, the caller
-// file, the statistics and the finished line.
+// file, the statistics and the finished line. Also the one sequence that writes a bulletin.
 #pragma once
 
-// Uses the driver's values (version, report base path, BBS directory). Ends the program.
-[[noreturn]] void RunReport();
+#include <string_view>
+
+#include "common/report_colours.h"
+#include "generator/caller_file.h"
+#include "generator/report_writer.h"
+#include "generator/speed_tally.h"
+#include "platform/text.h"
+
+// The values of the run, gathered by the driver while its checks pass.
+struct RunValues {
+  Text<6> versionText;
+  String reportBasePath;  // the first parameter as typed
+  String bbsDirectory;    // RA with a separator appended
+  String configPath;      // the program directory followed by QUORL.CFG
+  String callerPath;      // the BBS directory followed by lastcall.bbs
+};
+
+// Reads the colours, writes the bulletin and ends the program.
+[[noreturn]] void RunReport(const RunValues& run);
+
+// Every shown record, in file order: tallied and written into both reports.
+void RunCallerLoop(CallerFile& file, SpeedTally& tally, ReportWriter& writer,
+                   const ReportColours& colours);
+
+// What one bulletin is made from.
+struct BulletinSources {
+  std::string_view basePath;    // the reports are this followed by ".ANS" and ".ASC"
+  std::string_view callerPath;  // lastcall.bbs
+  std::string_view version;     // shown in the title
+  ReportColours colours;
+};
+// Steps of the report run's own between the bulletin's steps; each may be left empty.
+struct BulletinProgress {
+  void (*callerFileOpened)(std::string_view callerPath) = nullptr;
+  void (*reportsComplete)(std::string_view basePath) = nullptr;  // before they are closed
+};
+// Creates both reports, writes the header, opens the caller file, runs the caller loop into
+// `tally`, writes the statistics and puts both reports in place. A failure ends the program.
+void WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
+                   const BulletinSources& sources, const BulletinProgress& progress = {});

@@ -1,21 +1,15 @@
+// The two reports written in step into their buffers: header, caller rows with their colour
+// switches, statistics, and the pair put in place at the close.
 #include "generator/report_writer.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "common/replacement_file.h"
 #include "generator/ansi_colour.h"
 #include "generator/text_ops.h"
 
 namespace {
-
-// Whole blocks go to the file layer: one write per 64 KiB, never one per piece.
-constexpr std::size_t kOutputBufferBytes = 64 * 1024;
-
-struct ReportOutput {
-  ReplacementFile file;
-  std::size_t fill = 0;
-  char buffer[kOutputBufferBytes];
-};
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kScreenSetUp = "\x1b[?7h\x1b[40m\x1b[2J\x1b[40m";
@@ -26,17 +20,6 @@ constexpr std::string_view kTotalLabel = "        Total Callers : ";
 constexpr std::size_t kRuleLength = 76;
 constexpr char kDoubleRuleChar = '\xCD';
 constexpr char kSingleRuleChar = '\xC4';
-
-}  // namespace
-
-struct ReportWriter {
-  ReportOutput ansi;
-  ReportOutput plain;
-};
-
-namespace {
-
-ReportWriter reportWriter;
 
 // Both temporary files go, so the report names keep what they held before the run.
 [[noreturn]] void Fail(ReportWriter& writer, std::uint16_t error, std::string_view where) {
@@ -55,8 +38,8 @@ void Flush(ReportWriter& writer, ReportOutput& out) {
 
 void Put(ReportWriter& writer, ReportOutput& out, std::string_view text) {
   while (!text.empty()) {
-    if (out.fill == kOutputBufferBytes) Flush(writer, out);
-    std::size_t n = kOutputBufferBytes - out.fill;
+    if (out.fill == kReportBufferBytes) Flush(writer, out);
+    std::size_t n = kReportBufferBytes - out.fill;
     if (n > text.size()) n = text.size();
     std::memcpy(out.buffer + out.fill, text.data(), n);
     out.fill += n;
@@ -94,7 +77,7 @@ static_assert(decltype(CallerRow::LogOffText)::capacity() + 2 <= kGroupRoom);
 static_assert(6 * (kGroupRoom + kAnsiColourRoom) + kGroupRoom <= kRowRoom);
 
 void Reserve(ReportWriter& writer, ReportOutput& out, std::size_t bytes) {
-  if (kOutputBufferBytes - out.fill < bytes) Flush(writer, out);
+  if (kReportBufferBytes - out.fill < bytes) Flush(writer, out);
 }
 
 // The pieces of a row are a few dozen bytes at most: a plain loop beats a library call.
@@ -123,19 +106,7 @@ char* CopySpeed(char* to, std::uint16_t speed) {
 // TimeColour twice.
 constexpr int kGroupSlots[6] = {3, 4, 5, 6, 7, 7};
 
-// The six switches of the last row. The next row repeats them whenever it starts from the same
-// remembered colour with the same colours, which is every row after the first.
-struct RowSwitches {
-  bool valid = false;
-  ReportColours colours;
-  AnsiColourState before, after;
-  char bytes[6][kAnsiColourRoom];
-  std::size_t lengths[6];
-};
-RowSwitches rowSwitches;
-
-const RowSwitches& SwitchesFor(const ReportColours& colours) {
-  RowSwitches& s = rowSwitches;
+const RowSwitches& SwitchesFor(RowSwitches& s, const ReportColours& colours) {
   AnsiColourState before = CurrentAnsiColour();
   if (s.valid && s.before == before && std::memcmp(&s.colours, &colours, sizeof colours) == 0) {
     RestoreAnsiColour(s.after);
@@ -154,7 +125,13 @@ const RowSwitches& SwitchesFor(const ReportColours& colours) {
 
 }  // namespace
 
-ReportWriter& Reports() { return reportWriter; }
+void ResetReportWriter(ReportWriter& writer) {
+  for (ReportOutput* out : {&writer.ansi, &writer.plain}) {
+    out->file = ReplacementFile{};
+    out->fill = 0;
+  }
+  writer.rowSwitches.valid = false;
+}
 
 void CreateReports(ReportWriter& writer, std::string_view basePath) {
   writer.ansi.fill = 0;
@@ -227,7 +204,7 @@ void WriteCallerRow(ReportWriter& writer, const CallerRow& row, const ReportColo
   groupEnd[5] = p;
   writer.plain.fill = static_cast<std::size_t>(p - writer.plain.buffer);
 
-  const RowSwitches& switches = SwitchesFor(colours);
+  const RowSwitches& switches = SwitchesFor(writer.rowSwitches, colours);
   char* a = writer.ansi.buffer + writer.ansi.fill;
   const char* from = plain;
   for (int group = 0; group < 6; ++group) {

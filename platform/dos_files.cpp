@@ -1,43 +1,42 @@
-// The DOS-style file layer on POSIX: a small table of handles, DOS error numbers, the DOS
-// read-only attribute taken from the write permission bits (checked here, so it holds for root
-// too), the last component of a path matched without regard to case, and the fault hook the
-// scripted machine uses to make any operation fail.
+// The DOS-style file layer: a small table of handles, DOS error numbers and rules (a read-only
+// file is neither opened nor replaced, whoever runs the program), the last component of a path
+// matched without regard to case, and the fault hook the scripted machine uses to make any
+// operation fail. The host's file system answers through platform/file_system.h.
 #include "platform/dos_files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "platform/file_system.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 
 namespace pc {
 namespace {
 
-constexpr int kMaxOpenFiles = 20;  // handles 1..20; 0 is never valid
-constexpr std::uint16_t kNotSameDevice = 17;
+constexpr int kMaxOpenFiles = 20;       // handles 1..20; 0 is never valid
+constexpr std::size_t kMaxPath = 4096;  // bytes of a path with its NUL, as Linux takes it
 
 struct OpenFile {
-  int fd = -1;
+  fs::NativeFile file = fs::kNoNativeFile;
   std::string path;  // as the caller gave it, for the fault hook
+  bool open() const { return file != fs::kNoNativeFile; }
 };
 
-OpenFile openFiles[kMaxOpenFiles];
-int openCount = 0;
-FileFaultHook faultHook = nullptr;
+// The layer's state: the handles and the hook.
+struct DosFilesState {
+  OpenFile openFiles[kMaxOpenFiles];
+  int openCount = 0;
+  FileFaultHook faultHook = nullptr;
+};
+DosFilesState files;
 
 // ------------------------------------------------------------------ paths
 
 // A NUL-terminated copy of a path, with the last component replaced by the one case variant
 // that exists when the exact name does not.
 struct PathBuffer {
-  char text[PATH_MAX];
+  char text[kMaxPath];
   std::size_t length = 0;
   std::size_t lastStart = 0;  // index of the last component
   const char* c_str() const { return text; }
@@ -66,48 +65,57 @@ std::uint16_t CopyPath(std::string_view path, PathBuffer& out) {
   return kOk;
 }
 
+// The directory part of a path, without its final slash unless it is the root.
+std::size_t DirectoryEnd(const PathBuffer& p) { return p.lastStart - 1 == 0 ? 1 : p.lastStart - 1; }
+
+struct CaseSearch {
+  const char* last;
+  std::size_t lastLength;
+  char best[kMaxPath];
+  bool found = false;
+};
+
+void ConsiderName(const char* name, void* context) {
+  auto& search = *static_cast<CaseSearch*>(context);
+  if (std::strlen(name) != search.lastLength ||
+      !SameIgnoringAsciiCase(name, search.last, search.lastLength)) {
+    return;
+  }
+  if (!search.found || std::strcmp(name, search.best) < 0) {
+    std::memcpy(search.best, name, search.lastLength + 1);
+    search.found = true;
+  }
+}
+
 // As DOS would: when the exact name does not exist but a variant of it differing only in the
 // case of ASCII letters does, the variant is used. When several variants exist, the one that
 // sorts first byte by byte, so that the choice does not depend on the directory's order.
 void MatchLastComponentCase(PathBuffer& p) {
-  const char* last = p.text + p.lastStart;
-  std::size_t lastLength = p.length - p.lastStart;
-  if (lastLength == 0) return;
+  CaseSearch search;
+  search.last = p.text + p.lastStart;
+  search.lastLength = p.length - p.lastStart;
+  if (search.lastLength == 0) return;
   bool letters = false;
-  for (std::size_t i = 0; i < lastLength; ++i) letters = letters || IsAsciiLetter(last[i]);
+  for (std::size_t i = 0; i < search.lastLength; ++i) {
+    letters = letters || IsAsciiLetter(search.last[i]);
+  }
   if (!letters) return;
 
-  struct stat st;
-  if (::lstat(p.text, &st) == 0) return;  // the exact name wins
-  if (errno != ENOENT) return;            // let the operation report it
+  fs::NameInfo info;
+  if (fs::Inspect(p.text, false, info) != kOk) return;  // let the operation report it
+  if (info.exists) return;                              // the exact name wins
 
-  DIR* dir;
+  bool listed;
   if (p.lastStart == 0) {
-    dir = ::opendir(".");
+    listed = fs::ListDirectory(".", &ConsiderName, &search);
   } else {
-    // The directory part, without its final slash unless it is the root.
-    std::size_t end = p.lastStart - 1 == 0 ? 1 : p.lastStart - 1;
+    std::size_t end = DirectoryEnd(p);
     char saved = p.text[end];
     p.text[end] = '\0';
-    dir = ::opendir(p.text);
+    listed = fs::ListDirectory(p.text, &ConsiderName, &search);
     p.text[end] = saved;
   }
-  if (dir == nullptr) return;
-
-  char best[NAME_MAX + 1];
-  bool found = false;
-  while (const dirent* entry = ::readdir(dir)) {
-    const char* name = entry->d_name;
-    if (std::strlen(name) != lastLength || !SameIgnoringAsciiCase(name, last, lastLength)) {
-      continue;
-    }
-    if (!found || std::strcmp(name, best) < 0) {
-      std::memcpy(best, name, lastLength + 1);
-      found = true;
-    }
-  }
-  ::closedir(dir);
-  if (found) std::memcpy(p.text + p.lastStart, best, lastLength);
+  if (listed && search.found) std::memcpy(p.text + p.lastStart, search.best, search.lastLength);
 }
 
 std::uint16_t ResolvePath(std::string_view path, PathBuffer& out) {
@@ -116,74 +124,44 @@ std::uint16_t ResolvePath(std::string_view path, PathBuffer& out) {
   return error;
 }
 
-// ENOENT: 2 when the directory the name would be in exists, 3 when one on the way is missing.
+// A missing name: 2 when the directory the name would be in exists, 3 when one on the way is
+// missing.
 std::uint16_t MissingNameError(const PathBuffer& p) {
   if (p.lastStart == 0) return kFileNotFound;
-  char dir[PATH_MAX];
-  std::size_t end = p.lastStart - 1 == 0 ? 1 : p.lastStart - 1;
+  char dir[kMaxPath];
+  std::size_t end = DirectoryEnd(p);
   std::memcpy(dir, p.text, end);
   dir[end] = '\0';
-  struct stat st;
-  if (::stat(dir, &st) == 0 && S_ISDIR(st.st_mode)) return kFileNotFound;
+  fs::NameInfo info;
+  if (fs::Inspect(dir, true, info) == kOk && info.exists && info.directory) return kFileNotFound;
   return kPathNotFound;
 }
 
-std::uint16_t DosErrorFor(int error, const PathBuffer* p) {
-  switch (error) {
-    case ENOENT:
-      if (p == nullptr) return kFileNotFound;
-      return MissingNameError(*p);
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return kPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ETXTBSY:
-      return kAccessDenied;
-    case EEXIST:
-      return kFileExists;
-    case EBADF:
-      return kInvalidHandle;
-    case EROFS:
-      return kWriteProtected;
-    case EIO:
-      return kDriveNotReady;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return kDiskWriteError;
-    case EXDEV:
-      return kNotSameDevice;
-    default:
-      return kAccessDenied;
-  }
+// A host answer about the name `p`, a missing name told apart from a missing directory.
+std::uint16_t ForName(std::uint16_t error, const PathBuffer& p) {
+  return error == kFileNotFound ? MissingNameError(p) : error;
 }
 
-bool ReadOnlyMode(mode_t mode) { return (mode & 0222) == 0; }
+bool Unchangeable(const fs::NameInfo& info) { return info.directory || info.readOnly; }
 
 // ------------------------------------------------------------------ handles
 
 OpenFile* Lookup(FileHandle handle) {
   if (handle < 1 || handle > kMaxOpenFiles) return nullptr;
-  OpenFile& f = openFiles[handle - 1];
-  return f.fd >= 0 ? &f : nullptr;
+  OpenFile& f = files.openFiles[handle - 1];
+  return f.open() ? &f : nullptr;
 }
 
 int FreeSlot() {
   for (int i = 0; i < kMaxOpenFiles; ++i) {
-    if (openFiles[i].fd < 0) return i;
+    if (!files.openFiles[i].open()) return i;
   }
   return -1;
 }
 
 std::uint16_t AskHook(FileOp op, std::string_view path, std::size_t& count) {
-  if (faultHook == nullptr) return kOk;
-  return faultHook(op, path, count);
+  if (files.faultHook == nullptr) return kOk;
+  return files.faultHook(op, path, count);
 }
 std::uint16_t AskHook(FileOp op, std::string_view path) {
   std::size_t count = 0;
@@ -191,14 +169,11 @@ std::uint16_t AskHook(FileOp op, std::string_view path) {
 }
 
 std::uint16_t Release(OpenFile& f) {
-  int result = ::close(f.fd);
-  int error = errno;
-  f.fd = -1;
+  std::uint16_t error = fs::Close(f.file);
+  f.file = fs::kNoNativeFile;
   f.path.clear();
-  --openCount;
-  // After EINTR the descriptor is gone on Linux and nothing was lost.
-  if (result != 0 && error != EINTR) return DosErrorFor(error, nullptr);
-  return kOk;
+  --files.openCount;
+  return error;
 }
 
 enum class OpenMode { Create, CreateNew, Open };
@@ -215,67 +190,67 @@ std::uint16_t OpenWithMode(OpenMode mode, std::string_view path, FileHandle& han
   int slot = FreeSlot();
   if (slot < 0) return kTooManyOpenFiles;
 
-  int flags = O_RDWR | O_CLOEXEC | O_NOCTTY;
+  fs::Creation how = fs::Creation::OpenExisting;
   if (mode == OpenMode::Create) {
-    // Check before O_TRUNC can touch a read-only file (root would be let through).
-    struct stat st;
-    if (::stat(p.c_str(), &st) == 0) {
-      if (S_ISDIR(st.st_mode) || ReadOnlyMode(st.st_mode)) return kAccessDenied;
+    // Check before truncating can touch a read-only file (root would be let through).
+    fs::NameInfo info;
+    if (fs::Inspect(p.c_str(), true, info) == kOk && info.exists && Unchangeable(info)) {
+      return kAccessDenied;
     }
-    flags |= O_CREAT | O_TRUNC;
+    how = fs::Creation::CreateOrTruncate;
   } else if (mode == OpenMode::CreateNew) {
-    flags |= O_CREAT | O_EXCL;
+    how = fs::Creation::CreateNew;
   }
 
-  int fd;
-  do {
-    fd = ::open(p.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return DosErrorFor(errno, &p);
+  fs::NativeFile file;
+  if (std::uint16_t error = fs::Open(p.c_str(), how, file)) return ForName(error, p);
 
   if (mode == OpenMode::Open) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || ReadOnlyMode(st.st_mode) || S_ISDIR(st.st_mode)) {
-      ::close(fd);
+    fs::NameInfo info;
+    if (fs::InspectOpen(file, info) != kOk || Unchangeable(info)) {
+      fs::Close(file);
       return kAccessDenied;
     }
   }
 
-  openFiles[slot].fd = fd;
-  openFiles[slot].path.assign(path.data(), path.size());
-  ++openCount;
+  files.openFiles[slot].file = file;
+  files.openFiles[slot].path.assign(path.data(), path.size());
+  ++files.openCount;
   handle = slot + 1;
   return kOk;
 }
+
+void ResetDosFiles() {
+  CloseAllFiles();
+  files.faultHook = nullptr;
+}
+const bool registered = (RegisterStateReset(&ResetDosFiles), true);
 
 }  // namespace
 
 // ------------------------------------------------------------------ dos_files.h
 
-void SetFileFaultHook(FileFaultHook hook) { faultHook = hook; }
+void SetFileFaultHook(FileFaultHook hook) { files.faultHook = hook; }
 
-int OpenFileCount() { return openCount; }
+int OpenFileCount() { return files.openCount; }
 
 void CloseAllFiles() {
-  for (OpenFile& f : openFiles) {
-    if (f.fd >= 0) Release(f);
+  for (OpenFile& f : files.openFiles) {
+    if (f.open()) Release(f);
   }
 }
 
 std::uint16_t CheckReplaceable(std::string_view path) {
   PathBuffer p;
   if (std::uint16_t error = ResolvePath(path, p)) return error;
-  struct stat st;
-  if (::stat(p.c_str(), &st) != 0) {
-    int error = errno;
-    if (error == ENOENT) {
-      std::uint16_t missing = MissingNameError(p);
-      if (missing == kFileNotFound) return kOk;
-      return missing;
-    }
-    return DosErrorFor(error, &p);
+  fs::NameInfo info;
+  if (std::uint16_t error = fs::Inspect(p.c_str(), true, info)) return error;
+  if (!info.exists) {
+    std::uint16_t missing = MissingNameError(p);
+    if (missing == kFileNotFound) return kOk;
+    return missing;
   }
-  if (S_ISDIR(st.st_mode) || ReadOnlyMode(st.st_mode)) return kAccessDenied;
+  if (Unchangeable(info)) return kAccessDenied;
   return kOk;
 }
 
@@ -299,18 +274,7 @@ std::uint16_t FileRead(FileHandle handle, void* buffer, std::size_t count, std::
   OpenFile* f = Lookup(handle);
   if (f == nullptr) return kInvalidHandle;
   if (std::uint16_t error = AskHook(FileOp::Read, f->path, count)) return error;
-  auto* bytes = static_cast<std::uint8_t*>(buffer);
-  while (got < count) {
-    ssize_t n = ::read(f->fd, bytes + got, count - got);
-    if (n > 0) {
-      got += static_cast<std::size_t>(n);
-    } else if (n == 0) {
-      break;  // end of file: fewer bytes, no error
-    } else if (errno != EINTR) {
-      return DosErrorFor(errno, nullptr);
-    }
-  }
-  return kOk;
+  return fs::Read(f->file, buffer, count, got);
 }
 
 std::uint16_t FileWrite(FileHandle handle, const void* buffer, std::size_t count,
@@ -322,19 +286,7 @@ std::uint16_t FileWrite(FileHandle handle, const void* buffer, std::size_t count
   std::size_t allowed = count;
   if (std::uint16_t error = AskHook(FileOp::Write, f->path, allowed)) return error;
   if (allowed > count) allowed = count;
-  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-  while (written < allowed) {
-    ssize_t n = ::write(f->fd, bytes + written, allowed - written);
-    if (n > 0) {
-      written += static_cast<std::size_t>(n);
-    } else if (n == 0) {
-      return kDiskWriteError;
-    } else if (errno != EINTR) {
-      int error = errno;
-      if (error == ENOSPC || error == EDQUOT || error == EFBIG) return kDiskWriteError;
-      return DosErrorFor(error, nullptr);
-    }
-  }
+  if (std::uint16_t error = fs::Write(f->file, buffer, allowed, written)) return error;
   return written < count ? kDiskWriteError : kOk;
 }
 
@@ -343,10 +295,7 @@ std::uint16_t FileSize(FileHandle handle, std::uint64_t& size) {
   OpenFile* f = Lookup(handle);
   if (f == nullptr) return kInvalidHandle;
   if (std::uint16_t error = AskHook(FileOp::Size, f->path)) return error;
-  struct stat st;
-  if (::fstat(f->fd, &st) != 0) return DosErrorFor(errno, nullptr);
-  size = static_cast<std::uint64_t>(st.st_size);
-  return kOk;
+  return fs::Size(f->file, size);
 }
 
 std::uint16_t FilePosition(FileHandle handle, std::uint64_t& position) {
@@ -354,10 +303,7 @@ std::uint16_t FilePosition(FileHandle handle, std::uint64_t& position) {
   OpenFile* f = Lookup(handle);
   if (f == nullptr) return kInvalidHandle;
   if (std::uint16_t error = AskHook(FileOp::Position, f->path)) return error;
-  off_t at = ::lseek(f->fd, 0, SEEK_CUR);
-  if (at < 0) return DosErrorFor(errno, nullptr);
-  position = static_cast<std::uint64_t>(at);
-  return kOk;
+  return fs::Position(f->file, position);
 }
 
 // A close that fails still gives the handle back (as close(2) does); the error is returned.
@@ -373,11 +319,11 @@ std::uint16_t FileErase(std::string_view path) {
   if (std::uint16_t error = AskHook(FileOp::Erase, path)) return error;
   PathBuffer p;
   if (std::uint16_t error = ResolvePath(path, p)) return error;
-  struct stat st;
-  if (::lstat(p.c_str(), &st) != 0) return DosErrorFor(errno, &p);
-  if (S_ISDIR(st.st_mode) || ReadOnlyMode(st.st_mode)) return kAccessDenied;
-  if (::unlink(p.c_str()) != 0) return DosErrorFor(errno, &p);
-  return kOk;
+  fs::NameInfo info;
+  if (std::uint16_t error = fs::Inspect(p.c_str(), false, info)) return ForName(error, p);
+  if (!info.exists) return MissingNameError(p);
+  if (Unchangeable(info)) return kAccessDenied;
+  return ForName(fs::Remove(p.c_str()), p);
 }
 
 // The hook is asked once, with the target's name. A read-only target is refused (5), as it
@@ -387,17 +333,16 @@ std::uint16_t FileRename(std::string_view from, std::string_view to) {
   PathBuffer source, target;
   if (std::uint16_t error = ResolvePath(from, source)) return error;
   if (std::uint16_t error = ResolvePath(to, target)) return error;
-  struct stat st;
-  if (::lstat(source.c_str(), &st) != 0) return DosErrorFor(errno, &source);
-  if (::lstat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode) || ReadOnlyMode(st.st_mode)) return kAccessDenied;
+  fs::NameInfo info;
+  if (std::uint16_t error = fs::Inspect(source.c_str(), false, info)) {
+    return ForName(error, source);
   }
-  if (::rename(source.c_str(), target.c_str()) != 0) {
-    int error = errno;
-    // ENOENT here is about the target's directory (the source was just seen).
-    return DosErrorFor(error, &target);
+  if (!info.exists) return MissingNameError(source);
+  if (fs::Inspect(target.c_str(), false, info) == kOk && info.exists && Unchangeable(info)) {
+    return kAccessDenied;
   }
-  return kOk;
+  // A missing name here is about the target's directory (the source was just seen).
+  return ForName(fs::Rename(source.c_str(), target.c_str()), target);
 }
 
 // A second name for an existing file (a hard link); the new name must not exist yet.
@@ -406,11 +351,7 @@ std::uint16_t FileLink(std::string_view existing, std::string_view newName) {
   PathBuffer source, target;
   if (std::uint16_t error = ResolvePath(existing, source)) return error;
   if (std::uint16_t error = ResolvePath(newName, target)) return error;
-  if (::link(source.c_str(), target.c_str()) != 0) {
-    if (errno == EEXIST) return kFileExists;
-    return DosErrorFor(errno, &source);
-  }
-  return kOk;
+  return ForName(fs::Link(source.c_str(), target.c_str()), source);
 }
 
 }  // namespace pc

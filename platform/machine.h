@@ -15,7 +15,8 @@ namespace pc {
 struct Machine {
   virtual ~Machine() = default;
 
-  // Screen
+  // ---------------------------------------------------------------- screen and adapter probes
+  // (the cells themselves are the core's: see ScreenState)
   virtual int Rows() { return 25; }
   virtual std::uint8_t VideoMode() { return 3; }
   virtual void VideoModeSet(std::uint8_t) {}
@@ -25,7 +26,7 @@ struct Machine {
   virtual std::uint8_t Port(std::uint16_t) { return 0x09; }
   virtual void InterruptsEnabled(bool) {}
 
-  // Keyboard and mouse
+  // ---------------------------------------------------------------- keys and mouse
   virtual bool KeyWaiting() { return false; }
   virtual std::uint8_t ReadKeyByte() { return 13; }
   virtual bool MouseVectorInstalled() { return false; }
@@ -36,12 +37,12 @@ struct Machine {
   virtual void MouseSetPosition(std::uint16_t, std::uint16_t) {}
   virtual std::uint16_t MousePressCount(std::uint16_t) { return 0; }
 
-  // Speaker and time
+  // ---------------------------------------------------------------- speaker and time
   virtual void Sound(std::uint16_t) {}
   virtual void NoSound() {}
   virtual void Delay(std::uint16_t) {}
 
-  // DOS and the host
+  // ---------------------------------------------------------------- DOS and host answers
   virtual void DosVersion(std::uint8_t& major, std::uint8_t& minor) {
     major = 6;
     minor = 22;
@@ -60,6 +61,7 @@ struct Machine {
   // Standard output, then the end, with nothing to give back (command_line.cpp: C stdio).
   [[noreturn]] virtual void PrintAndEnd(std::string_view text);
 
+  // ---------------------------------------------------------------- the end
   // A copy of every console write, for a log when there is no terminal to show the screen on.
   virtual void ConsoleEcho(std::string_view) {}
   // The program ends: show the screen, give the terminal back, leave with the code.

@@ -17,11 +17,15 @@ struct SilentMachine final : Machine {
 SilentMachine silentMachine;
 Machine* machine = &silentMachine;
 ScreenState screen;
-volatile std::sig_atomic_t breakPending = 0;
-volatile std::sig_atomic_t endSignal = 0;
 constexpr int kMaxExitHandlers = 8;
-ExitHandler exitHandlers[kMaxExitHandlers];
-int exitHandlerCount = 0;
+// The run-time's way to its end: a pending break or end, and the exit handlers still to run.
+struct RunTimeState {
+  volatile std::sig_atomic_t breakPending = 0;
+  volatile std::sig_atomic_t endSignal = 0;
+  ExitHandler exitHandlers[kMaxExitHandlers] = {};
+  int exitHandlerCount = 0;
+};
+RunTimeState runTime;
 // Zero-initialised before any static initialiser runs, so units may register from theirs.
 constexpr int kMaxStateResets = 32;
 StateReset stateResets[kMaxStateResets];
@@ -112,16 +116,16 @@ void BlankScreen(int rows) {
 
 void ResetScreen(int rows) {
   BlankScreen(rows);
-  breakPending = 0;
-  endSignal = 0;
-  exitHandlerCount = 0;
+  runTime.breakPending = 0;
+  runTime.endSignal = 0;
+  runTime.exitHandlerCount = 0;
 }
 
 bool CursorHidden() { return (screen.cursorStart & 0x20) != 0; }
-void RaiseBreak() { breakPending = 1; }
-bool BreakPending() { return breakPending != 0; }
-void RaiseEnd(int signal) { endSignal = signal; }
-int EndPending() { return endSignal; }
+void RaiseBreak() { runTime.breakPending = 1; }
+bool BreakPending() { return runTime.breakPending != 0; }
+void RaiseEnd(int signal) { runTime.endSignal = signal; }
+int EndPending() { return runTime.endSignal; }
 
 // ------------------------------------------------------------------ BIOS video
 
@@ -266,15 +270,16 @@ void ResetRegisteredState() {
 // ------------------------------------------------------------------ ends
 
 void AddExitHandler(ExitHandler proc) {
-  for (int i = 0; i < exitHandlerCount; ++i) {
-    if (exitHandlers[i] == proc) return;
+  for (int i = 0; i < runTime.exitHandlerCount; ++i) {
+    if (runTime.exitHandlers[i] == proc) return;
   }
-  if (exitHandlerCount < kMaxExitHandlers) exitHandlers[exitHandlerCount++] = proc;
+  if (runTime.exitHandlerCount < kMaxExitHandlers)
+    runTime.exitHandlers[runTime.exitHandlerCount++] = proc;
 }
 
 void Halt(std::uint8_t exitCode) {
   // Each procedure runs once, even if it ends the program itself.
-  while (exitHandlerCount > 0) exitHandlers[--exitHandlerCount]();
+  while (runTime.exitHandlerCount > 0) runTime.exitHandlers[--runTime.exitHandlerCount]();
   machine->Exit(exitCode);
   std::abort();  // a machine's Exit never returns
 }
@@ -291,17 +296,17 @@ void RunError(std::uint16_t code, std::string_view where) {
 }
 
 void CheckEnd() {
-  if (!endSignal) return;
-  int signal = endSignal;
-  endSignal = 0;
-  breakPending = 0;
+  if (!runTime.endSignal) return;
+  int signal = runTime.endSignal;
+  runTime.endSignal = 0;
+  runTime.breakPending = 0;
   Halt(static_cast<std::uint8_t>(128 + signal));
 }
 
 void CheckBreak() {
   CheckEnd();
-  if (!breakPending) return;
-  breakPending = 0;
+  if (!runTime.breakPending) return;
+  runTime.breakPending = 0;
   WriteRaw("^C\r\n");
   Halt(255);
 }

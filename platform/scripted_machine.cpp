@@ -197,8 +197,8 @@ void Reset(const Settings& settings) {
   machine.standardOutput.clear();
   InstallMachine(&machine);
   ResetScreen(settings.rows);
+  ResetRegisteredState();  // the file layer's among them: no handles, no hook
   SetFileFaultHook(&FaultHook);
-  ResetRegisteredState();
 }
 
 Settings& Current() { return machine.settings; }

@@ -1,3 +1,5 @@
+// Cursor position and shape, window records, region save and restore, and the one-line pop-up
+// message that waits for a key.
 #include "toolkit/cursor.h"
 
 #include <cstring>
@@ -11,6 +13,15 @@ WindowRecord* WindowSlots[10] = {};
 std::uint16_t WindowError = 0;
 
 namespace {
+
+// The unit's settings as at program start, before StartWindows.
+void ResetWindows() {
+  ScreenRows = 25;
+  CurrentWindow = 0;
+  for (WindowRecord*& slot : WindowSlots) slot = nullptr;
+  WindowError = 0;
+}
+const bool registered = (pc::RegisterStateReset(&ResetWindows), true);
 
 constexpr std::uint16_t kWindowCurrent = 11;
 constexpr std::size_t kMaxLine = 80;
@@ -73,9 +84,11 @@ void ScreenToBuffer(FarAddress source, FarAddress destination, std::uint16_t cou
     return;
   }
   for (std::uint16_t i = 0; i < count; ++i, source += 2, destination += 2) {
-    WaitForRetrace();
-    std::uint8_t ch = source[0], attr = source[1];
-    pc::EnableInterrupts();
+    std::uint8_t ch, attr;
+    GuardedCellAccess(true, [&] {
+      ch = source[0];
+      attr = source[1];
+    });
     destination[0] = ch;
     destination[1] = attr;
   }
@@ -88,10 +101,10 @@ void BufferToScreen(FarAddress source, FarAddress destination, std::uint16_t cou
   }
   for (std::uint16_t i = 0; i < count; ++i, source += 2, destination += 2) {
     std::uint8_t ch = source[0], attr = source[1];
-    WaitForRetrace();
-    destination[0] = ch;
-    destination[1] = attr;
-    pc::EnableInterrupts();
+    GuardedCellAccess(true, [&] {
+      destination[0] = ch;
+      destination[1] = attr;
+    });
   }
 }
 

@@ -1,3 +1,5 @@
+// The field editor and number entry: the unit's settings, editing keys per field kind, the
+// range checks and their pop-up messages.
 #include "toolkit/input.h"
 
 #include "platform/pc.h"
@@ -110,6 +112,15 @@ std::uint8_t ErrorPopup(std::uint8_t row, std::string_view message) {
   PopupMessage(1, row, ErrorFg, ErrorBg, line, key);
   return key;
 }
+
+// The settings as at program start, before the screen is known, and no field edited yet.
+void ResetInput() {
+  ResetInputDefaults();
+  ErrorFg = 12;
+  LastFieldKey = 0;
+  FieldLeftEmpty = false;
+}
+const bool registered = (pc::RegisterStateReset(&ResetInput), true);
 
 }  // namespace
 

@@ -1,3 +1,5 @@
+// Keyboard and mouse as one stream of 8-bit key codes: the BIOS key reads with their scan-code
+// tables, the mouse driver's buttons and movement, and the key hooks.
 #include "toolkit/keyboard.h"
 
 #include "platform/pc.h"
@@ -19,16 +21,38 @@ void Click() {
   pc::NoSound();
 }
 
-// Scan codes that map to 128 + scan code; the others above 0x7F are handled apart.
+// The BIOS scan codes that bound the runs of the tables below.
+constexpr std::uint8_t kScanShiftTab = 0x0F;
+constexpr std::uint8_t kScanAltQ = 0x10, kScanAltP = 0x19;  // the top letter row
+constexpr std::uint8_t kScanAltA = 0x1E, kScanAltL = 0x26;  // the middle letter row
+constexpr std::uint8_t kScanAltZ = 0x2C, kScanAltM = 0x32;  // the bottom letter row
+constexpr std::uint8_t kScanF1 = 0x3B, kScanF10 = 0x44;
+constexpr std::uint8_t kScanHome = 0x47, kScanPgUp = 0x49;  // Home, Up, PgUp
+constexpr std::uint8_t kScanLeft = 0x4B, kScanRight = 0x4D;
+constexpr std::uint8_t kScanEnd = 0x4F, kScanAlt8 = 0x7F;  // End .. Del, shifted F-keys, Alt-1..8
+constexpr std::uint8_t kScanAlt9 = 0x80, kScanAltF12 = 0x8C;  // Alt-9 .. F11, F12 and theirs
+
+struct ScanRun {
+  std::uint8_t first, last;
+};
+
+// Scan codes that map to 128 + scan code.
+constexpr ScanRun kFirstTable[] = {
+    {kScanShiftTab, kScanShiftTab}, {kScanAltQ, kScanAltP},   {kScanAltA, kScanAltL},
+    {kScanAltZ, kScanAltM},         {kScanF1, kScanF10},      {kScanHome, kScanPgUp},
+    {kScanLeft, kScanLeft},         {kScanRight, kScanRight}, {kScanEnd, kScanAlt8},
+};
+// Scan codes past 0x7F, which 128 + scan code cannot hold: they map to scan code + 6.
+constexpr ScanRun kSecondTable = {kScanAlt9, kScanAltF12};
+constexpr std::uint8_t kSecondTableShift = 6;
+
+bool InRun(const ScanRun& run, std::uint8_t s) { return s >= run.first && s <= run.last; }
+
 bool InFirstTable(std::uint8_t s) {
-  if (s == 0x0F) return true;
-  if (s >= 0x10 && s <= 0x19) return true;
-  if (s >= 0x1E && s <= 0x26) return true;
-  if (s >= 0x2C && s <= 0x32) return true;
-  if (s >= 0x3B && s <= 0x44) return true;
-  if (s >= 0x47 && s <= 0x49) return true;
-  if (s == 0x4B || s == 0x4D) return true;
-  return s >= 0x4F && s <= 0x7F;
+  for (const ScanRun& run : kFirstTable) {
+    if (InRun(run, s)) return true;
+  }
+  return false;
 }
 
 // A button held down: its code once, after a pause, with the presses counted so far forgotten.
@@ -47,6 +71,18 @@ std::uint8_t KeyClick = 0;
 std::uint8_t MousePresent = 0;
 std::int16_t MouseThresholdY = 0;
 std::int16_t MouseThresholdX = 0;
+
+namespace {
+// The unit's settings as at program start, before StartKeyboard.
+void ResetKeyboard() {
+  LastKeyExtended = 0;
+  MousePresent = 0;
+  MouseThresholdY = 0;
+  MouseThresholdX = 0;
+  ResetKeyHooks();
+}
+const bool registered = (pc::RegisterStateReset(&ResetKeyboard), true);
+}  // namespace
 
 bool DetectMouse() {
   if (!pc::MouseVectorInstalled()) return false;
@@ -137,8 +173,8 @@ std::uint8_t GetKey() {
         code = static_cast<std::uint8_t>(s + 128);
         break;
       }
-      if (s >= 0x80 && s <= 0x8C) {
-        code = static_cast<std::uint8_t>(s + 6);
+      if (InRun(kSecondTable, s)) {
+        code = static_cast<std::uint8_t>(s + kSecondTableShift);
         break;
       }
       // Any other extended key is dropped; the next read waits for a key directly.

@@ -1,3 +1,5 @@
+// Video detection and direct screen output: texts, attributes, centred lines, cleared areas and
+// boxes written into the screen's cells, each cell behind the retrace wait where needed.
 #include "toolkit/video.h"
 
 #include <cstdint>
@@ -19,8 +21,21 @@ constexpr std::uint8_t kDisplayInactive = 0x01;
 constexpr std::uint8_t kVerticalRetrace = 0x08;
 constexpr std::size_t kMaxLine = 80;
 
-// The segment the screen was found at; the far address alone cannot tell them apart here.
-std::uint16_t screenSegment = kColourSegment;
+struct VideoState {
+  // The segment the screen was found at; the far address alone cannot tell them apart here.
+  std::uint16_t screenSegment = kColourSegment;
+};
+VideoState video;
+
+// The settings as at program start, before DetectVideo.
+void ResetVideo() {
+  video = VideoState{};
+  ScreenBase = pc::VideoMemory(kColourSegment);
+  OutputTarget = ScreenBase;
+  SnowCheck = 0;
+  ColourScreen = 1;
+}
+const bool registered = (pc::RegisterStateReset(&ResetVideo), true);
 
 std::string_view Cut(std::string_view text, std::size_t n = kMaxLine) {
   return text.size() > n ? text.substr(0, n) : text;
@@ -40,9 +55,8 @@ Run ClipRun(FarAddress target, std::uint8_t width, std::uint8_t column, std::uin
   long start = (static_cast<long>(row) - 1) * width + (static_cast<long>(column) - 1);
   long low = 0;                                   // first cell index allowed
   long high = static_cast<long>(length) + start;  // one past the last cell index allowed
-  const std::uint8_t* video = pc::VideoMemory(screenSegment);
   auto t = reinterpret_cast<std::uintptr_t>(target);
-  auto v = reinterpret_cast<std::uintptr_t>(video);
+  auto v = reinterpret_cast<std::uintptr_t>(pc::VideoMemory(video.screenSegment));
   std::size_t bytes = pc::VideoMemoryBytes();
   if (t >= v && t < v + bytes) {
     long before = static_cast<long>(t - v);
@@ -91,15 +105,15 @@ bool HasEgaOrBetter() {
 
 void DetectVideo() {
   if (pc::GetVideoMode() == 7) {
-    screenSegment = kMonoSegment;
+    video.screenSegment = kMonoSegment;
     SnowCheck = 0;
     ColourScreen = 0;
   } else {
-    screenSegment = kColourSegment;
+    video.screenSegment = kColourSegment;
     SnowCheck = HasEgaOrBetter() ? 0 : 1;
     ColourScreen = 1;
   }
-  ScreenBase = pc::VideoMemory(screenSegment);
+  ScreenBase = pc::VideoMemory(video.screenSegment);
   OutputTarget = ScreenBase;
 }
 
@@ -109,15 +123,10 @@ void PutText(FarAddress target, std::uint8_t width, std::uint8_t column, std::ui
   std::uint8_t* cell = run.first;
   for (std::size_t i = 0; i < run.count; ++i, cell += 2) {
     auto ch = static_cast<std::uint8_t>(text[run.skip + i]);
-    if (SnowCheck & 1) {
-      WaitForRetrace();
+    GuardedCellAccess(SnowCheck & 1, [&] {
       cell[0] = ch;
       cell[1] = attribute;
-      pc::EnableInterrupts();
-    } else {
-      cell[0] = ch;
-      cell[1] = attribute;
-    }
+    });
   }
 }
 
@@ -127,13 +136,7 @@ void PutChars(FarAddress target, std::uint8_t width, std::uint8_t column, std::u
   std::uint8_t* cell = run.first;
   for (std::size_t i = 0; i < run.count; ++i, cell += 2) {
     auto ch = static_cast<std::uint8_t>(text[run.skip + i]);
-    if (SnowCheck & 1) {
-      WaitForRetrace();
-      cell[0] = ch;
-      pc::EnableInterrupts();
-    } else {
-      cell[0] = ch;
-    }
+    GuardedCellAccess(SnowCheck & 1, [&] { cell[0] = ch; });
   }
 }
 
@@ -142,13 +145,7 @@ void PutAttrs(FarAddress target, std::uint8_t width, std::uint8_t column, std::u
   Run run = ClipRun(target, width, column, row, count);
   std::uint8_t* cell = run.first;
   for (std::size_t i = 0; i < run.count; ++i, cell += 2) {
-    if (SnowCheck == 1) {
-      WaitForRetrace();
-      cell[1] = attribute;
-      pc::EnableInterrupts();
-    } else {
-      cell[1] = attribute;
-    }
+    GuardedCellAccess(SnowCheck == 1, [&] { cell[1] = attribute; });
   }
 }
 

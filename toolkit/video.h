@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/pc.h"
 #include "platform/text.h"
 
 // A far address of a cell array; the screen's is ScreenBase.
@@ -42,5 +43,19 @@ void DrawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16
 String CentreText(std::string_view text, std::uint8_t width, char fill);
 Text<11> LongToText(std::int32_t value);
 
-// The retrace wait around one access of video memory when SnowCheck is set.
+// The retrace wait around one access of video memory when SnowCheck is set: returns with
+// interrupts disabled, which the access's end enables again.
 void WaitForRetrace();
+
+// One access of video memory, behind the retrace wait with interrupts off when `guarded` (the
+// caller's test of SnowCheck), directly otherwise.
+template <typename Access>
+void GuardedCellAccess(bool guarded, Access access) {
+  if (!guarded) {
+    access();
+    return;
+  }
+  WaitForRetrace();
+  access();
+  pc::EnableInterrupts();
+}

@@ -209,7 +209,7 @@ void Present(const Frame& frame, ShownState& shown, std::string& out) {
     MoveTo(shown, frame.cells, column, row, out);
   }
   if (visible != shown.visible) {
-    out += visible ? "\x1b[?25h" : "\x1b[?25l";
+    AppendDecMode(out, kDecCursorVisible, visible != 0);
     shown.visible = visible;
   }
   if (visible && frame.cursorStyles && style != shown.shape) {
@@ -218,6 +218,22 @@ void Present(const Frame& frame, ShownState& shown, std::string& out) {
     out += " q";
     shown.shape = style;
   }
+}
+
+void AppendDecMode(std::string& out, DecMode mode, bool on) {
+  out += "\x1b[?";
+  AppendNumber(out, mode);
+  out.push_back(on ? 'h' : 'l');
+}
+
+void AppendMouseReporting(std::string& out, bool on) {
+  constexpr int n = sizeof kMouseModes / sizeof kMouseModes[0];
+  for (int i = 0; i < n; ++i) AppendDecMode(out, kMouseModes[on ? i : n - 1 - i], on);
+}
+
+void AppendRestoreLook(std::string& out) {
+  out += "\x1b[0m";
+  AppendDecMode(out, kDecCursorVisible, true);
 }
 
 int PromptRow(const Frame& frame) {
@@ -248,7 +264,7 @@ void AppendLeave(const Frame& frame, ShownState& shown, std::string& out) {
       shown.known = false;
     }
   }
-  out += "\x1b[?25h";
+  AppendDecMode(out, kDecCursorVisible, true);
   if (frame.cursorStyles) out += kDefaultCursorStyle;
   shown.visible = 1;
   shown.shape = -1;

@@ -51,11 +51,20 @@ int PromptRow(const Frame& frame);
 // the terminal's own shape.
 void AppendLeave(const Frame& frame, ShownState& shown, std::string& out);
 
-// Mouse reporting on and off (button and motion events, SGR form).
-constexpr const char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
-constexpr const char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
+// The DEC private modes the machine sets (CSI ? n h on, CSI ? n l off).
+enum DecMode : int {
+  kDecCursorVisible = 25,
+  kDecMouseButtons = 1000,    // report presses and releases
+  kDecMouseAnyMotion = 1003,  // and every movement, button held or not
+  kDecMouseSgr = 1006,        // in the SGR form, which has no limit of 223 columns
+};
+// Mouse reporting, switched on in this order and off in the reverse one.
+constexpr DecMode kMouseModes[] = {kDecMouseButtons, kDecMouseAnyMotion, kDecMouseSgr};
+
+void AppendDecMode(std::string& out, DecMode mode, bool on);
+void AppendMouseReporting(std::string& out, bool on);
 // What any way out must send: colours reset, cursor shown (in the terminal's default shape).
-constexpr const char kRestoreLook[] = "\x1b[0m\x1b[?25h";
+void AppendRestoreLook(std::string& out);
 constexpr const char kDefaultCursorStyle[] = "\x1b[0 q";
 
 }  // namespace pc::term

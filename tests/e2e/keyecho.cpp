@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "platform/pc.h"
-#include "platform/terminal.h"
+#include "platform/start.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/startup.h"
 
 int main(int argc, char** argv) {
-  pc::StartTerminalMachine(argc, argv);
+  pc::StartMachine(argc, argv);
   StartToolkit();
   pc::ConsoleWriteLine("keyecho ready");
   for (;;) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "generator/bulletin_files.h"
+#include "generator/speed_tally.h"
 #include "platform/pc.h"
 #include "platform/scripted.h"
 
@@ -52,21 +53,37 @@ TEST(CallerRow, FixedWidthTexts) {
     std::string logOn;
     std::string location = "SomeWhere                ";
   } cases[] = {
-      {"line 0", {.line = 0}, "0   ", "User Name                ", "00:46"},
-      {"line 255", {.line = 255}, "255 ", "User Name                ", "00:46"},
-      {"30-character name",
-       {.name = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcd"},
-       "1   ",
-       "ABCDEFGHIJKLMNOPQRSTUVWXY",
-       "00:46"},
-      {"empty name", {.name = ""}, "1   ", std::string(25, ' '), "00:46"},
-      {"4-character time", {.logOn = "9:05"}, "1   ", "User Name                ", "9:05"},
-      {"control bytes become spaces",
-       {.name = "A\x1b[2J\x7f\xff", .location = "\r\nX", .logOn = "\a\t:46"},
-       "1   ",
-       "A [2J\x7f\xff" + std::string(18, ' '),
-       "  :46",
-       "  X" + std::string(22, ' ')},
+      {.what = "line 0",
+       .caller = {.line = 0},
+       .line = "0   ",
+       .name = "User Name                ",
+       .logOn = "00:46"},
+      {.what = "line 255",
+       .caller = {.line = 255},
+       .line = "255 ",
+       .name = "User Name                ",
+       .logOn = "00:46"},
+      {.what = "30-character name",
+       .caller = {.name = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcd"},
+       .line = "1   ",
+       .name = "ABCDEFGHIJKLMNOPQRSTUVWXY",
+       .logOn = "00:46"},
+      {.what = "empty name",
+       .caller = {.name = ""},
+       .line = "1   ",
+       .name = std::string(25, ' '),
+       .logOn = "00:46"},
+      {.what = "4-character time",
+       .caller = {.logOn = "9:05"},
+       .line = "1   ",
+       .name = "User Name                ",
+       .logOn = "9:05"},
+      {.what = "control bytes become spaces",
+       .caller = {.name = "A\x1b[2J\x7f\xff", .location = "\r\nX", .logOn = "\a\t:46"},
+       .line = "1   ",
+       .name = "A [2J\x7f\xff" + std::string(18, ' '),
+       .logOn = "  :46",
+       .location = "  X" + std::string(22, ' ')},
   };
   for (const auto& c : cases) {
     CallerRow row = MakeCallerRow(AsRecord(Record(c.caller)));

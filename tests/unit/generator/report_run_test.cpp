@@ -131,46 +131,83 @@ constexpr int kProbeCreations = 1;
 TEST(ReportRun, InputOutputFailuresEndWithTheRunTimeReportAndKeepTheOldReports) {
   const std::string config = std::string(kDefaultConfig);
   const FaultCase cases[] = {
-      {"QUORL.CFG of 17 bytes",
-       [&](Bbs& b) { WriteFile(b.bin + "/QUORL.CFG", config.substr(0, 17)); }, nullptr, 100, 1},
-      {"QUORL.CFG gone between its check and the read", nullptr,
-       [] { pc::script::FailFileOp(pc::FileOp::Open, "QUORL.CFG", pc::kFileNotFound, 1); }, 2, 1},
-      {"caller file cut inside its third record",
-       [](Bbs& b) {
-         WriteFile(b.bbs + "/lastcall.bbs",
-                   ReadFile(b.bbs + "/lastcall.bbs") + std::string(50, 'x'));
-       },
-       nullptr, 100, 2},
-      {"lastcall.bbs gone between its check and the read", nullptr,
-       [] { pc::script::FailFileOp(pc::FileOp::Open, "lastcall.bbs", pc::kFileNotFound, 1); }, 2,
-       1},
-      {"ANSI report refused", nullptr,
-       [] {
-         pc::script::FailFileOp(pc::FileOp::CreateNew, "/out/", pc::kAccessDenied, kProbeCreations);
-       },
-       5, 1},
-      {"plain report refused after the ANSI one was begun", nullptr,
-       [] {
-         pc::script::FailFileOp(pc::FileOp::CreateNew, "/out/", pc::kAccessDenied,
-                                kProbeCreations + 1);
-       },
-       5, 1},
-      {"a read-only plain report is not replaced",
-       [](Bbs& b) {
-         WriteFile(b.out + "/lc.ASC", "read-only plain bulletin\r\n");
-         MakeReadOnly(b.out + "/lc.ASC");
-       },
-       nullptr, 5, 1},
-      {"disk full at once", nullptr, [] { pc::script::SetDiskFree(0); }, 101, -1},
-      {"disk full part way", nullptr, [] { pc::script::SetDiskFree(700); }, 101, -1},
-      {"read-only file system", nullptr,
-       [] {
-         pc::script::FailFileOp(pc::FileOp::CreateNew, "/out/", pc::kWriteProtected,
-                                kProbeCreations);
-       },
-       150, 1},
-      {"write-protected on writing", nullptr,
-       [] { pc::script::FailFileOp(pc::FileOp::Write, "/out/", pc::kWriteProtected); }, 150, -1},
+      {.what = "QUORL.CFG of 17 bytes",
+       .arrange = [&](Bbs& b) { WriteFile(b.bin + "/QUORL.CFG", config.substr(0, 17)); },
+       .inject = nullptr,
+       .error = 100,
+       .statusLines = 1},
+      {.what = "QUORL.CFG gone between its check and the read",
+       .arrange = nullptr,
+       .inject =
+           [] { pc::script::FailFileOp(pc::FileOp::Open, "QUORL.CFG", pc::kFileNotFound, 1); },
+       .error = 2,
+       .statusLines = 1},
+      {.what = "caller file cut inside its third record",
+       .arrange =
+           [](Bbs& b) {
+             WriteFile(b.bbs + "/lastcall.bbs",
+                       ReadFile(b.bbs + "/lastcall.bbs") + std::string(50, 'x'));
+           },
+       .inject = nullptr,
+       .error = 100,
+       .statusLines = 2},
+      {.what = "lastcall.bbs gone between its check and the read",
+       .arrange = nullptr,
+       .inject =
+           [] { pc::script::FailFileOp(pc::FileOp::Open, "lastcall.bbs", pc::kFileNotFound, 1); },
+       .error = 2,
+       .statusLines = 1},
+      {.what = "ANSI report refused",
+       .arrange = nullptr,
+       .inject =
+           [] {
+             pc::script::FailFileOp(pc::FileOp::CreateNew, "/out/", pc::kAccessDenied,
+                                    kProbeCreations);
+           },
+       .error = 5,
+       .statusLines = 1},
+      {.what = "plain report refused after the ANSI one was begun",
+       .arrange = nullptr,
+       .inject =
+           [] {
+             pc::script::FailFileOp(pc::FileOp::CreateNew, "/out/", pc::kAccessDenied,
+                                    kProbeCreations + 1);
+           },
+       .error = 5,
+       .statusLines = 1},
+      {.what = "a read-only plain report is not replaced",
+       .arrange =
+           [](Bbs& b) {
+             WriteFile(b.out + "/lc.ASC", "read-only plain bulletin\r\n");
+             MakeReadOnly(b.out + "/lc.ASC");
+           },
+       .inject = nullptr,
+       .error = 5,
+       .statusLines = 1},
+      {.what = "disk full at once",
+       .arrange = nullptr,
+       .inject = [] { pc::script::SetDiskFree(0); },
+       .error = 101,
+       .statusLines = -1},
+      {.what = "disk full part way",
+       .arrange = nullptr,
+       .inject = [] { pc::script::SetDiskFree(700); },
+       .error = 101,
+       .statusLines = -1},
+      {.what = "read-only file system",
+       .arrange = nullptr,
+       .inject =
+           [] {
+             pc::script::FailFileOp(pc::FileOp::CreateNew, "/out/", pc::kWriteProtected,
+                                    kProbeCreations);
+           },
+       .error = 150,
+       .statusLines = 1},
+      {.what = "write-protected on writing",
+       .arrange = nullptr,
+       .inject = [] { pc::script::FailFileOp(pc::FileOp::Write, "/out/", pc::kWriteProtected); },
+       .error = 150,
+       .statusLines = -1},
   };
   for (const FaultCase& c : cases) {
     for (bool oldReports : {true, false}) {

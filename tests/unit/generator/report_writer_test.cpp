@@ -9,6 +9,7 @@
 
 #include "generator/ansi_colour.h"
 #include "generator/bulletin_files.h"
+#include "generator/report_run.h"
 #include "platform/pc.h"
 #include "platform/scripted.h"
 
@@ -66,6 +67,9 @@ Row MakeRow(const std::string& line, const std::string& name, const std::string&
            logOn + " ", logOff + kLineEnd}};
 }
 
+// The writer under test, as the report run owns one for the program's length.
+ReportWriter writer;
+
 struct Output {
   int exitCode = -1;
   std::string ansi;
@@ -74,7 +78,10 @@ struct Output {
 
 class ReportWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override { pc::script::Reset(); }
+  void SetUp() override {
+    pc::script::Reset();
+    ResetReportWriter(writer);
+  }
 
   // The whole report run over these records, in the current directory, base path "Q".
   Output Generate(const std::string& records,
@@ -83,15 +90,11 @@ class ReportWriterTest : public ::testing::Test {
     ResetAnsiColour();
     Output out;
     out.exitCode = pc::script::Run([&] {
-      ReportWriter& writer = Reports();
-      CreateReports(writer, "Q");
-      WriteReportHeader(writer, colours, "1.0");
-      CallerFile file;
-      OpenCallerFile(file, "lastcall.bbs");
+      static CallerFile file;
       SpeedTally tally{};
-      RunCallerLoop(file, tally, writer, colours);
-      WriteReportStatistics(writer, tally, colours);
-      CloseReports(writer);
+      WriteBulletin(
+          writer, file, tally,
+          {.basePath = "Q", .callerPath = "lastcall.bbs", .version = "1.0", .colours = colours});
     });
     pc::CloseAllFiles();
     out.ansi = ReadFile("Q.ANS");
@@ -197,18 +200,18 @@ TEST_F(ReportWriterTest, ConfiguredColoursIncludingUnknownCodes) {
   } cases[] = {
       // 99 first: nothing configured yet, so the title's yellow is repeated; -3 and 100 repeat
       // whatever the switch before them chose.
-      {"odd values",
-       {99, 0, 20, -3, 15, 100, 7, -3, 20},
-       AnsiHeader(kYellow, kBlackBlack, kBlackBlack),
-       {kBlinkingRed, kBlinkingRed, kWhite, kWhite, kGrey, kGrey},
-       kGrey,
-       kBlinkingRed},
-      {"all fifteen",
-       {15, 15, 15, 15, 15, 15, 15, 15, 15},
-       AnsiHeader(kWhite, kWhite, kWhite),
-       {kWhite, kWhite, kWhite, kWhite, kWhite, kWhite},
-       kWhite,
-       kWhite},
+      {.what = "odd values",
+       .colours = {99, 0, 20, -3, 15, 100, 7, -3, 20},
+       .header = AnsiHeader(kYellow, kBlackBlack, kBlackBlack),
+       .rowSwitches = {kBlinkingRed, kBlinkingRed, kWhite, kWhite, kGrey, kGrey},
+       .countSwitch = kGrey,
+       .totalSwitch = kBlinkingRed},
+      {.what = "all fifteen",
+       .colours = {15, 15, 15, 15, 15, 15, 15, 15, 15},
+       .header = AnsiHeader(kWhite, kWhite, kWhite),
+       .rowSwitches = {kWhite, kWhite, kWhite, kWhite, kWhite, kWhite},
+       .countSwitch = kWhite,
+       .totalSwitch = kWhite},
   };
   for (const Case& c : cases) {
     Output out = Generate(Record({}), c.colours);
@@ -255,7 +258,6 @@ TEST_F(ReportWriterTest, LargeCountsWrittenInFull) {
   tally.counts[16] = 7;
   tally.total = 1234567;
   EXPECT_EQ(pc::script::Run([&] {
-              ReportWriter& writer = Reports();
               CreateReports(writer, "Q");
               WriteReportStatistics(writer, tally, kDefaultReportColours);
               CloseReports(writer);
@@ -318,33 +320,50 @@ TEST_F(ReportWriterTest, FailedRunKeepsYesterdaysBulletin) {
     int exitCode;
     const char* screen;
   } cases[] = {
-      {"disk full in the ANSI report", tenCallers,
-       [] { pc::script::SetDiskFree(static_cast<long long>(ansiBytes / 2)); }, 101,
-       "Runtime error 101 at WriteReport."},
-      {"disk full in the plain report", tenCallers,
-       [] { pc::script::SetDiskFree(static_cast<long long>(ansiBytes + plainBytes - 1)); }, 101,
-       "Runtime error 101 at WriteReport."},
-      {"second report refused", tenCallers,
-       [] { pc::script::FailFileOp(pc::FileOp::CreateNew, "Q.ASC", pc::kAccessDenied); }, 5,
-       "Runtime error 005 at CreateReports."},
-      {"write-protected", tenCallers,
-       [] { pc::script::FailFileOp(pc::FileOp::CreateNew, "Q.ANS", pc::kWriteProtected); }, 150,
-       "Runtime error 150 at CreateReports."},
-      {"first rename refused", tenCallers,
-       [] { pc::script::FailFileOp(pc::FileOp::Rename, "Q.ANS", pc::kAccessDenied); }, 5,
-       "Runtime error 005 at CloseReports."},
+      {.what = "disk full in the ANSI report",
+       .records = tenCallers,
+       .fault = [] { pc::script::SetDiskFree(static_cast<long long>(ansiBytes / 2)); },
+       .exitCode = 101,
+       .screen = "Runtime error 101 at WriteReport."},
+      {.what = "disk full in the plain report",
+       .records = tenCallers,
+       .fault = [] { pc::script::SetDiskFree(static_cast<long long>(ansiBytes + plainBytes - 1)); },
+       .exitCode = 101,
+       .screen = "Runtime error 101 at WriteReport."},
+      {.what = "second report refused",
+       .records = tenCallers,
+       .fault = [] { pc::script::FailFileOp(pc::FileOp::CreateNew, "Q.ASC", pc::kAccessDenied); },
+       .exitCode = 5,
+       .screen = "Runtime error 005 at CreateReports."},
+      {.what = "write-protected",
+       .records = tenCallers,
+       .fault = [] { pc::script::FailFileOp(pc::FileOp::CreateNew, "Q.ANS", pc::kWriteProtected); },
+       .exitCode = 150,
+       .screen = "Runtime error 150 at CreateReports."},
+      {.what = "first rename refused",
+       .records = tenCallers,
+       .fault = [] { pc::script::FailFileOp(pc::FileOp::Rename, "Q.ANS", pc::kAccessDenied); },
+       .exitCode = 5,
+       .screen = "Runtime error 005 at CloseReports."},
       // A full disk that shows only when the file is closed (as on a network drive): the ANSI
       // report must not be in place already.
-      {"plain report's close fails", tenCallers,
-       [] { pc::script::FailFileOp(pc::FileOp::Close, "Q.ASC", pc::kDiskWriteError); }, 101,
-       "Runtime error 101 at CloseReports."},
+      {.what = "plain report's close fails",
+       .records = tenCallers,
+       .fault = [] { pc::script::FailFileOp(pc::FileOp::Close, "Q.ASC", pc::kDiskWriteError); },
+       .exitCode = 101,
+       .screen = "Runtime error 101 at CloseReports."},
       // The ANSI report is in place already when the plain one's rename fails: it gets its
       // previous content back.
-      {"second rename refused", tenCallers,
-       [] { pc::script::FailFileOp(pc::FileOp::Rename, "Q.ASC", pc::kAccessDenied); }, 5,
-       "Runtime error 005 at CloseReports."},
-      {"truncated caller file", tenCallers + "partial", [] {}, 100,
-       "Runtime error 100 at ReadNextCaller."},
+      {.what = "second rename refused",
+       .records = tenCallers,
+       .fault = [] { pc::script::FailFileOp(pc::FileOp::Rename, "Q.ASC", pc::kAccessDenied); },
+       .exitCode = 5,
+       .screen = "Runtime error 005 at CloseReports."},
+      {.what = "truncated caller file",
+       .records = tenCallers + "partial",
+       .fault = [] {},
+       .exitCode = 100,
+       .screen = "Runtime error 100 at ReadNextCaller."},
   };
   for (const Case& c : cases) {
     pc::script::Reset();

@@ -131,7 +131,8 @@ TEST(Cursor, ShapesFollowTheScreenType) {
   struct Case {
     std::uint8_t mode;
     std::uint8_t halfTop, halfBottom, underTop, underBottom;
-  } cases[] = {{7, 8, 13, 12, 13}, {3, 4, 7, 6, 7}};
+  } cases[] = {{.mode = 7, .halfTop = 8, .halfBottom = 13, .underTop = 12, .underBottom = 13},
+               {.mode = 3, .halfTop = 4, .halfBottom = 7, .underTop = 6, .underBottom = 7}};
   for (const Case& c : cases) {
     ps::Settings s;
     s.videoMode = c.mode;

@@ -17,11 +17,48 @@ TEST(DetectVideo, ModeAndAdapterDecideBaseSnowAndColour) {
     std::uint8_t snow, colour, errorFg;
     int modeSets;
   } cases[] = {
-      {7, ps::Adapter::Cga, 0, 0, 15, 0},  // monochrome, whatever answers
-      {7, ps::Adapter::Vga, 0, 0, 15, 0},    {3, ps::Adapter::Vga, 0, 1, 12, 0},
-      {3, ps::Adapter::Ega, 0, 1, 12, 0},    {3, ps::Adapter::Cga, 1, 1, 12, 0},
-      {2, ps::Adapter::Cga, 1, 1, 12, 0},     // a colour text mode too
-      {0x12, ps::Adapter::Vga, 0, 1, 12, 1},  // graphics: switched to mode 3 first
+      {.mode = 7,
+       .adapter = ps::Adapter::Cga,
+       .snow = 0,
+       .colour = 0,
+       .errorFg = 15,
+       .modeSets = 0},  // monochrome, whatever answers
+      {.mode = 7,
+       .adapter = ps::Adapter::Vga,
+       .snow = 0,
+       .colour = 0,
+       .errorFg = 15,
+       .modeSets = 0},
+      {.mode = 3,
+       .adapter = ps::Adapter::Vga,
+       .snow = 0,
+       .colour = 1,
+       .errorFg = 12,
+       .modeSets = 0},
+      {.mode = 3,
+       .adapter = ps::Adapter::Ega,
+       .snow = 0,
+       .colour = 1,
+       .errorFg = 12,
+       .modeSets = 0},
+      {.mode = 3,
+       .adapter = ps::Adapter::Cga,
+       .snow = 1,
+       .colour = 1,
+       .errorFg = 12,
+       .modeSets = 0},
+      {.mode = 2,
+       .adapter = ps::Adapter::Cga,
+       .snow = 1,
+       .colour = 1,
+       .errorFg = 12,
+       .modeSets = 0},  // a colour text mode too
+      {.mode = 0x12,
+       .adapter = ps::Adapter::Vga,
+       .snow = 0,
+       .colour = 1,
+       .errorFg = 12,
+       .modeSets = 1},  // graphics: switched to mode 3 first
   };
   for (const Case& c : cases) {
     ps::Settings s;

@@ -1,0 +1,34 @@
+// The generator's console line shapes, written through the run-time's console output.
+#include "generator/status_lines.h"
+
+#include "generator/text_ops.h"
+#include "platform/pc.h"
+
+void StatusPiece(std::uint8_t colour, std::string_view text) {
+  pc::ConsoleTextColour(colour);
+  pc::ConsoleWrite(text);
+}
+
+void StatusLine(std::string_view text) {
+  StatusPiece(kStatusLightRed, kStatusBullet);
+  StatusPiece(kStatusWhite, text);
+  pc::ConsoleWriteLine();
+}
+
+void ItemStatusLine(std::string_view label, std::string_view item, bool lineEnd) {
+  StatusPiece(kStatusLightRed, kStatusBullet);
+  StatusPiece(kStatusWhite, label);
+  StatusPiece(kStatusLightGrey, UpperCase(item));
+  StatusPiece(kStatusWhite, "]");
+  if (lineEnd) {
+    pc::ConsoleWriteLine();
+    pc::ConsoleWriteLine();
+  }
+}
+
+void ErrorHeadline(std::string_view text) {
+  StatusPiece(kStatusWhite, kStatusBullet);
+  StatusPiece(kStatusLightRed, text);
+  pc::ConsoleWriteLine();
+  pc::ConsoleWriteLine();
+}

@@ -1,0 +1,21 @@
+// The three shapes of the generator's console lines (status line, item status line, error
+// headline), their pieces and colours: every message of the driver and the report run takes one.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+constexpr std::uint8_t kStatusLightGrey = 7;
+constexpr std::uint8_t kStatusLightRed = 12;
+constexpr std::uint8_t kStatusWhite = 15;
+constexpr std::string_view kStatusBullet = "\xFE ";
+
+// One piece of a line: the colour, then the text at the cursor.
+void StatusPiece(std::uint8_t colour, std::string_view text);
+// "■ " in light red, then the text in white and a line end.
+void StatusLine(std::string_view text);
+// "■ " in light red, the label in white, the item upper-cased in light grey, "]" in white; then
+// a line end and an empty line when `lineEnd` is set, nothing otherwise.
+void ItemStatusLine(std::string_view label, std::string_view item, bool lineEnd = true);
+// "■ " in white, the text in light red, a line end and an empty line.
+void ErrorHeadline(std::string_view text);

@@ -1,0 +1,48 @@
+// The narrow interface between the DOS-style file layer (dos_files.cpp: handles, DOS rules, the
+// fault hook, name matching) and the host's file system, which one small file per OS implements
+// (file_system_posix.cpp). Paths are NUL-terminated, as the host takes them; every call returns
+// 0 or a DOS error number, a missing name as 2 (the layer above tells 2 from 3 by the path).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pc::fs {
+
+using NativeFile = std::intptr_t;  // the host's descriptor or handle
+constexpr NativeFile kNoNativeFile = -1;
+
+// What a name or an open file is. `readOnly`: DOS's read-only attribute as the host shows it.
+struct NameInfo {
+  bool exists = false;
+  bool directory = false;
+  bool readOnly = false;
+};
+// 0 with exists false when there is no such name; `followLinks` false looks at a link itself.
+std::uint16_t Inspect(const char* path, bool followLinks, NameInfo& info);
+std::uint16_t InspectOpen(NativeFile file, NameInfo& info);
+
+enum class Creation {
+  CreateOrTruncate,
+  CreateNew,     // 80 when the name exists
+  OpenExisting,  // for reading and writing
+};
+std::uint16_t Open(const char* path, Creation how, NativeFile& file);
+// The descriptor is gone afterwards, whatever the answer.
+std::uint16_t Close(NativeFile file);
+// Up to `count` bytes; fewer only at the end of the file. `got` counts what came, error or not.
+std::uint16_t Read(NativeFile file, void* buffer, std::size_t count, std::size_t& got);
+// Every byte, or 101 for a full disk; `written` counts what went out, error or not.
+std::uint16_t Write(NativeFile file, const void* buffer, std::size_t count, std::size_t& written);
+std::uint16_t Size(NativeFile file, std::uint64_t& size);
+std::uint16_t Position(NativeFile file, std::uint64_t& position);
+
+std::uint16_t Remove(const char* path);
+std::uint16_t Rename(const char* from, const char* to);  // replaces `to` in one step
+std::uint16_t Link(const char* existing, const char* newName);
+
+// Calls `visit` with each name in `directory`; false when it cannot be read.
+using NameVisitor = void (*)(const char* name, void* context);
+bool ListDirectory(const char* directory, NameVisitor visit, void* context);
+
+}  // namespace pc::fs

@@ -1,0 +1,175 @@
+// The host's file system on POSIX, for the DOS-style file layer: open(2) and its kin, errno as
+// DOS error numbers, and the read-only attribute read from the write permission bits (so that
+// it holds for root too).
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/file_system.h"
+#include "platform/pc.h"
+
+namespace pc::fs {
+namespace {
+
+constexpr std::uint16_t kNotSameDevice = 17;
+
+std::uint16_t DosErrorFor(int error) {
+  switch (error) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+      return kAccessDenied;
+    case EEXIST:
+      return kFileExists;
+    case EBADF:
+      return kInvalidHandle;
+    case EROFS:
+      return kWriteProtected;
+    case EIO:
+      return kDriveNotReady;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskWriteError;
+    case EXDEV:
+      return kNotSameDevice;
+    default:
+      return kAccessDenied;
+  }
+}
+
+int Fd(NativeFile file) { return static_cast<int>(file); }
+
+void Describe(const struct stat& st, NameInfo& info) {
+  info.exists = true;
+  info.directory = S_ISDIR(st.st_mode);
+  info.readOnly = (st.st_mode & 0222) == 0;
+}
+
+}  // namespace
+
+std::uint16_t Inspect(const char* path, bool followLinks, NameInfo& info) {
+  info = NameInfo{};
+  struct stat st;
+  if ((followLinks ? ::stat(path, &st) : ::lstat(path, &st)) != 0) {
+    if (errno == ENOENT) return kOk;
+    return DosErrorFor(errno);
+  }
+  Describe(st, info);
+  return kOk;
+}
+
+std::uint16_t InspectOpen(NativeFile file, NameInfo& info) {
+  info = NameInfo{};
+  struct stat st;
+  if (::fstat(Fd(file), &st) != 0) return DosErrorFor(errno);
+  Describe(st, info);
+  return kOk;
+}
+
+std::uint16_t Open(const char* path, Creation how, NativeFile& file) {
+  file = kNoNativeFile;
+  int flags = O_RDWR | O_CLOEXEC | O_NOCTTY;
+  if (how == Creation::CreateOrTruncate) flags |= O_CREAT | O_TRUNC;
+  if (how == Creation::CreateNew) flags |= O_CREAT | O_EXCL;
+  int fd;
+  do {
+    fd = ::open(path, flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return DosErrorFor(errno);
+  file = fd;
+  return kOk;
+}
+
+std::uint16_t Close(NativeFile file) {
+  // After EINTR the descriptor is gone on Linux and nothing was lost.
+  if (::close(Fd(file)) != 0 && errno != EINTR) return DosErrorFor(errno);
+  return kOk;
+}
+
+std::uint16_t Read(NativeFile file, void* buffer, std::size_t count, std::size_t& got) {
+  got = 0;
+  auto* bytes = static_cast<std::uint8_t*>(buffer);
+  while (got < count) {
+    ssize_t n = ::read(Fd(file), bytes + got, count - got);
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      break;  // end of file: fewer bytes, no error
+    } else if (errno != EINTR) {
+      return DosErrorFor(errno);
+    }
+  }
+  return kOk;
+}
+
+std::uint16_t Write(NativeFile file, const void* buffer, std::size_t count, std::size_t& written) {
+  written = 0;
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+  while (written < count) {
+    ssize_t n = ::write(Fd(file), bytes + written, count - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      return kDiskWriteError;
+    } else if (errno != EINTR) {
+      return DosErrorFor(errno);  // a full disk is 101 there too
+    }
+  }
+  return kOk;
+}
+
+std::uint16_t Size(NativeFile file, std::uint64_t& size) {
+  size = 0;
+  struct stat st;
+  if (::fstat(Fd(file), &st) != 0) return DosErrorFor(errno);
+  size = static_cast<std::uint64_t>(st.st_size);
+  return kOk;
+}
+
+std::uint16_t Position(NativeFile file, std::uint64_t& position) {
+  position = 0;
+  off_t at = ::lseek(Fd(file), 0, SEEK_CUR);
+  if (at < 0) return DosErrorFor(errno);
+  position = static_cast<std::uint64_t>(at);
+  return kOk;
+}
+
+std::uint16_t Remove(const char* path) {
+  if (::unlink(path) != 0) return DosErrorFor(errno);
+  return kOk;
+}
+
+std::uint16_t Rename(const char* from, const char* to) {
+  if (std::rename(from, to) != 0) return DosErrorFor(errno);
+  return kOk;
+}
+
+std::uint16_t Link(const char* existing, const char* newName) {
+  if (::link(existing, newName) != 0) return DosErrorFor(errno);
+  return kOk;
+}
+
+bool ListDirectory(const char* directory, NameVisitor visit, void* context) {
+  DIR* dir = ::opendir(directory);
+  if (dir == nullptr) return false;
+  while (const dirent* entry = ::readdir(dir)) visit(entry->d_name, context);
+  ::closedir(dir);
+  return true;
+}
+
+}  // namespace pc::fs

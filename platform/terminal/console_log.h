@@ -1,0 +1,27 @@
+// The console without a terminal (cron, a BBS event, a pipe): the text the program writes to
+// its console, as plain UTF-8 lines on standard output for a log.
+#pragma once
+
+#include <csignal>
+#include <string_view>
+
+namespace pc::term {
+
+// A fixed buffer, so that a signal handler can still write what it holds when the program is
+// killed.
+struct ConsoleLog {
+  char buffer[16384];
+  volatile std::sig_atomic_t length = 0;
+  bool lineOpen = false;  // the log's last line has no line end yet
+};
+extern ConsoleLog consoleLog;
+void ResetConsoleLog();
+
+// Console text (code page 437, teletype controls) added to the log.
+void LogConsoleText(std::string_view text);
+// Async-signal-safe: writes what the buffer holds.
+void FlushConsoleLog();
+// The end of the program: a line it left open (a failed check) still ends, then all is written.
+void EndConsoleLog();
+
+}  // namespace pc::term

@@ -1,0 +1,130 @@
+// The key pump: reads what the terminal sent, feeds it to the decoder byte by byte, and queues
+// the keys, applies the mouse reports and raises Ctrl-C as they come; times out incomplete
+// sequences by the clock.
+#include "platform/terminal/key_pump.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/machine.h"
+#include "platform/terminal/terminal.h"
+
+namespace pc::term {
+namespace {
+
+struct TerminalKeyInput final : KeyInput {
+  int Wait(int timeoutMs) override {
+    pollfd p{kIn, POLLIN, 0};
+    return poll(&p, 1, timeoutMs);
+  }
+  long Read(std::uint8_t* buffer, unsigned size) override {
+    ssize_t n = read(kIn, buffer, size);
+    if (n < 0) return errno == EINTR || errno == EAGAIN ? -1 : 0;
+    return static_cast<long>(n);
+  }
+  std::uint64_t NowMs() override {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
+           static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+  }
+};
+
+TerminalKeyInput terminalInput;
+
+void PushKey(KeyPump& pump, std::uint8_t b) {
+  if (pump.keyCount >= sizeof pump.keys) return;
+  pump.keys[(pump.keyHead + pump.keyCount++) % sizeof pump.keys] = b;
+}
+
+void Take(KeyPump& pump, const Decoded& d) {
+  switch (d.kind) {
+    case Decoded::Key:
+      if (d.ch != 0) {
+        PushKey(pump, d.ch);
+      } else if (pump.keyCount + 2 <= sizeof pump.keys) {
+        PushKey(pump, 0);
+        PushKey(pump, d.scan);
+      }
+      break;
+    case Decoded::Mouse:
+      if (pump.takeMouse) ApplyMouseReport(pump.mouse, d.mouse);
+      break;
+    case Decoded::Break:
+      RaiseBreak();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+KeyInput& TerminalInput() { return terminalInput; }
+
+void ResetKeyPump(KeyPump& pump, KeyInput& input, int rows) {
+  pump.input = &input;
+  ResetDecoder(pump.decoder);
+  pump.sequenceDeadline = 0;
+  pump.keyHead = pump.keyCount = 0;
+  pump.inputEnded = false;
+  pump.takeMouse = false;
+  ResetMouse(pump.mouse, rows);
+}
+
+void Pump(KeyPump& pump, int waitMs) {
+  KeyInput& input = *pump.input;
+  for (;;) {
+    int timeout = waitMs;
+    if (DecoderPending(pump.decoder)) {
+      std::uint64_t now = input.NowMs();
+      if (now >= pump.sequenceDeadline) {
+        Take(pump, DecodeTimeOut(pump.decoder));
+        return;
+      }
+      int left = static_cast<int>(pump.sequenceDeadline - now);
+      if (timeout < 0 || left < timeout) timeout = left;
+    }
+    int ready = input.Wait(timeout);
+    if (ready < 0) return;  // a signal: the caller looks at what it says
+    if (ready == 0) {
+      if (DecoderPending(pump.decoder) && input.NowMs() >= pump.sequenceDeadline) {
+        Take(pump, DecodeTimeOut(pump.decoder));
+      }
+      if (waitMs >= 0 || pump.keyCount > 0) return;
+      continue;
+    }
+    std::uint8_t buffer[256];
+    long n = input.Read(buffer, sizeof buffer);
+    if (n < 0) return;
+    if (n == 0) {  // the terminal is gone: end as for Ctrl-C rather than spin
+      pump.inputEnded = true;
+      RaiseBreak();
+      return;
+    }
+    for (long i = 0; i < n; ++i) {
+      Decoded d;
+      do {
+        d = DecodeByte(pump.decoder, buffer[i]);
+        Take(pump, d);
+      } while (!d.consumed);
+    }
+    if (DecoderPending(pump.decoder)) {
+      pump.sequenceDeadline = input.NowMs() + kEscapeWaitMs;
+    }
+    return;
+  }
+}
+
+bool TakeKeyByte(KeyPump& pump, std::uint8_t& byte) {
+  if (pump.keyCount == 0) return false;
+  byte = pump.keys[pump.keyHead];
+  pump.keyHead = (pump.keyHead + 1) % sizeof pump.keys;
+  --pump.keyCount;
+  return true;
+}
+
+}  // namespace pc::term

@@ -1,0 +1,48 @@
+// The key pump: bytes from the terminal through the decoder into a queue of PC key bytes and
+// into the mouse driver, with the short wait that tells a lone Esc from a sequence. It reads
+// through a small interface, so that tests feed it bytes split over reads, and time.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/mouse_driver.h"
+
+namespace pc::term {
+
+// Where the pump's bytes and time come from: the terminal, or a test's script.
+struct KeyInput {
+  virtual ~KeyInput() = default;
+  // Waits at most timeoutMs (-1: without end) for input: >0 when some is there, 0 when the
+  // time ran out, <0 when a signal came first.
+  virtual int Wait(int timeoutMs) = 0;
+  // Reads what is there: the bytes read, 0 when the input has ended, <0 when interrupted.
+  virtual long Read(std::uint8_t* buffer, unsigned size) = 0;
+  virtual std::uint64_t NowMs() = 0;  // a monotonic clock
+};
+
+// The terminal's input: standard input and the monotonic clock.
+KeyInput& TerminalInput();
+
+struct KeyPump {
+  KeyInput* input = nullptr;
+  KeyDecoder decoder;
+  std::uint64_t sequenceDeadline = 0;  // when an incomplete sequence is given up
+  std::uint8_t keys[256] = {};         // key bytes in the order the keyboard gives them
+  unsigned keyHead = 0, keyCount = 0;
+  bool inputEnded = false;  // the terminal is gone
+  bool takeMouse = false;   // mouse reports go to the driver (the terminal was asked for them)
+  MouseDriver mouse;
+};
+
+// Empty queue, decoder at rest, mouse driver reset for a screen of `rows` rows.
+void ResetKeyPump(KeyPump& pump, KeyInput& input, int rows);
+
+// One wait for input of at most waitMs (-1: until a key comes), then whatever came is decoded.
+// Returns early on a signal.
+void Pump(KeyPump& pump, int waitMs);
+
+// The next key byte, when one is queued.
+bool TakeKeyByte(KeyPump& pump, std::uint8_t& byte);
+
+}  // namespace pc::term

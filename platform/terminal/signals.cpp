@@ -1,0 +1,139 @@
+// Signal handling of the terminal machine: Ctrl-C, SIGTERM and SIGHUP end the program through
+// the run-time (or at once when it does not get there), faults end it by their signal, stops and
+// resizes are noted; each way out gives the terminal back first.
+#include "platform/terminal/signals.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/machine.h"
+#include "platform/terminal/console_log.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/tty_modes.h"
+
+namespace pc::term {
+
+SignalFlags signalFlags;
+
+void ResetSignalFlags() {
+  signalFlags.inputIsTerminal = 0;
+  signalFlags.outputIsTerminal = 0;
+  signalFlags.presented = 0;
+  signalFlags.resized = 0;
+  signalFlags.resumed = 0;
+  signalFlags.ending = 0;
+  signalFlags.endedBy = 0;
+}
+
+void GiveTerminalBack(bool newLine) {
+  if (signalFlags.ending) return;
+  int saved = errno;
+  if (signalFlags.outputIsTerminal) {
+    WriteRestoreBytes();
+    if (newLine && signalFlags.presented) WriteAll(kOut, "\r\n", 2);
+  } else {
+    FlushConsoleLog();
+  }
+  RestoreTtySettings(false);
+  errno = saved;
+}
+
+namespace {
+
+void InstallHandler(int sig, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(sig, &action, nullptr);
+}
+
+void EndBySignal(int sig) {
+  GiveTerminalBack(true);
+  signalFlags.ending = 1;
+  // The disposition is the default again (SA_RESETHAND): the signal ends the process once
+  // this handler returns and unblocks it.
+  raise(sig);
+}
+
+void EmergencyBreak() {
+  GiveTerminalBack(true);
+  signalFlags.ending = 1;
+  _exit(255);
+}
+
+// SIGTERM and SIGHUP end the program through the run-time at its next console, key or file
+// operation, so that its exit procedures remove half-written files and the screen is shown; a
+// second signal, or none of those operations within 2 s, ends it at once.
+void OnEnd(int sig) {
+  if (signalFlags.ending || EndPending()) ForceEnd(sig);
+  signalFlags.endedBy = sig;
+  RaiseEnd(sig);
+  alarm(2);
+}
+
+void OnInterrupt(int) {
+  // A second interrupt, or one the program has not reached a console operation for: it still
+  // ends, busy or not.
+  if (BreakPending()) EmergencyBreak();
+  RaiseBreak();
+  alarm(2);
+}
+
+void OnAlarm(int) {
+  if (int sig = EndPending()) ForceEnd(sig);
+  if (BreakPending()) EmergencyBreak();
+}
+
+void OnResize(int) { signalFlags.resized = 1; }
+
+void OnContinue(int) { signalFlags.resumed = 1; }
+
+void OnStop(int) {
+  int saved = errno;
+  GiveTerminalBack(false);
+  InstallHandler(SIGTSTP, SIG_DFL, 0);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);  // stops here until continued
+  InstallHandler(SIGTSTP, OnStop, SA_RESTART);
+  signalFlags.resumed = 1;
+  errno = saved;
+}
+
+}  // namespace
+
+void ForceEnd(int sig) {
+  GiveTerminalBack(true);
+  signalFlags.ending = 1;
+  InstallHandler(sig, SIG_DFL, 0);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+void CancelEndTimer() { alarm(0); }
+
+void InstallSignalHandlers() {
+  InstallHandler(SIGINT, OnInterrupt, SA_RESTART);
+  InstallHandler(SIGALRM, OnAlarm, SA_RESTART);
+  InstallHandler(SIGTERM, OnEnd, SA_RESTART);
+  InstallHandler(SIGHUP, OnEnd, SA_RESTART);
+  for (int sig : {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+    InstallHandler(sig, EndBySignal, SA_RESETHAND);
+  }
+  InstallHandler(SIGPIPE, SIG_IGN, 0);  // a closed log pipe must not change the exit code
+  if (signalFlags.outputIsTerminal) InstallHandler(SIGWINCH, OnResize, SA_RESTART);
+  if (signalFlags.inputIsTerminal || signalFlags.outputIsTerminal) {
+    InstallHandler(SIGTSTP, OnStop, SA_RESTART);
+    InstallHandler(SIGCONT, OnContinue, SA_RESTART);
+  }
+}
+
+}  // namespace pc::term

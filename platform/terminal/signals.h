@@ -1,0 +1,35 @@
+// Signal handling of the terminal machine and the emergency give-back: every signal that ends,
+// stops or resizes the program, and what a handler may still do for the terminal on the way.
+#pragma once
+
+#include <csignal>
+
+namespace pc::term {
+
+// Everything a handler reads or sets, set up before the handlers are installed.
+struct SignalFlags {
+  volatile std::sig_atomic_t inputIsTerminal = 0;
+  volatile std::sig_atomic_t outputIsTerminal = 0;
+  volatile std::sig_atomic_t presented = 0;  // the screen is on the terminal
+  volatile std::sig_atomic_t resized = 0;    // SIGWINCH: ask the size again, repaint
+  volatile std::sig_atomic_t resumed = 0;    // back from a stop: take the terminal again
+  volatile std::sig_atomic_t ending = 0;     // the terminal has been given back for good
+  volatile std::sig_atomic_t endedBy = 0;    // the SIGTERM or SIGHUP that asked for the end
+};
+extern SignalFlags signalFlags;
+void ResetSignalFlags();
+
+// Installs the handlers for every way out, for stops and, with a terminal, for resizes.
+void InstallSignalHandlers();
+
+// Async-signal-safe: the terminal's modes and look back as found (or, without a terminal, the
+// log written out); a line end after a shown screen when asked. Nothing once ending is set.
+void GiveTerminalBack(bool newLine);
+
+// Ends the process by the signal itself, the terminal given back first.
+[[noreturn]] void ForceEnd(int sig);
+
+// The program reached its end: no timed end may cut it short any more.
+void CancelEndTimer();
+
+}  // namespace pc::term
