@@ -1,6 +1,8 @@
 // Any bytes a terminal (or line noise) may send: the decoder gives only keys a PC keyboard can
 // give, hands a byte back at most once, never crashes, and a time-out always empties it. The
-// first input byte picks the byte value that stands for "the wait ran out" in the rest.
+// first input byte picks the byte value that stands for "the wait ran out" in the rest; the
+// second the character set and the terminal's key table (none, rows that are prefixes of one
+// another and of the built-in forms, or the BBS terminals' rows).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,15 +32,36 @@ void Check(const pc::term::Decoded& d, pc::term::MouseDriver& mouse) {
   }
 }
 
+pc::term::KeyTable MakeTable(bool bbs) {
+  pc::term::KeyTable t;
+  if (bbs) {
+    pc::term::AddBbsTerminalKeys(t);
+    return t;
+  }
+  const char* rows[] = {"\x1b[M", "\x1b[[", "\x1b[K", "\x1b[K1", "\033ab",
+                        "\x1bOt", "\x7f",   "\b",     "\x1b\t"};
+  std::uint8_t scan = 0x3B;
+  for (const char* r : rows) pc::term::AddKeyString(t, r, 0, scan++);
+  pc::term::AddKeyString(t, std::string_view("\0G", 2), 0, 0x47);
+  pc::term::AddKeyString(t, std::string_view("\0\x85", 2), 0, 0x85);
+  return t;
+}
+
+const pc::term::KeyTable kRows = MakeTable(false);
+const pc::term::KeyTable kBbs = MakeTable(true);
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
+  if (size < 2) return 0;
   const std::uint8_t timeOut = data[0];
   pc::term::KeyDecoder decoder;
+  const pc::term::KeyTable* tables[] = {nullptr, &kRows, &kBbs};
+  decoder.keys = tables[data[1] % 3];
+  decoder.charset = static_cast<pc::Charset>(data[1] / 3 % 3);
   pc::term::MouseDriver mouse;
   pc::term::ResetMouse(mouse, 25);
-  for (std::size_t i = 1; i < size; ++i) {
+  for (std::size_t i = 2; i < size; ++i) {
     if (data[i] == timeOut) {
       Check(pc::term::DecodeTimeOut(decoder), mouse);
       if (pc::term::DecoderPending(decoder)) std::abort();

@@ -24,27 +24,82 @@ constexpr char32_t kChart[256] = {
     U'α',    U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
     U'≡',    U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
+
+// The ASCII stand-in of each glyph, laid out like the chart above: for a terminal that takes
+// neither UTF-8 nor the code page. Lines and corners become - | +, blocks and shades #, the
+// bullets * and ., accented letters their base letter, others the nearest ASCII or ?. One
+// character each, so every screen keeps its layout.
+constexpr char kAsciiChart[256 + 1] =
+    " oo*****#o#????*"   // 00 ☺☻♥♦♣♠•◘○◙♂♀♪♫☼
+    "><|!PS-|^v><L-^v"   // 10 ►◄↕‼¶§▬↨↑↓→←∟↔▲▼
+    " !\"#$%&'()*+,-./"  // 20
+    "0123456789:;<=>?"   // 30
+    "@ABCDEFGHIJKLMNO"   // 40
+    "PQRSTUVWXYZ[\\]^_"  // 50
+    "`abcdefghijklmno"   // 60
+    "pqrstuvwxyz{|}~^"   // 70 ⌂
+    "CueaaaaceeeiiiAA"   // 80 ÇüéâäàåçêëèïîìÄÅ
+    "EaAooouuyOUcLYPf"   // 90 ÉæÆôöòûùÿÖÜ¢£¥₧ƒ
+    "aiounNao?--?" "?!<>"  // A0 áíóúñÑªº¿⌐¬½¼¡«»
+    "###|++++++|+++++"   // B0 ░▒▓│┤╡╢╖╕╣║╗╝╜╛┐
+    "++++-++++++++-++"   // C0 └┴┬├─┼╞╟╚╔╩╦╠═╬╧
+    "+++++++++++#####"   // D0 ╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀
+    "aBGpSsutOOOd8oen"   // E0 αßΓπΣσµτΦΘΩδ∞φε∩
+    "=+><||/~o..vn2* ";  // F0 ≡±≥≤⌠⌡÷≈°∙·√ⁿ²■
 // clang-format on
+
+struct GlyphTables {
+  GlyphBytes utf8[256], cp437[256], ascii[256];
+};
+
+constexpr GlyphBytes OneByte(char c) { return {1, {c, 0, 0}}; }
+
+constexpr GlyphTables MakeGlyphTables() {
+  GlyphTables t{};
+  for (int b = 0; b < 256; ++b) {
+    char32_t c = kChart[b];
+    GlyphBytes& u = t.utf8[b];
+    if (c < 0x80) {
+      u = OneByte(static_cast<char>(c));
+    } else if (c < 0x800) {
+      u = {2, {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0}};
+    } else {
+      u = {3,
+           {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+            static_cast<char>(0x80 | (c & 0x3F))}};
+    }
+    t.ascii[b] = OneByte(kAsciiChart[b]);
+    // The code page's own byte, except where the byte would act on the terminal rather than
+    // show: the controls and DEL.
+    bool control = b < 0x20 || b == 0x7F;
+    t.cp437[b] = control ? t.ascii[b] : OneByte(static_cast<char>(b));
+  }
+  return t;
+}
+
+constexpr GlyphTables kGlyphs = MakeGlyphTables();
 
 }  // namespace
 
 char32_t Cp437ToUnicode(std::uint8_t byte) { return kChart[byte]; }
 
 std::size_t Cp437ToUtf8(std::uint8_t byte, char* out) {
-  char32_t c = kChart[byte];
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return 1;
+  const GlyphBytes& g = kGlyphs.utf8[byte];
+  for (int i = 0; i < g.length; ++i) out[i] = g.bytes[i];
+  return g.length;
+}
+
+char Cp437ToAscii(std::uint8_t byte) { return kAsciiChart[byte]; }
+
+const GlyphBytes* GlyphTable(Charset charset) {
+  switch (charset) {
+    case Charset::Cp437:
+      return kGlyphs.cp437;
+    case Charset::Ascii:
+      return kGlyphs.ascii;
+    default:
+      return kGlyphs.utf8;
   }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (c >> 6));
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  out[0] = static_cast<char>(0xE0 | (c >> 12));
-  out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out[2] = static_cast<char>(0x80 | (c & 0x3F));
-  return 3;
 }
 
 std::string Cp437ToUtf8(std::string_view text) {

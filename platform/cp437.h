@@ -1,4 +1,5 @@
-// Code page 437 as Unicode: what each of the 256 character bytes looks like on a PC screen.
+// Code page 437 as Unicode: what each of the 256 character bytes looks like on a PC screen, and
+// the bytes that show it on a terminal of each character set.
 #pragma once
 
 #include <cstddef>
@@ -13,5 +14,18 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 std::size_t Cp437ToUtf8(std::uint8_t byte, char* out);
 // A whole text, for tests, logs and showing report files on a UTF-8 terminal.
 std::string Cp437ToUtf8(std::string_view text);
+// The ASCII character that stands in for a glyph where the terminal has nothing better.
+char Cp437ToAscii(std::uint8_t byte);
+
+// The character sets a terminal may take: UTF-8, code page 437 itself, or plain ASCII.
+enum class Charset : std::uint8_t { Utf8, Cp437, Ascii };
+
+// One glyph as a terminal of some character set is sent it.
+struct GlyphBytes {
+  std::uint8_t length;
+  char bytes[3];
+};
+// The 256 glyphs of the code page in that character set.
+const GlyphBytes* GlyphTable(Charset charset);
 
 }  // namespace pc

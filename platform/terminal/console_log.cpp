@@ -1,5 +1,5 @@
-// The log-mode console: console text converted to UTF-8 lines, without the teletype controls a
-// log has no use for, buffered and written to standard output.
+// The log-mode console: console text converted to lines in the locale's character set, without the
+// teletype controls a log has no use for, buffered and written to standard output.
 #include "platform/terminal/console_log.h"
 
 #include <cstdint>
@@ -15,6 +15,7 @@ ConsoleLog consoleLog;
 void ResetConsoleLog() {
   consoleLog.length = 0;
   consoleLog.lineOpen = false;
+  consoleLog.charset = Charset::Utf8;
 }
 
 void FlushConsoleLog() {
@@ -23,15 +24,16 @@ void FlushConsoleLog() {
 }
 
 void LogConsoleText(std::string_view text) {
+  const GlyphBytes* glyphs = GlyphTable(consoleLog.charset);
   for (char c : text) {
     auto b = static_cast<std::uint8_t>(c);
     if (b == '\r' || b == 7 || b == 8) continue;  // teletype controls a log has no use for
-    char utf8[4];
-    std::size_t n = b == '\n' ? (utf8[0] = '\n', 1) : Cp437ToUtf8(b, utf8);
+    GlyphBytes glyph = b == '\n' ? GlyphBytes{1, {'\n'}} : glyphs[b];
+    std::size_t n = glyph.length;
     if (static_cast<std::size_t>(consoleLog.length) + n > sizeof consoleLog.buffer) {
       FlushConsoleLog();
     }
-    std::memcpy(consoleLog.buffer + consoleLog.length, utf8, n);
+    std::memcpy(consoleLog.buffer + consoleLog.length, glyph.bytes, n);
     consoleLog.lineOpen = b != '\n';
     consoleLog.length = static_cast<std::sig_atomic_t>(consoleLog.length + static_cast<int>(n));
   }

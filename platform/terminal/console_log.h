@@ -1,9 +1,11 @@
 // The console without a terminal (cron, a BBS event, a pipe): the text the program writes to
-// its console, as plain UTF-8 lines on standard output for a log.
+// its console, as plain lines on standard output for a log, in the locale's character set.
 #pragma once
 
 #include <csignal>
 #include <string_view>
+
+#include "platform/cp437.h"
 
 namespace pc::term {
 
@@ -12,7 +14,8 @@ namespace pc::term {
 struct ConsoleLog {
   char buffer[16384];
   volatile std::sig_atomic_t length = 0;
-  bool lineOpen = false;  // the log's last line has no line end yet
+  bool lineOpen = false;            // the log's last line has no line end yet
+  Charset charset = Charset::Utf8;  // the lines' characters, as the locale names them
 };
 extern ConsoleLog consoleLog;
 void ResetConsoleLog();

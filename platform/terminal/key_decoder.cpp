@@ -1,5 +1,7 @@
 #include "platform/terminal/key_decoder.h"
 
+#include <cstring>
+
 #include "platform/cp437.h"
 
 namespace pc::term {
@@ -14,39 +16,10 @@ enum State : std::uint8_t {
   kLinuxFn,      // Esc [ [ : the Linux console's F1..F5
   kLegacyMouse,  // Esc [ M and three raw bytes
   kUtf8,
+  kTable,  // a row of the key table goes on where the built-in forms would end
 };
 
 // ------------------------------------------------------------------ keys and their scan codes
-
-enum KeyId : std::uint8_t {
-  kNoKey,
-  kUp,
-  kDown,
-  kLeft,
-  kRight,
-  kHome,
-  kEnd,
-  kPgUp,
-  kPgDn,
-  kIns,
-  kDel,
-  kF1,
-  kF2,
-  kF3,
-  kF4,
-  kF5,
-  kF6,
-  kF7,
-  kF8,
-  kF9,
-  kF10,
-  kF11,
-  kF12,
-  kShiftTab,
-  kKeyCount,
-};
-
-enum Mods : std::uint8_t { kShift = 1, kAlt = 2, kCtrl = 4 };
 
 // What a PC keyboard gives for each key plain, with Shift, with Ctrl and with Alt (Alt wins
 // over Ctrl, Ctrl over Shift, as on the PC).
@@ -79,14 +52,6 @@ constexpr ScanRow kScans[kKeyCount] = {
     /* F12      */ {0x86, 0x88, 0x8A, 0x8C},
     /* ShiftTab */ {0x0F, 0x0F, 0x94, 0xA5},
 };
-
-std::uint8_t ScanFor(KeyId key, std::uint8_t mods) {
-  const ScanRow& row = kScans[key];
-  if (mods & kAlt) return row.alt;
-  if (mods & kCtrl) return row.ctrl;
-  if (mods & kShift) return row.shift;
-  return row.plain;
-}
 
 // ------------------------------------------------------------------ the sequences, by terminal
 
@@ -397,6 +362,9 @@ Decoded Ground(KeyDecoder& d, std::uint8_t b) {
         return KeyChar(b);
     }
   }
+  // A character of the code page itself; none in ASCII.
+  if (d.charset == Charset::Cp437) return KeyChar(b);
+  if (d.charset == Charset::Ascii) return Result(Decoded::Dropped);
   // A UTF-8 lead byte, or a byte that cannot start a character.
   if (b >= 0xC2 && b <= 0xDF) {
     d.need = 1, d.codePoint = b & 0x1F, d.minimum = 0x80;
@@ -537,13 +505,199 @@ Decoded InUtf8(KeyDecoder& d, std::uint8_t b) {
   return valid ? FromCodePoint(cp) : Result(Decoded::Dropped);
 }
 
+// ------------------------------------------------------------------ the terminal's key table
+
+// The code page 437 BBS terminals' strings that the built-in forms do not know, or know as
+// another key.
+struct BbsRow {
+  const char* bytes;
+  std::uint8_t ch;
+  KeyId key;
+};
+constexpr BbsRow kBbsKeys[] = {
+    {"\x08", 0x08, kNoKey},  // Backspace
+    {"\x7f", 0, kDel},      {"\x1b[H", 0, kHome}, {"\x1b[K", 0, kEnd}, {"\x1b[@", 0, kIns},
+    {"\x1b[V", 0, kPgUp},   {"\x1b[U", 0, kPgDn}, {"\x1bOt", 0, kF5},
+};
+
+bool Fits(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(kMaxKeyString)) return false;
+  auto first = static_cast<std::uint8_t>(bytes[0]);
+  if (bytes.size() == 1) return (first < 0x20 || first == 0x7F) && first != 0x1B && first != 3;
+  return first == 0x1B || first == 0;
+}
+
+Decoded FromKeyString(const KeyString& row) {
+  return row.ch != 0 ? KeyChar(row.ch) : KeyScan(row.scan);
+}
+
+// Whether a row is the sequence so far (exact, 1 + its index) and whether a longer row starts
+// with it.
+struct TableMatch {
+  int exact = 0;
+  bool longer = false;
+};
+
+TableMatch MatchTable(const KeyTable& table, const std::uint8_t* seq, int length) {
+  TableMatch m;
+  for (int i = 0; i < table.count; ++i) {
+    const KeyString& row = table.rows[i];
+    if (row.length < length || std::memcmp(row.bytes, seq, static_cast<std::size_t>(length)) != 0)
+      continue;
+    if (row.length == length) {
+      if (m.exact == 0) m.exact = i + 1;
+    } else {
+      m.longer = true;
+    }
+  }
+  return m;
+}
+
+// A byte that may begin a row: Esc, or a control byte some row begins with.
+bool MayStartRow(const KeyTable& table, std::uint8_t b) {
+  if (b >= 0x20 && b != 0x7F) return false;
+  if (b == 0x1B) return true;
+  for (int i = 0; i < table.count; ++i) {
+    if (table.rows[i].bytes[0] == b) return true;
+  }
+  return false;
+}
+
+Decoded BuiltIn(KeyDecoder& d, std::uint8_t b);
+
+// The built-in forms start their sequences afresh; the match against the table goes on.
+void KeepMatch(KeyDecoder& to, const KeyDecoder& from) {
+  std::memcpy(to.seq, from.seq, sizeof to.seq);
+  to.seqLength = from.seqLength;
+  to.offTable = from.offTable;
+  to.tableRow = from.tableRow;
+}
+
+// Pre: a key table is set. The table's rows come first: a byte that completes a row gives its
+// key, and while a longer row may still come the built-in forms must not end the sequence.
+// False when the built-in forms alone decide this byte.
+bool TableStep(KeyDecoder& d, std::uint8_t b, Decoded& result) {
+  const KeyTable& table = *d.keys;
+  if (d.state == kGround) {
+    if (!MayStartRow(table, b)) return false;
+    d.seqLength = 0;
+    d.offTable = false;
+    d.tableRow = 0;
+  } else if (d.offTable || d.seqLength == 0) {
+    return false;  // a sequence no row holds, or a UTF-8 character
+  }
+  if (d.seqLength >= kMaxKeyString) {
+    d.offTable = true;
+  } else {
+    d.seq[d.seqLength++] = b;
+    TableMatch m = MatchTable(table, d.seq, d.seqLength);
+    if (m.exact != 0 && !m.longer) {
+      result = FromKeyString(table.rows[m.exact - 1]);
+      ResetDecoder(d);
+      return true;
+    }
+    if (m.longer) {
+      if (m.exact != 0) d.tableRow = static_cast<std::uint16_t>(m.exact);
+      if (d.state == kTable) {
+        result = {};
+        return true;
+      }
+      // The built-in forms follow the byte as well, as long as they do not end the sequence.
+      KeyDecoder trial = d;
+      Decoded r = BuiltIn(trial, b);
+      if (r.kind == Decoded::NeedMore && r.consumed) {
+        KeepMatch(trial, d);
+        d = trial;
+      } else {
+        d.held = r;
+        d.held.consumed = true;
+        d.state = kTable;
+      }
+      result = {};
+      return true;
+    }
+    d.offTable = true;
+    if (d.tableRow != 0 || d.state == kTable) {
+      // A row that matched whole (or what the built-in forms made of it), then a byte of
+      // something else: the byte stands on its own.
+      Decoded r = d.tableRow != 0 ? FromKeyString(table.rows[d.tableRow - 1]) : d.held;
+      ResetDecoder(d);
+      result = NotConsumed(r);
+      return true;
+    }
+  }
+  if (d.state == kTable) {  // longer than any row
+    ResetDecoder(d);
+    result = Result(Decoded::Dropped);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-void ResetDecoder(KeyDecoder& decoder) { decoder = KeyDecoder{}; }
+std::uint8_t ScanFor(KeyId key, std::uint8_t mods) {
+  const ScanRow& row = kScans[key];
+  if (mods & kAlt) return row.alt;
+  if (mods & kCtrl) return row.ctrl;
+  if (mods & kShift) return row.shift;
+  return row.plain;
+}
+
+bool AddKeyString(KeyTable& table, std::string_view bytes, std::uint8_t ch, std::uint8_t scan) {
+  if (!Fits(bytes) || table.count >= KeyTable::kMaxRows || (ch == 0 && scan == 0)) return false;
+  for (int i = 0; i < table.count; ++i) {
+    const KeyString& row = table.rows[i];
+    if (row.length == bytes.size() && std::memcmp(row.bytes, bytes.data(), bytes.size()) == 0)
+      return false;
+  }
+  KeyString& row = table.rows[table.count++];
+  row = KeyString{};
+  row.length = static_cast<std::uint8_t>(bytes.size());
+  std::memcpy(row.bytes, bytes.data(), bytes.size());
+  row.ch = ch;
+  row.scan = scan;
+  return true;
+}
+
+void AddBbsTerminalKeys(KeyTable& table) {
+  for (const BbsRow& row : kBbsKeys) {
+    AddKeyString(table, row.bytes, row.ch, row.key != kNoKey ? ScanFor(row.key, 0) : 0);
+  }
+}
+
+int EscapeWaitMs(const char* escDelay) {
+  if (escDelay == nullptr || *escDelay == 0) return kEscapeWaitMs;
+  int ms = 0;
+  for (const char* p = escDelay; *p != 0; ++p) {
+    if (*p < '0' || *p > '9') return kEscapeWaitMs;
+    ms = ms * 10 + (*p - '0');
+    if (ms > 10000) return 10000;  // beyond this a wait is a hang
+  }
+  return ms;
+}
+
+void ResetDecoder(KeyDecoder& decoder) {
+  const KeyTable* keys = decoder.keys;
+  Charset charset = decoder.charset;
+  decoder = KeyDecoder{};
+  decoder.keys = keys;
+  decoder.charset = charset;
+}
 
 bool DecoderPending(const KeyDecoder& decoder) { return decoder.state != kGround; }
 
 Decoded DecodeByte(KeyDecoder& d, std::uint8_t b) {
+  if (d.keys != nullptr && d.keys->count > 0) {
+    Decoded r;
+    if (TableStep(d, b, r)) return r;
+  }
+  return BuiltIn(d, b);
+}
+
+namespace {
+
+Decoded BuiltIn(KeyDecoder& d, std::uint8_t b) {
   switch (d.state) {
     case kEsc:
       return AfterEsc(d, b);
@@ -571,11 +725,21 @@ Decoded DecodeByte(KeyDecoder& d, std::uint8_t b) {
   }
 }
 
+}  // namespace
+
 Decoded DecodeTimeOut(KeyDecoder& d) {
   Decoded r;
+  if (d.state != kGround && d.tableRow != 0 && d.keys != nullptr) {
+    r = FromKeyString(d.keys->rows[d.tableRow - 1]);
+    ResetDecoder(d);
+    return r;
+  }
   switch (d.state) {
     case kGround:
       return r;
+    case kTable:
+      r = d.held;
+      break;
     case kEsc:
       r = KeyChar(0x1B);
       break;

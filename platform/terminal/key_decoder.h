@@ -1,12 +1,77 @@
 // Turns the bytes a terminal sends for keys and mouse reports into what a PC keyboard gives: a
 // character, or 0 and a scan code. Pure: no clock and no I/O. The caller tells it when the
 // short wait after an incomplete sequence has run out, which is how a lone Esc is told from
-// the start of a key's escape sequence.
+// the start of a key's escape sequence, and may give it the terminal's own key strings.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+#include "platform/cp437.h"
 
 namespace pc::term {
+
+// The keys of the PC keyboard that terminals send as sequences.
+enum KeyId : std::uint8_t {
+  kNoKey,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPgUp,
+  kPgDn,
+  kIns,
+  kDel,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+  kShiftTab,
+  kKeyCount,
+};
+
+enum Mods : std::uint8_t { kShift = 1, kAlt = 2, kCtrl = 4 };
+
+// The scan code a PC keyboard gives for the key with those modifiers (Alt wins over Ctrl,
+// Ctrl over Shift, as on the PC); 0 for none.
+std::uint8_t ScanFor(KeyId key, std::uint8_t mods);
+
+// One key string of a terminal and what it means: a character (Backspace 08, Enter 0D), or
+// else a scan code.
+constexpr int kMaxKeyString = 15;
+struct KeyString {
+  std::uint8_t length;
+  std::uint8_t bytes[kMaxKeyString];
+  std::uint8_t ch;
+  std::uint8_t scan;
+};
+
+// The key strings of the terminal in use, read ahead of the decoder's built-in forms. Only
+// strings that cannot be typed text go in: one control byte (not Esc, not Ctrl-C), or a
+// sequence that starts with Esc or NUL.
+struct KeyTable {
+  static constexpr int kMaxRows = 256;
+  KeyString rows[kMaxRows];
+  int count = 0;
+};
+
+// Adds a row unless the string is already there (the first to claim a string keeps it), is
+// unfit (see above), or the table is full. True when added.
+bool AddKeyString(KeyTable& table, std::string_view bytes, std::uint8_t ch, std::uint8_t scan);
+
+// The code page 437 BBS terminals' keys (syncterm and kin), which no terminfo description
+// holds: Backspace 08, Del 7F, End Esc [ K, Ins Esc [ @, PgUp Esc [ V, PgDn Esc [ U, F5 Esc O t.
+void AddBbsTerminalKeys(KeyTable& table);
 
 // One xterm mouse report (SGR 1006 form, or the legacy X10 form).
 struct MouseReport {
@@ -34,8 +99,13 @@ struct Decoded {
   bool consumed = true;
 };
 
-// Decoder state; zero-initialised it is ready (as after ResetDecoder).
+// Decoder state; zero-initialised it is ready (as after ResetDecoder), with the built-in
+// forms only and UTF-8 for characters.
 struct KeyDecoder {
+  // Set by the owner and kept by ResetDecoder.
+  const KeyTable* keys = nullptr;   // the terminal's own key strings, or none
+  Charset charset = Charset::Utf8;  // how typed characters come: UTF-8, PC bytes or ASCII
+
   std::uint8_t state = 0;
   bool alt = false;               // the sequence came after an extra Esc (rxvt's Alt)
   bool strange = false;           // something in it that no key sends: drop it at its end
@@ -47,6 +117,12 @@ struct KeyDecoder {
   std::uint32_t codePoint = 0;
   std::uint32_t minimum = 0;  // smallest code point the UTF-8 lead allows (no overlong forms)
   std::uint8_t raw[3] = {};   // legacy mouse bytes
+  // The sequence so far, matched against the key table.
+  std::uint8_t seq[kMaxKeyString] = {};
+  std::uint8_t seqLength = 0;
+  bool offTable = false;       // no row starts with it: the built-in forms decide alone
+  std::uint16_t tableRow = 0;  // 1 + a row matched whole while a longer one may still come
+  Decoded held{};              // what the built-in forms made of the bytes a longer row holds
 };
 
 void ResetDecoder(KeyDecoder& decoder);
@@ -57,7 +133,10 @@ Decoded DecodeByte(KeyDecoder& decoder, std::uint8_t byte);
 // Esc [ become Alt-O and Alt-[, anything else incomplete is dropped. Leaves nothing pending.
 Decoded DecodeTimeOut(KeyDecoder& decoder);
 
-// How long to wait for the rest of a sequence before DecodeTimeOut.
-constexpr int kEscapeWaitMs = 30;
+// How long to wait for the rest of a sequence, from its last byte, before DecodeTimeOut: the
+// ESCDELAY variable's milliseconds when set to a number (as curses programs take it), else
+// 100 ms, which a slow link's gaps fit in.
+constexpr int kEscapeWaitMs = 100;
+int EscapeWaitMs(const char* escDelay);
 
 }  // namespace pc::term

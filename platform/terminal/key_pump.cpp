@@ -11,6 +11,7 @@
 
 #include "platform/machine.h"
 #include "platform/terminal/terminal.h"
+#include "platform/terminal/terminfo_keys.h"
 
 namespace pc::term {
 namespace {
@@ -67,12 +68,20 @@ KeyInput& TerminalInput() { return terminalInput; }
 
 void ResetKeyPump(KeyPump& pump, KeyInput& input, int rows) {
   pump.input = &input;
-  ResetDecoder(pump.decoder);
+  pump.decoder = KeyDecoder{};
+  pump.keyTable.count = 0;
+  pump.escapeWaitMs = kEscapeWaitMs;
   pump.sequenceDeadline = 0;
   pump.keyHead = pump.keyCount = 0;
   pump.inputEnded = false;
   pump.takeMouse = false;
   ResetMouse(pump.mouse, rows);
+}
+
+void SetTerminalKeys(KeyPump& pump, const char* term, Charset charset, const char* escDelay) {
+  pump.decoder.keys = LoadTerminalKeys(term, pump.keyTable) ? &pump.keyTable : nullptr;
+  pump.decoder.charset = charset;
+  pump.escapeWaitMs = EscapeWaitMs(escDelay);
 }
 
 void Pump(KeyPump& pump, int waitMs) {
@@ -113,7 +122,7 @@ void Pump(KeyPump& pump, int waitMs) {
       } while (!d.consumed);
     }
     if (DecoderPending(pump.decoder)) {
-      pump.sequenceDeadline = input.NowMs() + kEscapeWaitMs;
+      pump.sequenceDeadline = input.NowMs() + static_cast<std::uint64_t>(pump.escapeWaitMs);
     }
     return;
   }

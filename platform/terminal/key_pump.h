@@ -26,7 +26,9 @@ KeyInput& TerminalInput();
 
 struct KeyPump {
   KeyInput* input = nullptr;
-  KeyDecoder decoder;
+  KeyDecoder decoder;                  // with the terminal's key table and character set
+  KeyTable keyTable;                   // the terminal's own key strings
+  int escapeWaitMs = kEscapeWaitMs;    // how long the rest of a sequence may take
   std::uint64_t sequenceDeadline = 0;  // when an incomplete sequence is given up
   std::uint8_t keys[256] = {};         // key bytes in the order the keyboard gives them
   unsigned keyHead = 0, keyCount = 0;
@@ -35,8 +37,12 @@ struct KeyPump {
   MouseDriver mouse;
 };
 
-// Empty queue, decoder at rest, mouse driver reset for a screen of `rows` rows.
+// Empty queue, decoder at rest with the built-in forms and UTF-8, the usual wait, mouse driver
+// reset for a screen of `rows` rows.
 void ResetKeyPump(KeyPump& pump, KeyInput& input, int rows);
+// The terminal in use: its key strings from its description (term as TERM names it), the
+// character set its keys come in, the wait for a sequence's rest (escDelay as ESCDELAY has it).
+void SetTerminalKeys(KeyPump& pump, const char* term, Charset charset, const char* escDelay);
 
 // One wait for input of at most waitMs (-1: until a key comes), then whatever came is decoded.
 // Returns early on a signal.

@@ -63,19 +63,14 @@ void SetAttr(ShownState& shown, int attr, std::string& out) {
   shown.attr = attr;
 }
 
-void PutGlyph(std::uint8_t ch, std::string& out) {
-  char utf8[4];
-  out.append(utf8, Cp437ToUtf8(ch, utf8));
-}
-
-std::size_t GlyphLength(std::uint8_t ch) {
-  char utf8[4];
-  return Cp437ToUtf8(ch, utf8);
+void PutGlyph(const GlyphBytes* glyphs, std::uint8_t ch, std::string& out) {
+  out.append(glyphs[ch].bytes, glyphs[ch].length);
 }
 
 // The cheapest way from the terminal's cursor to (column, row): an absolute move, a relative
 // one, or, a few cells to the right, writing again what the cells already show.
-void MoveTo(ShownState& shown, const std::uint8_t* cells, int column, int row, std::string& out) {
+void MoveTo(ShownState& shown, const GlyphBytes* glyphs, const std::uint8_t* cells, int column,
+            int row, std::string& out) {
   if (shown.cursorColumn == column && shown.cursorRow == row) return;
   std::size_t absolute = 3 + (row > 0 || column > 0 ? NumberLength(row + 1) : 0) +
                          (column > 0 ? 1 + NumberLength(column + 1) : 0);
@@ -89,10 +84,10 @@ void MoveTo(ShownState& shown, const std::uint8_t* cells, int column, int row, s
       for (int c = shown.cursorColumn; c < column && same; ++c) {
         same = shownRow[c * 2 + 1] == shown.attr && shownRow[c * 2] == cells[c * 2] &&
                shownRow[c * 2 + 1] == cells[c * 2 + 1];
-        bytes += GlyphLength(shownRow[c * 2]);
+        bytes += glyphs[shownRow[c * 2]].length;
       }
       if (same && bytes < CsiLength(dc) && bytes < absolute) {
-        for (int c = shown.cursorColumn; c < column; ++c) PutGlyph(shownRow[c * 2], out);
+        for (int c = shown.cursorColumn; c < column; ++c) PutGlyph(glyphs, shownRow[c * 2], out);
         shown.cursorColumn = column;
         return;
       }
@@ -166,6 +161,7 @@ int CursorStyle(std::uint8_t start, std::uint8_t end) {
 }
 
 void Present(const Frame& frame, ShownState& shown, std::string& out) {
+  const GlyphBytes* glyphs = GlyphTable(frame.charset);
   int rows = std::clamp(std::min(frame.rows, frame.terminalRows), 0, kMaxRows);
   int columns = std::clamp(std::min(kScreenColumns, frame.terminalColumns), 0, kScreenColumns);
   bool full = !shown.known;
@@ -180,9 +176,9 @@ void Present(const Frame& frame, ShownState& shown, std::string& out) {
     for (int c = 0; c < columns; ++c) {
       std::uint8_t ch = want[c * 2], attr = want[c * 2 + 1];
       if (!full && have[c * 2] == ch && have[c * 2 + 1] == attr) continue;
-      MoveTo(shown, want, c, r, out);
+      MoveTo(shown, glyphs, want, c, r, out);
       SetAttr(shown, attr, out);
-      PutGlyph(ch, out);
+      PutGlyph(glyphs, ch, out);
       have[c * 2] = ch;
       have[c * 2 + 1] = attr;
       // After the last column the cursor waits to wrap: only an absolute move is safe.
@@ -195,7 +191,7 @@ void Present(const Frame& frame, ShownState& shown, std::string& out) {
     }
   }
   if (full && frame.terminalRows > rows && frame.terminalColumns > 0) {
-    MoveTo(shown, frame.cells, 0, rows, out);
+    MoveTo(shown, glyphs, frame.cells, 0, rows, out);
     SetAttr(shown, shown.attr >= 0 ? shown.attr & 0x0F : 0x07, out);
     out += "\x1b[J";
   }
@@ -206,7 +202,7 @@ void Present(const Frame& frame, ShownState& shown, std::string& out) {
   if (visible && frame.terminalColumns > 0 && frame.terminalRows > 0) {
     int column = std::min<int>(frame.cursorColumn0, frame.terminalColumns - 1);
     int row = std::min<int>(frame.cursorRow0, frame.terminalRows - 1);
-    MoveTo(shown, frame.cells, column, row, out);
+    MoveTo(shown, glyphs, frame.cells, column, row, out);
   }
   if (visible != shown.visible) {
     AppendDecMode(out, kDecCursorVisible, visible != 0);
@@ -252,14 +248,15 @@ int PromptRow(const Frame& frame) {
 }
 
 void AppendLeave(const Frame& frame, ShownState& shown, std::string& out) {
+  const GlyphBytes* glyphs = GlyphTable(frame.charset);
   out += "\x1b[0m";
   shown.attr = -1;
   if (frame.terminalRows > 0 && frame.terminalColumns > 0) {
     int row = PromptRow(frame);
     if (row < frame.terminalRows) {
-      MoveTo(shown, frame.cells, 0, row, out);
+      MoveTo(shown, glyphs, frame.cells, 0, row, out);
     } else {
-      MoveTo(shown, frame.cells, 0, frame.terminalRows - 1, out);
+      MoveTo(shown, glyphs, frame.cells, 0, frame.terminalRows - 1, out);
       out.push_back('\n');  // scrolls the terminal by one line
       shown.known = false;
     }

@@ -1,11 +1,12 @@
 // Shows the text screen's cells on an ANSI terminal: the bytes that bring what the terminal
-// shows up to date with the cells, the BIOS cursor and its shape, and nothing more. Pure: the
-// bytes are appended to a buffer; the caller writes them.
+// shows up to date with the cells (in the terminal's character set), the BIOS cursor and its
+// shape, and nothing more. Pure: the bytes are appended to a buffer; the caller writes them.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/pc.h"
 
 namespace pc::term {
@@ -29,6 +30,7 @@ struct Frame {
   std::uint8_t cursorColumn0, cursorRow0;
   std::uint8_t cursorStart, cursorEnd;  // raw BIOS cursor type
   bool cursorStyles = true;             // the terminal takes DECSCUSR (the Linux console does not)
+  Charset charset = Charset::Utf8;      // how the terminal takes the glyphs
 };
 
 void ForgetShown(ShownState& shown);

@@ -14,6 +14,7 @@
 
 #include "platform/machine.h"
 #include "platform/start.h"
+#include "platform/terminal/charset.h"
 #include "platform/terminal/console_log.h"
 #include "platform/terminal/host.h"
 #include "platform/terminal/key_pump.h"
@@ -50,6 +51,7 @@ struct TerminalMachine final : Machine {
   int rows = 25;
   int terminalColumns = kScreenColumns, terminalRows = 25;
   bool cursorStyles = true;
+  Charset charset = Charset::Utf8;  // what the terminal (or the log) takes
   term::HostAnswers host;
   term::ShownState shown;
   std::string out;           // bytes for the terminal, written in one go
@@ -80,6 +82,7 @@ struct TerminalMachine final : Machine {
     f.cursorStart = s.cursorStart;
     f.cursorEnd = s.cursorEnd;
     f.cursorStyles = cursorStyles;
+    f.charset = charset;
     return f;
   }
 
@@ -276,6 +279,8 @@ void StartMachine(int argc, char** argv) {
   const char* term = std::getenv("TERM");
   m.cursorStyles = !(term != nullptr && std::strcmp(term, "linux") == 0);
   term::BuildRestoreBytes(m.cursorStyles);
+  m.charset = term::TerminalCharset();
+  term::consoleLog.charset = m.charset;
 
   // Every way out gives the terminal back.
   term::InstallSignalHandlers();
@@ -284,6 +289,7 @@ void StartMachine(int argc, char** argv) {
   InstallMachine(&m);
   ResetScreen(m.rows);
   term::ResetKeyPump(m.pump, term::TerminalInput(), m.rows);
+  term::SetTerminalKeys(m.pump, term, m.charset, std::getenv("ESCDELAY"));
 }
 
 }  // namespace pc

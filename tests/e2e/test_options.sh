@@ -53,13 +53,15 @@ for program in QUORL QUORLCFG; do
     fi
     [ -z "$(ls -A "$work/t$n/run")" ] || fail "$what in a terminal: made files: $(ls -A "$work/t$n/run")"
 
-    # No file opened but the libraries (and what a sanitizer run-time reads of /proc).
+    # Nothing written, made or removed anywhere, and none of the run's own files (QUORL.CFG,
+    # lastcall.bbs, the report directory) even opened; the start-up may read the system's
+    # libraries, locale and terminfo data.
     if command -v strace >/dev/null; then
-      strace -f -qq -e trace=open,openat,creat,mkdir,unlink,unlinkat,rename,renameat,renameat2 \
+      strace -f -qq -e trace=open,openat,creat,mkdir,mkdirat,unlink,unlinkat,rename,renameat,renameat2 \
         -o "$work/trace$n" "$work/bin/$program" "$option" >/dev/null
-      opened=$(grep -v -E '"(/etc/ld\.so\.cache|/lib|/usr/lib|/lib64|/proc/|/sys/)[^"]*"' "$work/trace$n" |
-        grep -E 'open|creat|mkdir|unlink|rename' || true)
-      [ -z "$opened" ] || fail "$what: touched files: $opened"
+      touched=$(grep -E 'O_WRONLY|O_RDWR|O_CREAT|creat\(|mkdir|unlink|rename' "$work/trace$n" || true)
+      [ -z "$touched" ] || fail "$what: wrote or changed files: $touched"
+      grep -q -F "$work" "$work/trace$n" && fail "$what: opened the run's files: $(grep -F "$work" "$work/trace$n")"
     fi
   done
 done

@@ -321,4 +321,94 @@ TEST(TerminalKeyDecoder, KeysRunTogetherInOneReadStayApart) {
             (Out{"0 48", "0 50", "0 3B", "71", "mouse b0 1,1", "mouse b0 up 1,1", "0D"}));
 }
 
+// ------------------------------------------------------------------ the terminal's own strings
+
+using pc::term::AddKeyString;
+using pc::term::KeyTable;
+
+TEST(TerminalKeyDecoder, KeyTableRowsComeBeforeTheBuiltInForms) {
+  KeyTable table;
+  ASSERT_TRUE(AddKeyString(table, "\x1b[K", 0, 0x4F));   // End
+  ASSERT_TRUE(AddKeyString(table, "\x1b[K1", 0, 0x3B));  // a longer row after a whole one
+  ASSERT_TRUE(AddKeyString(table,
+                           "\x1b"
+                           "ab",
+                           0, 0x44));  // goes on where Alt-A would end
+  ASSERT_TRUE(AddKeyString(table, std::string_view("\0G", 2), 0, 0x47));
+  ASSERT_TRUE(AddKeyString(table, "\x7f", 0, 0x53));
+  KeyDecoder decoder;
+  decoder.keys = &table;
+  EXPECT_EQ(Decode(decoder, "\x1b[K1"), (Out{"0 3B"}));
+  EXPECT_EQ(Decode(decoder, "\x1b[K|"), (Out{"0 4F"}));        // the whole row, after the wait
+  EXPECT_EQ(Decode(decoder, "\x1b[Kq"), (Out{"0 4F", "71"}));  // and a key of its own
+  EXPECT_EQ(Decode(decoder,
+                   "\x1b"
+                   "ab"),
+            (Out{"0 44"}));
+  EXPECT_EQ(Decode(decoder,
+                   "\x1b"
+                   "ac"),
+            (Out{"0 1E", "63"}));  // Alt-A as without the row
+  EXPECT_EQ(Decode(decoder,
+                   "\x1b"
+                   "a|"),
+            (Out{"0 1E"}));
+  EXPECT_EQ(Decode(decoder, std::string("\0G\0x", 4)), (Out{"0 47", "dropped", "78"}));
+  EXPECT_EQ(Decode(decoder, "\x7f\b"), (Out{"0 53", "08"}));
+  // Strings no row holds decode as without a table, also run together with rows.
+  EXPECT_EQ(Decode(decoder, "\x1b[A\x1b[K\x1b[1;5D\x1b[<0;2;3M\x1b\x1b[A\x1bx\xc3\xa9"),
+            (Out{"0 48", "0 4F", "0 73", "mouse b0 2,3", "0 98", "0 2D", "82"}));
+  EXPECT_EQ(Decode(decoder, "\x1b[K\x03\x1b\x03"), (Out{"0 4F", "break", "break"}));
+  EXPECT_FALSE(DecoderPending(decoder));
+}
+
+TEST(TerminalKeyDecoder, OnlyStringsThatCannotBeTypedTextGoInTheTable) {
+  KeyTable table;
+  EXPECT_FALSE(AddKeyString(table, "", 0, 0x3B));
+  EXPECT_FALSE(AddKeyString(table, "a", 0, 0x3B));         // a typed letter
+  EXPECT_FALSE(AddKeyString(table, "\x1b", 0, 0x3B));      // Esc itself
+  EXPECT_FALSE(AddKeyString(table, "\x03", 0, 0x3B));      // Ctrl-C stays a break
+  EXPECT_FALSE(AddKeyString(table, "\xc3\xa9", 0, 0x3B));  // a typed character
+  EXPECT_FALSE(AddKeyString(table, "\rx", 0, 0x3B));       // would hold Enter back
+  EXPECT_FALSE(AddKeyString(table, "\x1b[1234567890123~", 0, 0x3B));
+  EXPECT_FALSE(AddKeyString(table, "\x1b[A", 0, 0));
+  EXPECT_TRUE(AddKeyString(table, "\x1b[A", 0, 0x50));
+  EXPECT_FALSE(AddKeyString(table, "\x1b[A", 0, 0x48));  // the first claim keeps the string
+  EXPECT_TRUE(AddKeyString(table, "\b", 0x08, 0));
+  EXPECT_EQ(table.count, 2);
+  KeyDecoder decoder;
+  decoder.keys = &table;
+  EXPECT_EQ(Decode(decoder, "\x1b[Aa\x03"), (Out{"0 50", "61", "break"}));
+}
+
+TEST(TerminalKeyDecoder, TypedCharactersFollowTheCharacterSet) {
+  KeyDecoder cp437;
+  cp437.charset = pc::Charset::Cp437;
+  EXPECT_EQ(Decode(cp437,
+                   "\x82\xc3\xa9\xff"
+                   "a"),
+            (Out{"82", "C3", "A9", "FF", "61"}));
+  EXPECT_EQ(Decode(cp437, "\x1b\x82"), (Out{"1B", "82"}));
+  KeyDecoder ascii;
+  ascii.charset = pc::Charset::Ascii;
+  EXPECT_EQ(Decode(ascii,
+                   "\xc3\xa9"
+                   "a"),
+            (Out{"dropped", "dropped", "61"}));
+  // The set stays through every sequence's end.
+  EXPECT_EQ(Decode(cp437, "\x1b[A\x82"), (Out{"0 48", "82"}));
+}
+
+TEST(TerminalKeyDecoder, EscapeWaitFollowsEscDelay) {
+  using pc::term::EscapeWaitMs;
+  EXPECT_EQ(EscapeWaitMs(nullptr), 100);
+  EXPECT_EQ(EscapeWaitMs(""), 100);
+  EXPECT_EQ(EscapeWaitMs("25"), 25);
+  EXPECT_EQ(EscapeWaitMs("0"), 0);
+  EXPECT_EQ(EscapeWaitMs("1000"), 1000);
+  EXPECT_EQ(EscapeWaitMs("fast"), 100);
+  EXPECT_EQ(EscapeWaitMs("-5"), 100);
+  EXPECT_EQ(EscapeWaitMs("99999999999"), 10000);
+}
+
 }  // namespace
