@@ -58,7 +58,9 @@ void WriteReportColours(const ReportColours& colours) {
 
 ReportColours ReadReportColours(std::string_view path) {
   pc::FileHandle handle = pc::kNoFile;
-  if (std::uint16_t error = pc::FileOpen(path, handle)) pc::RunError(error, "ReadReportColours");
+  if (std::uint16_t error = pc::FileOpenRead(path, handle)) {
+    pc::RunError(error, "ReadReportColours");
+  }
   std::uint8_t bytes[kReportColoursBytes];
   std::size_t got = 0;
   if (std::uint16_t error = pc::FileRead(handle, bytes, sizeof bytes, got)) {

@@ -58,6 +58,23 @@ void FixedWidthText(Text<Width>& text, const CallerRecord& record) {
   text.length = static_cast<std::uint8_t>(Width);
 }
 
+// On a multi-node BBS another node may be appending its record while we read: a file that ends
+// in part of a record is given about a second, in short steps, to grow to the whole record.
+// The length is then taken as it stands; a file that stays short meets the short read.
+constexpr std::uint16_t kTornRecordStepMs = 20;
+constexpr int kTornRecordWaitMs = 1000;
+
+void AwaitRestOfRecord(CallerFile& file) {
+  for (int waited = 0;; waited += kTornRecordStepMs) {
+    std::uint64_t size = 0;
+    if (std::uint16_t error = pc::FileSize(file.handle, size))
+      pc::RunError(error, "ReadNextCaller");
+    if (size > file.length) file.length = size;
+    if (file.length - file.position >= kCallerRecordBytes || waited >= kTornRecordWaitMs) return;
+    pc::Delay(kTornRecordStepMs);
+  }
+}
+
 }  // namespace
 
 std::uint8_t CallerLine(const CallerRecord& record) { return record.bytes[kLineOffset]; }
@@ -84,7 +101,9 @@ void ResetCallerFile(CallerFile& file) {
 
 void OpenCallerFile(CallerFile& file, std::string_view path) {
   ResetCallerFile(file);
-  if (std::uint16_t error = pc::FileOpen(path, file.handle)) pc::RunError(error, "OpenCallerFile");
+  if (std::uint16_t error = pc::FileOpenRead(path, file.handle)) {
+    pc::RunError(error, "OpenCallerFile");
+  }
   if (std::uint16_t error = pc::FileSize(file.handle, file.length)) {
     pc::RunError(error, "OpenCallerFile");
   }
@@ -94,6 +113,8 @@ bool CallerFileAtEnd(const CallerFile& file) { return file.position >= file.leng
 
 void ReadNextCaller(CallerFile& file, CallerRecord& record) {
   if (file.readEnd - file.readStart < kCallerRecordBytes) {
+    // Less than a record is buffered only at a block's end, and at the file's.
+    if (file.length - file.position < kCallerRecordBytes) AwaitRestOfRecord(file);
     std::size_t kept = file.readEnd - file.readStart;
     std::memmove(file.readBuffer, file.readBuffer + file.readStart, kept);
     file.readStart = 0;

@@ -46,6 +46,32 @@ void ShowBanner() {
   pc::Halt(0);
 }
 
+// The path under the name found on disk, so that the status lines name the very file read.
+String FoundName(std::string_view path) {
+  String found;
+  pc::FileFoundName(path, found);
+  return found;
+}
+
+// QUORL.CFG beside the program first (a copy kept with the binary keeps working), then in the
+// configuration directory of the installation.
+bool FindConfiguration(String& path) {
+  path = ProgramDirectory();
+  path += "QUORL.CFG";
+  if (FileExists(path)) {
+    path = FoundName(path);
+    return true;
+  }
+  std::string_view installed = pc::ConfigurationDirectory();
+  if (installed.empty()) return false;
+  path = installed;
+  AddBackslash(path);
+  path += "QUORL.CFG";
+  if (!FileExists(path)) return false;
+  path = FoundName(path);
+  return true;
+}
+
 void SyntaxHelpStart() {
   StatusLine("Syntax:");
   pc::ConsoleWriteLine();
@@ -75,9 +101,7 @@ void RunGenerator() {
   run.versionText = "1.0";
   ShowBanner();
 
-  run.configPath = ProgramDirectory();
-  run.configPath += "QUORL.CFG";
-  if (!FileExists(run.configPath)) {
+  if (!FindConfiguration(run.configPath)) {
     ErrorBeep();
     ErrorHeadline("QUORL.CFG not found.");
     StatusLine("Run QUORLCFG to create QUORL.CFG");
@@ -120,11 +144,15 @@ void RunGenerator() {
     ItemStatusLine("Unable to open [", run.callerPath, false);
     FailCheck();
   }
+  run.callerPath = FoundName(run.callerPath);
 
   // Report names that would not fit a text would be cut, and both reports could end up under
   // one wrong name; such a path counts as one the reports cannot be created under.
   bool namesFit = parameter.size() + 4 <= String::capacity();
-  if (!namesFit || !DirectoryWritable(parts.directory)) {
+  // A base without a file name (a directory, or nothing) would give the hidden files ".ANS" and
+  // ".ASC": not the bulletin anyone asked for.
+  bool named = !parts.name.empty();
+  if (!namesFit || !named || !DirectoryWritable(parts.directory)) {
     ErrorBeep();
     String item = run.reportBasePath;
     item += ".ANS/ASC";

@@ -12,7 +12,7 @@ String ProgramDirectory() {
 bool FileExists(std::string_view name) {
   if (name.empty()) return false;
   pc::FileHandle handle = pc::kNoFile;
-  if (pc::FileOpen(name, handle) != pc::kOk) return false;
+  if (pc::FileOpenRead(name, handle) != pc::kOk) return false;
   return pc::FileClose(handle) == pc::kOk;
 }
 

@@ -10,7 +10,8 @@
 // The directory of the running program up to and including its last separator; empty when the
 // program path holds none, so that names built on it refer to the current directory.
 String ProgramDirectory();
-// True when the file can be opened for reading and writing and closed again.
+// True when the file can be opened for reading and closed again: reading is all the generator
+// does with the files it probes.
 bool FileExists(std::string_view name);
 // True when a new file can be created, closed and erased in the directory (empty: the current
 // one). An existing probe file is never touched; another name is tried instead.

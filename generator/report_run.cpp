@@ -4,7 +4,6 @@
 
 #include "common/cursor_shape.h"
 #include "generator/status_lines.h"
-#include "generator/text_ops.h"
 #include "platform/pc.h"
 
 namespace {
@@ -28,12 +27,12 @@ const bool registered = (pc::RegisterStateReset(&ResetReportRunState), true);
 
 void ShowCallerFileRead(std::string_view callerPath) { ItemStatusLine("Reading [", callerPath); }
 
+// The names the reports get: the base as typed and the extension.
 void ShowReportsWritten(std::string_view basePath) {
-  String shown = UpperCase(basePath);
-  String item = shown;
+  String item(basePath);
   item += ".ANS";
   ItemStatusLine("Writing [", item);
-  item = shown;
+  item = basePath;
   item += ".ASC";
   ItemStatusLine("Writing [", item);
 }

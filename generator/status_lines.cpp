@@ -9,6 +9,12 @@ void StatusPiece(std::uint8_t colour, std::string_view text) {
   pc::ConsoleWrite(text);
 }
 
+String ShownPath(std::string_view path) {
+  String shown = pc::HostTextToCodePage(path);
+  if (pc::FileNamesIgnoreCase()) shown = UpperCase(shown);
+  return shown;
+}
+
 void StatusLine(std::string_view text) {
   StatusPiece(kStatusLightRed, kStatusBullet);
   StatusPiece(kStatusWhite, text);
@@ -18,7 +24,7 @@ void StatusLine(std::string_view text) {
 void ItemStatusLine(std::string_view label, std::string_view item, bool lineEnd) {
   StatusPiece(kStatusLightRed, kStatusBullet);
   StatusPiece(kStatusWhite, label);
-  StatusPiece(kStatusLightGrey, UpperCase(item));
+  StatusPiece(kStatusLightGrey, ShownPath(item));
   StatusPiece(kStatusWhite, "]");
   if (lineEnd) {
     pc::ConsoleWriteLine();

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/text.h"
+
 constexpr std::uint8_t kStatusLightGrey = 7;
 constexpr std::uint8_t kStatusLightRed = 12;
 constexpr std::uint8_t kStatusWhite = 15;
@@ -14,8 +16,12 @@ constexpr std::string_view kStatusBullet = "\xFE ";
 void StatusPiece(std::uint8_t colour, std::string_view text);
 // "■ " in light red, then the text in white and a line end.
 void StatusLine(std::string_view text);
-// "■ " in light red, the label in white, the item upper-cased in light grey, "]" in white; then
-// a line end and an empty line when `lineEnd` is set, nothing otherwise.
+// A path as the status lines show it: as the file system names it (upper-cased only where names
+// ignore case, as on DOS), in the screen's code page.
+String ShownPath(std::string_view path);
+// "■ " in light red, the label in white, the item (a path, shown as ShownPath gives it) in
+// light grey, "]" in white; then a line end and an empty line when `lineEnd` is set, nothing
+// otherwise.
 void ItemStatusLine(std::string_view label, std::string_view item, bool lineEnd = true);
 // "■ " in white, the text in light red, a line end and an empty line.
 void ErrorHeadline(std::string_view text);

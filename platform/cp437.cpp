@@ -1,5 +1,7 @@
 #include "platform/cp437.h"
 
+#include "platform/pc.h"
+
 namespace pc {
 namespace {
 
@@ -79,7 +81,51 @@ constexpr GlyphTables MakeGlyphTables() {
 
 constexpr GlyphTables kGlyphs = MakeGlyphTables();
 
+// One character decoded from UTF-8 at the start of `text`: its code point and its length, or
+// length 0 when the bytes there are no valid UTF-8 (overlong forms and surrogates included).
+struct Decoded {
+  char32_t c;
+  std::size_t length;
+};
+Decoded DecodeUtf8(std::string_view text) {
+  auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  std::uint8_t first = byte(0);
+  if (first < 0x80) return {first, 1};
+  std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 0;
+  if (length == 0 || first > 0xF4 || text.size() < length) return {0, 0};
+  char32_t c = first & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return {0, 0};
+    c = c << 6 | (byte(i) & 0x3F);
+  }
+  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, 0};
+  return {c, length};
+}
+
 }  // namespace
+
+char UnicodeToCp437(char32_t c) {
+  if (c < 0x80) return static_cast<char>(c);  // ASCII is itself, as the bytes always were
+  // The glyphs of the control codes stand for their codes only where the console does not act
+  // on them (bell, backspace, line feed and carriage return would move the line).
+  for (int code = 1; code < 256; ++code) {
+    if (kChart[code] != c) continue;
+    if (code == 7 || code == 8 || code == 10 || code == 13) break;
+    return static_cast<char>(code);
+  }
+  return '?';
+}
+
+String HostTextToCodePage(std::string_view host) {
+  String text;
+  while (!host.empty()) {
+    Decoded d = DecodeUtf8(host);
+    text.Append(d.length == 0 ? '?' : UnicodeToCp437(d.c));
+    host.remove_prefix(d.length == 0 ? 1 : d.length);
+  }
+  return text;
+}
 
 char32_t Cp437ToUnicode(std::uint8_t byte) { return kChart[byte]; }
 

@@ -1,5 +1,6 @@
 // Code page 437 as Unicode: what each of the 256 character bytes looks like on a PC screen, and
-// the bytes that show it on a terminal of each character set.
+// the bytes that show it on a terminal of each character set, and back from UTF-8 for the
+// host's names.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,8 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 std::size_t Cp437ToUtf8(std::uint8_t byte, char* out);
 // A whole text, for tests, logs and showing report files on a UTF-8 terminal.
 std::string Cp437ToUtf8(std::string_view text);
+// The code of a character, or '?' where the code page has none (or only a control code).
+char UnicodeToCp437(char32_t c);
 // The ASCII character that stands in for a glyph where the terminal has nothing better.
 char Cp437ToAscii(std::uint8_t byte);
 

@@ -176,13 +176,13 @@ std::uint16_t Release(OpenFile& f) {
   return error;
 }
 
-enum class OpenMode { Create, CreateNew, Open };
+enum class OpenMode { Create, CreateNew, Open, OpenRead };
 
 std::uint16_t OpenWithMode(OpenMode mode, std::string_view path, FileHandle& handle) {
   handle = kNoFile;
   FileOp op = mode == OpenMode::Create      ? FileOp::Create
               : mode == OpenMode::CreateNew ? FileOp::CreateNew
-                                            : FileOp::Open;
+                                            : FileOp::Open;  // either open
   if (std::uint16_t error = AskHook(op, path)) return error;
 
   PathBuffer p;
@@ -200,14 +200,18 @@ std::uint16_t OpenWithMode(OpenMode mode, std::string_view path, FileHandle& han
     how = fs::Creation::CreateOrTruncate;
   } else if (mode == OpenMode::CreateNew) {
     how = fs::Creation::CreateNew;
+  } else if (mode == OpenMode::OpenRead) {
+    how = fs::Creation::OpenForReading;
   }
 
   fs::NativeFile file;
   if (std::uint16_t error = fs::Open(p.c_str(), how, file)) return ForName(error, p);
 
-  if (mode == OpenMode::Open) {
+  if (mode == OpenMode::Open || mode == OpenMode::OpenRead) {
+    // Reading needs no write access, so only a directory is refused then.
     fs::NameInfo info;
-    if (fs::InspectOpen(file, info) != kOk || Unchangeable(info)) {
+    bool inspected = fs::InspectOpen(file, info) == kOk;
+    if (!inspected || (mode == OpenMode::Open ? Unchangeable(info) : info.directory)) {
       fs::Close(file);
       return kAccessDenied;
     }
@@ -266,6 +270,20 @@ std::uint16_t FileCreateNew(std::string_view path, FileHandle& handle) {
 
 std::uint16_t FileOpen(std::string_view path, FileHandle& handle) {
   return OpenWithMode(OpenMode::Open, path, handle);
+}
+
+std::uint16_t FileOpenRead(std::string_view path, FileHandle& handle) {
+  return OpenWithMode(OpenMode::OpenRead, path, handle);
+}
+
+bool FileFoundName(std::string_view path, String& found) {
+  found = path;
+  PathBuffer p;
+  if (ResolvePath(path, p) != kOk) return false;
+  fs::NameInfo info;
+  if (fs::Inspect(p.c_str(), true, info) != kOk || !info.exists) return false;
+  found = std::string_view(p.text, p.length);
+  return true;
 }
 
 std::uint16_t FileRead(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) {

@@ -26,6 +26,7 @@ enum class Creation {
   CreateOrTruncate,
   CreateNew,     // 80 when the name exists
   OpenExisting,  // for reading and writing
+  OpenForReading,
 };
 std::uint16_t Open(const char* path, Creation how, NativeFile& file);
 // The descriptor is gone afterwards, whatever the answer.

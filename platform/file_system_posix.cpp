@@ -83,7 +83,7 @@ std::uint16_t InspectOpen(NativeFile file, NameInfo& info) {
 
 std::uint16_t Open(const char* path, Creation how, NativeFile& file) {
   file = kNoNativeFile;
-  int flags = O_RDWR | O_CLOEXEC | O_NOCTTY;
+  int flags = (how == Creation::OpenForReading ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY;
   if (how == Creation::CreateOrTruncate) flags |= O_CREAT | O_TRUNC;
   if (how == Creation::CreateNew) flags |= O_CREAT | O_EXCL;
   int fd;

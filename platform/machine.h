@@ -58,14 +58,17 @@ struct Machine {
   virtual std::string_view ParamStr(int) { return {}; }
   virtual bool GetEnv(std::string_view, std::string_view&) { return false; }
   virtual std::string_view ProgramPath() { return {}; }
-  // Standard output, then the end, with nothing to give back (command_line.cpp: C stdio).
-  [[noreturn]] virtual void PrintAndEnd(std::string_view text);
+  virtual bool NamesIgnoreCase() { return true; }
+  virtual std::string_view ConfigurationDirectory() { return {}; }
 
   // ---------------------------------------------------------------- the end
   // A copy of every console write, for a log when there is no terminal to show the screen on.
   virtual void ConsoleEcho(std::string_view) {}
   // The program ends: show the screen, give the terminal back, leave with the code.
   [[noreturn]] virtual void Exit(std::uint8_t code) = 0;
+  // --help, --version: the text on standard output, then the end, before anything was shown
+  // (command_line.cpp: C stdio).
+  [[noreturn]] virtual void PrintAndEnd(std::string_view text);
 };
 
 // The machine answering pc.h from now on. The core holds no other machine state.

@@ -253,6 +253,8 @@ void HostSystemVersion(std::uint8_t& major, std::uint8_t& minor) {
 }
 bool GetEnv(std::string_view name, std::string_view& value) { return machine->GetEnv(name, value); }
 std::string_view ProgramPath() { return machine->ProgramPath(); }
+bool FileNamesIgnoreCase() { return machine->NamesIgnoreCase(); }
+std::string_view ConfigurationDirectory() { return machine->ConfigurationDirectory(); }
 
 // ------------------------------------------------------------------ module state
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace pc {
 
 // ---------------------------------------------------------------- text screen and BIOS video
@@ -116,6 +118,8 @@ constexpr FileHandle kNoFile = 0;
 std::uint16_t FileCreate(std::string_view path, FileHandle& handle);     // create or truncate
 std::uint16_t FileCreateNew(std::string_view path, FileHandle& handle);  // 80 when it exists
 std::uint16_t FileOpen(std::string_view path, FileHandle& handle);       // existing, read+write
+// Existing, for reading only: a read-only file opens too, where the user may read it.
+std::uint16_t FileOpenRead(std::string_view path, FileHandle& handle);
 std::uint16_t FileRead(FileHandle handle, void* buffer, std::size_t count, std::size_t& got);
 std::uint16_t FileWrite(FileHandle handle, const void* buffer, std::size_t count,
                         std::size_t& written);
@@ -127,6 +131,17 @@ std::uint16_t FileErase(std::string_view path);
 std::uint16_t FileRename(std::string_view from, std::string_view to);
 // A second name for an existing file, where the file system has them (else an error).
 std::uint16_t FileLink(std::string_view existing, std::string_view newName);
+// The path under the name the file system holds (its last component matched as the other calls
+// match it); false, with the path as given, when there is no such file.
+bool FileFoundName(std::string_view path, String& found);
+// True where file names match without regard to case (DOS, Windows): paths are then shown
+// upper-cased, as DOS showed them; false where case tells names apart (Linux).
+bool FileNamesIgnoreCase();
+// A name as the host gives it (UTF-8) in code page 437, for the screen: each character as its
+// code where it has one, else "?" (also for each byte that is not UTF-8).
+String HostTextToCodePage(std::string_view host);
+// The configuration directory of the installation (for QUORL.CFG); empty when there is none.
+std::string_view ConfigurationDirectory();
 
 // ---------------------------------------------------------------- module state
 // A unit with module-level state registers how to put that state back as at program start. A

@@ -38,6 +38,8 @@ struct Settings {
   std::vector<std::string> params;
   std::map<std::string, std::string> env;
   std::string programPath = "/opt/quorl/QUORL";
+  bool namesIgnoreCase = false;  // as the host's file system the files live on: Linux
+  std::string configDirectory;   // of the installation; empty: none
   bool mouse = false;
 };
 
@@ -88,6 +90,10 @@ struct SpeakerEvent {
 };
 const std::vector<SpeakerEvent>& Speaker();
 void ClearSpeaker();
+
+// Runs `hook` after every delay with the milliseconds delayed since it was set: what the world
+// does meanwhile (another program growing a file, say), as time passes in the program's waits.
+void OnDelay(std::function<void(int elapsed)> hook);
 
 // ---- standard output (PrintAndEnd), apart from the screen
 const std::string& StandardOutput();

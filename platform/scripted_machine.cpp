@@ -33,6 +33,8 @@ struct ScriptedMachine final : Machine {
   std::uint16_t pressCount[2] = {0, 0};
   std::uint8_t portPhase = 0;
   std::string standardOutput;
+  std::function<void(int)> delayHook;
+  int delayed = 0;  // milliseconds delayed since the hook was set
 
   int Rows() override { return settings.rows; }
   std::uint8_t VideoMode() override { return videoMode; }
@@ -121,7 +123,11 @@ struct ScriptedMachine final : Machine {
 
   void Sound(std::uint16_t hertz) override { speaker.push_back({SpeakerEvent::Tone, hertz}); }
   void NoSound() override { speaker.push_back({SpeakerEvent::Off, 0}); }
-  void Delay(std::uint16_t ms) override { speaker.push_back({SpeakerEvent::Wait, ms}); }
+  void Delay(std::uint16_t ms) override {
+    speaker.push_back({SpeakerEvent::Wait, ms});
+    delayed += ms;
+    if (delayHook) delayHook(delayed);
+  }
 
   void DosVersion(std::uint8_t& major, std::uint8_t& minor) override {
     major = settings.dosMajor;
@@ -150,6 +156,8 @@ struct ScriptedMachine final : Machine {
     return true;
   }
   std::string_view ProgramPath() override { return settings.programPath; }
+  bool NamesIgnoreCase() override { return settings.namesIgnoreCase; }
+  std::string_view ConfigurationDirectory() override { return settings.configDirectory; }
 
   [[noreturn]] void PrintAndEnd(std::string_view text) override {
     standardOutput.append(text);
@@ -195,6 +203,8 @@ void Reset(const Settings& settings) {
   machine.pressCount[0] = machine.pressCount[1] = 0;
   machine.portPhase = 0;
   machine.standardOutput.clear();
+  machine.delayHook = nullptr;
+  machine.delayed = 0;
   InstallMachine(&machine);
   ResetScreen(settings.rows);
   ResetRegisteredState();  // the file layer's among them: no handles, no hook
@@ -287,5 +297,10 @@ void FailFileOp(FileOp op, std::string_view nameContains, std::uint16_t error, i
   machine.faults.push_back({op, std::string(nameContains), error, skip});
 }
 void SetDiskFree(long long bytes) { machine.diskFree = bytes; }
+
+void OnDelay(std::function<void(int)> hook) {
+  machine.delayHook = std::move(hook);
+  machine.delayed = 0;
+}
 
 }  // namespace pc::script

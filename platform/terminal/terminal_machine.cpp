@@ -213,6 +213,14 @@ struct TerminalMachine final : Machine {
     return term::HostEnvironment(name, value);
   }
   std::string_view ProgramPath() override { return host.programPath; }
+  bool NamesIgnoreCase() override { return false; }  // a Linux file system tells case apart
+  std::string_view ConfigurationDirectory() override {
+#ifdef QUORL_SYSCONFDIR
+    return QUORL_SYSCONFDIR;  // where the installation's configuration lives
+#else
+    return {};
+#endif
+  }
 
   // ---------------------------------------------------------------- the end
 

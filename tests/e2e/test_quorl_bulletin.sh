@@ -20,16 +20,15 @@ cp "$build/QUORL" "$work/bin/QUORL"
 printf '\x0d\x00\x06\x00\x0c\x00\x0b\x00\x02\x00\x03\x00\x0e\x00\x0a\x00\x1c\x00' \
   >"$work/bin/QUORL.CFG"
 
-# Stand-alone run, standard output to a file: the status lines as plain text.
+# Stand-alone run, standard output to a file: the status lines as plain text, each path as the
+# file system names it.
 RA="$source_dir/examples/bbs" "$work/bin/QUORL" "$work/out/quorl" >"$work/status.txt" ||
   die "QUORL ended with $?"
-shown=$(echo "$work/out/quorl" | tr a-z A-Z)
-shown_bbs=$(echo "$source_dir/examples/bbs/lastcall.bbs" | tr a-z A-Z)
 expected_status=$(cat <<TEXT
-■ Reading [$(echo "$work/bin/QUORL.CFG" | tr a-z A-Z)]
-■ Reading [$shown_bbs]
-■ Writing [$shown.ANS]
-■ Writing [$shown.ASC]
+■ Reading [$work/bin/QUORL.CFG]
+■ Reading [$source_dir/examples/bbs/lastcall.bbs]
+■ Writing [$work/out/quorl.ANS]
+■ Writing [$work/out/quorl.ASC]
 ■ Quorlist v1.0 finished.
 TEXT
 )

@@ -71,7 +71,7 @@ fi
 
 # A failed check that leaves its line open (no lastcall.bbs) still gives a whole last line.
 (cd "$work/usage/run" && RA="$work/nowhere" "$work/bin/QUORL" report | cat >"$work/piped4.txt")
-[ "$(tail -n 1 "$work/piped4.txt")" = "■ Unable to open [${work^^}/NOWHERE/LASTCALL.BBS]" ] ||
+[ "$(tail -n 1 "$work/piped4.txt")" = "■ Unable to open [$work/nowhere/lastcall.bbs]" ] ||
   die "piped check 4: $(tail -n 1 "$work/piped4.txt")"
 [ "$(tail -c 1 "$work/piped4.txt" | od -An -tx1 | tr -d ' ')" = "0a" ] || die "piped check 4: no final line end"
 

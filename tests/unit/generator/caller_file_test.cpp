@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,118 @@ TEST_F(CallerFileTest, IncompleteLastRecordIsAShortRead) {
     EXPECT_EQ(exitCode, 100) << whole;
     EXPECT_EQ(pc::script::RowTextTrimmed(1), "Runtime error 100 at ReadNextCaller.");
   }
+}
+
+int Waited() {
+  int ms = 0;
+  for (const pc::script::SpeakerEvent& e : pc::script::Speaker()) {
+    if (e.kind == pc::script::SpeakerEvent::Wait) ms += e.value;
+  }
+  return ms;
+}
+
+// Another node appends its record while the file is read: a file that ends in part of a record
+// is given about a second to grow to the whole record; one that stays short is a short read.
+TEST_F(CallerFileTest, ARecordStillBeingWrittenIsAwaited) {
+  struct Growth {
+    int atMs;           // delayed so far when these bytes arrive
+    std::size_t bytes;  // appended then
+  };
+  struct Case {
+    const char* what;
+    std::size_t whole;  // whole records at the start
+    std::size_t torn;   // bytes of the next record already there
+    std::vector<Growth> growth;
+    std::size_t records;  // records read
+    int exitCode;
+    int minWait, maxWait;  // milliseconds delayed in all
+  } cases[] = {
+      {.what = "completed after 200 ms",
+       .whole = 2,
+       .torn = 50,
+       .growth = {{200, 68}},
+       .records = 3,
+       .exitCode = 0,
+       .minWait = 200,
+       .maxWait = 300},
+      {.what = "completed after 200 ms behind a block of records",
+       .whole = 600,
+       .torn = 1,
+       .growth = {{200, 117}},
+       .records = 601,
+       .exitCode = 0,
+       .minWait = 200,
+       .maxWait = 300},
+      {.what = "completed in two writes",
+       .whole = 0,
+       .torn = 10,
+       .growth = {{100, 50}, {400, 58}},
+       .records = 1,
+       .exitCode = 0,
+       .minWait = 400,
+       .maxWait = 500},
+      {.what = "completed, then the next record torn and completed",
+       .whole = 1,
+       .torn = 60,
+       .growth = {{100, 58 + 20}, {700, 98}},
+       .records = 3,
+       .exitCode = 0,
+       .minWait = 700,
+       .maxWait = 800},
+      {.what = "grows, but not to the whole record",
+       .whole = 2,
+       .torn = 50,
+       .growth = {{200, 20}},
+       .records = 2,
+       .exitCode = 100,
+       .minWait = 1000,
+       .maxWait = 1100},
+      {.what = "never completed",
+       .whole = 3,
+       .torn = 117,
+       .growth = {},
+       .records = 3,
+       .exitCode = 100,
+       .minWait = 1000,
+       .maxWait = 1100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::script::Reset();
+    std::string content;
+    for (std::size_t i = 0; i < c.whole + 3; ++i) {
+      content += Record({.line = static_cast<std::uint8_t>(i + 1)});
+    }
+    const std::size_t start = c.whole * kCallerRecordBytes + c.torn;
+    WriteFile("lastcall.bbs", content.substr(0, start));
+    std::size_t next = 0, written = start;
+    pc::script::OnDelay([&](int elapsed) {
+      while (next < c.growth.size() && elapsed >= c.growth[next].atMs) {
+        std::ofstream("lastcall.bbs", std::ios::binary | std::ios::app)
+            << content.substr(written, c.growth[next].bytes);
+        written += c.growth[next++].bytes;
+      }
+    });
+    int exitCode = -1;
+    std::vector<std::string> records = ReadAll(exitCode);
+    EXPECT_EQ(exitCode, c.exitCode);
+    ASSERT_EQ(records.size(), c.records);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      EXPECT_EQ(records[i], content.substr(i * kCallerRecordBytes, kCallerRecordBytes)) << i;
+    }
+    EXPECT_GE(Waited(), c.minWait);
+    EXPECT_LE(Waited(), c.maxWait);
+    pc::script::OnDelay(nullptr);  // its captures end with this case
+  }
+}
+
+// A file of whole records is read without any wait.
+TEST_F(CallerFileTest, WholeRecordsAreReadWithoutWaiting) {
+  WriteFile("lastcall.bbs", Record({}) + Record({}));
+  int exitCode = -1;
+  EXPECT_EQ(ReadAll(exitCode).size(), 2u);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(Waited(), 0);
 }
 
 TEST_F(CallerFileTest, MissingOrUnreadableFileEndsTheProgram) {

@@ -32,7 +32,7 @@ TEST(Probes, ProgramDirectoryEndsInTheSeparator) {
   }
 }
 
-TEST(Probes, FileExistsOnlyForFilesThatOpenForWriting) {
+TEST(Probes, FileExistsForFilesThatOpenForReading) {
   TempDir dir;
   pc::script::Reset();
   WriteFile(dir.Path("empty"), "");
@@ -48,13 +48,16 @@ TEST(Probes, FileExistsOnlyForFilesThatOpenForWriting) {
       {"empty", true},  // relative to the current directory
       {dir.Path("missing"), false},
       {dir.Path("missing/empty"), false},
-      {dir.Path("readonly"), false},
+      {dir.Path("readonly"), true},  // reading is all it needs
       {dir.Path("directory"), false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FileExists(c.name), c.exists) << "\"" << c.name << "\"";
     EXPECT_EQ(pc::OpenFileCount(), 0) << c.name;
   }
+  // A file that may not be read at all (the tests run as root, who may read anything).
+  pc::script::FailFileOp(pc::FileOp::Open, "empty", pc::kAccessDenied);
+  EXPECT_FALSE(FileExists(dir.Path("empty")));
   // A failing close is absorbed as well.
   pc::script::FailFileOp(pc::FileOp::Close, "empty", pc::kAccessDenied);
   EXPECT_FALSE(FileExists(dir.Path("empty")));

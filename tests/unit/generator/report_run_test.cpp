@@ -1,6 +1,7 @@
 #include "generator/report_run.h"
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -44,8 +45,8 @@ std::set<std::string> Names(const std::string& directory) {
 
 // The status lines of a complete run, in order, from row 5 on with an empty row after each.
 std::vector<Row> StatusLines(const Bbs& bbs, const std::string& shownBase) {
-  const std::string root = Upper(bbs.root);
-  return {Item("Reading [", root + "/BIN/QUORL.CFG"), Item("Reading [", root + "/BBS/LASTCALL.BBS"),
+  const std::string root = bbs.root;
+  return {Item("Reading [", root + "/bin/QUORL.CFG"), Item("Reading [", root + "/bbs/lastcall.bbs"),
           Item("Writing [", shownBase + ".ANS"), Item("Writing [", shownBase + ".ASC"),
           Status("Quorlist v1.0 finished.")};
 }
@@ -64,7 +65,7 @@ void ExpectCompleteRun(const Bbs& bbs, const std::string& shownBase) {
 TEST(ReportRun, SuccessfulRunShowsItsStepsAndWritesBothReports) {
   Bbs bbs;
   EXPECT_EQ(RunQuorl(bbs.settings), 0);
-  ExpectCompleteRun(bbs, Upper(bbs.out) + "/LC");
+  ExpectCompleteRun(bbs, bbs.out + "/lc");
 
   // Created under the name as typed, and nothing else left beside them.
   EXPECT_EQ(Names(bbs.out), (std::set<std::string>{"lc.ANS", "lc.ASC"}));
@@ -85,7 +86,7 @@ TEST(ReportRun, ParameterWithoutDirectoryWritesIntoTheCurrentDirectory) {
   std::filesystem::current_path(bbs.out);  // TempDir goes back when it ends
   bbs.settings.params = {"lc"};
   EXPECT_EQ(RunQuorl(bbs.settings), 0);
-  ExpectCompleteRun(bbs, "LC");
+  ExpectCompleteRun(bbs, "lc");
   EXPECT_EQ(Names(bbs.out), (std::set<std::string>{"lc.ANS", "lc.ASC"}));
 }
 
@@ -102,11 +103,57 @@ TEST(ReportRun, LongestAcceptedReportPathIsWritten) {
   EXPECT_EQ(Lines(ReadFile(directory + "/lc.ASC")).size(), 12u);
 }
 
+// Another node's record arrives while the run reads: completed after 200 ms it is in the
+// bulletin; never completed, the run ends with the short read after about a second and the
+// bulletin of the run before stays whole.
+TEST(ReportRun, ARecordStillBeingWrittenIsAwaitedOrEndsWithTheShortRead) {
+  for (bool completes : {true, false}) {
+    SCOPED_TRACE(completes ? "completed after 200 ms" : "never completed");
+    Bbs bbs;
+    WriteFile(bbs.out + "/lc.ANS", "old ANSI bulletin\r\n");
+    WriteFile(bbs.out + "/lc.ASC", "old plain bulletin\r\n");
+    const std::string third = Record({.line = 3, .name = "Third Caller", .speed = 2400});
+    const std::string caller = bbs.bbs + "/lastcall.bbs";
+    std::ofstream(caller, std::ios::binary | std::ios::app) << third.substr(0, 40);
+    bool grown = false;
+    int exitCode = RunQuorl(bbs.settings, [&] {
+      pc::script::OnDelay([&](int elapsed) {
+        if (!completes || grown || elapsed < 200) return;
+        std::ofstream(caller, std::ios::binary | std::ios::app) << third.substr(40);
+        grown = true;
+      });
+    });
+    pc::script::OnDelay(nullptr);
+    int waited = 0;
+    for (const pc::script::SpeakerEvent& e : pc::script::Speaker()) {
+      if (e.kind == pc::script::SpeakerEvent::Wait) waited += e.value;
+    }
+    if (completes) {
+      EXPECT_EQ(exitCode, 0);
+      EXPECT_GE(waited, 200);
+      EXPECT_LT(waited, 1000);
+      std::vector<std::string> lines = Lines(ReadFile(bbs.out + "/lc.ASC"));
+      ASSERT_EQ(lines.size(), 14u);
+      EXPECT_EQ(lines[6].substr(0, 38), " 3    Third Caller" + std::string(14, ' ') + " 2400 ");
+      EXPECT_EQ(lines[13], "        Total Callers :   3");
+      ExpectRow(13, Status("Quorlist v1.0 finished."));
+    } else {
+      EXPECT_EQ(exitCode, 100);
+      EXPECT_GE(waited, 1000);
+      EXPECT_EQ(pc::script::RowTextTrimmed(7), Joined(Item("Reading [", caller)));
+      EXPECT_EQ(pc::script::RowTextTrimmed(9), "Runtime error 100 at ReadNextCaller.");
+      EXPECT_EQ(ReadFile(bbs.out + "/lc.ANS"), "old ANSI bulletin\r\n");
+      EXPECT_EQ(ReadFile(bbs.out + "/lc.ASC"), "old plain bulletin\r\n");
+      EXPECT_EQ(Names(bbs.out), (std::set<std::string>{"lc.ANS", "lc.ASC"}));
+    }
+  }
+}
+
 TEST(ReportRun, EmptyCallerFileGivesHeaderAndZeroTotal) {
   Bbs bbs;
   WriteFile(bbs.bbs + "/lastcall.bbs", "");
   EXPECT_EQ(RunQuorl(bbs.settings), 0);
-  ExpectCompleteRun(bbs, Upper(bbs.out) + "/LC");
+  ExpectCompleteRun(bbs, bbs.out + "/lc");
   std::vector<std::string> lines = Lines(ReadFile(bbs.out + "/lc.ASC"));
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[4], "");
@@ -239,7 +286,7 @@ TEST(ReportRun, InputOutputFailuresEndWithTheRunTimeReportAndKeepTheOldReports) 
       if (c.statusLines >= 0) {
         EXPECT_EQ(shown, c.statusLines);
       }
-      std::vector<Row> lines = StatusLines(bbs, Upper(bbs.out) + "/LC");
+      std::vector<Row> lines = StatusLines(bbs, bbs.out + "/lc");
       ASSERT_LE(shown, 4);
       for (int i = 0; i < shown; ++i) ExpectRow(5 + 2 * i, lines[i]);
       for (int row = 6; row < errorRow; row += 2) EXPECT_EQ(pc::script::RowTextTrimmed(row), "");
@@ -251,6 +298,241 @@ TEST(ReportRun, InputOutputFailuresEndWithTheRunTimeReportAndKeepTheOldReports) 
 
       // Yesterday's reports as they were (or still none), and no temporary file anywhere.
       EXPECT_EQ(Snapshot(bbs.dir.path()), before);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace run_test;
+using bulletin_test::Exists;
+
+// Every "@" of the text replaced by the root.
+std::string Replaced(std::string text, const std::string& by) {
+  for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, by);
+  return text;
+}
+
+// The status lines name each file as the file system does: on a file system that tells case
+// apart, the report base as typed and the two files read under the names found on disk; each
+// character in its code page 437 cell, "?" where it has none. Where names ignore case, every
+// path is upper-cased as on DOS.
+TEST(ReportRun, StatusLinesShowPathsAsTheFileSystemNamesThem) {
+  struct Case {
+    const char* what;
+    std::string reportDirectory;  // under the root, created; the base is it + "/" + baseName
+    std::string baseName;
+    std::string configOnDisk;  // QUORL.CFG's name beside the program
+    std::string callerOnDisk;  // lastcall.bbs's name in the BBS directory
+    bool namesIgnoreCase;
+    // Expected items, with @ for the root, in code page 437.
+    std::string config, caller, base;
+  } cases[] = {
+      {.what = "mixed case, as typed and as found",
+       .reportDirectory = "Out",
+       .baseName = "Lc",
+       .configOnDisk = "quorl.cfg",
+       .callerOnDisk = "LastCall.BBS",
+       .namesIgnoreCase = false,
+       .config = "@/bin/quorl.cfg",
+       .caller = "@/bbs/LastCall.BBS",
+       .base = "@/Out/Lc"},
+      {.what = "an exact match wins over another case",
+       .reportDirectory = "out",
+       .baseName = "lc",
+       .configOnDisk = "QUORL.CFG",
+       .callerOnDisk = "lastcall.bbs",
+       .namesIgnoreCase = false,
+       .config = "@/bin/QUORL.CFG",
+       .caller = "@/bbs/lastcall.bbs",
+       .base = "@/out/lc"},
+      {.what = "é and ü in their code page 437 cells",
+       .reportDirectory = "Caf\xC3\xA9",
+       .baseName = "M\xC3\xBCll",
+       .configOnDisk = "QUORL.CFG",
+       .callerOnDisk = "lastcall.bbs",
+       .namesIgnoreCase = false,
+       .config = "@/bin/QUORL.CFG",
+       .caller = "@/bbs/lastcall.bbs",
+       .base = "@/Caf\x82/M\x81ll"},
+      {.what = "a character outside code page 437, and a byte that is not UTF-8",
+       .reportDirectory = "\xE2\x82\xAC"
+                          "50",  // the euro sign
+       .baseName = "x\xFFy",
+       .configOnDisk = "QUORL.CFG",
+       .callerOnDisk = "lastcall.bbs",
+       .namesIgnoreCase = false,
+       .config = "@/bin/QUORL.CFG",
+       .caller = "@/bbs/lastcall.bbs",
+       .base = "@/?50/x?y"},
+      {.what = "names that ignore case: upper-cased, as on DOS",
+       .reportDirectory = "Caf\xC3\xA9",
+       .baseName = "Lc",
+       .configOnDisk = "quorl.cfg",
+       .callerOnDisk = "LastCall.bbs",
+       .namesIgnoreCase = true,
+       .config = "@/BIN/QUORL.CFG",
+       .caller = "@/BBS/LASTCALL.BBS",
+       .base = "@/CAF\x82/LC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bbs bbs;
+    const std::string directory = bbs.root + "/" + c.reportDirectory;
+    std::filesystem::create_directories(directory);
+    std::filesystem::rename(bbs.bin + "/QUORL.CFG", bbs.bin + "/" + c.configOnDisk);
+    std::filesystem::rename(bbs.bbs + "/lastcall.bbs", bbs.bbs + "/" + c.callerOnDisk);
+    bbs.settings.params = {directory + "/" + c.baseName};
+    bbs.settings.namesIgnoreCase = c.namesIgnoreCase;
+
+    EXPECT_EQ(RunQuorl(bbs.settings), 0);
+
+    // The root is ASCII; upper-cased with the rest where names ignore case.
+    const std::string root = c.namesIgnoreCase ? Upper(bbs.root) : bbs.root;
+    auto item = [&](const std::string& text) { return Replaced(text, root); };
+    ExpectRow(5, Item("Reading [", item(c.config)));
+    ExpectRow(7, Item("Reading [", item(c.caller)));
+    ExpectRow(9, Item("Writing [", item(c.base) + ".ANS"));
+    ExpectRow(11, Item("Writing [", item(c.base) + ".ASC"));
+    ExpectRow(13, Status("Quorlist v1.0 finished."));
+    // The reports themselves under the names as typed.
+    EXPECT_TRUE(Exists(directory + "/" + c.baseName + ".ANS"));
+    EXPECT_TRUE(Exists(directory + "/" + c.baseName + ".ASC"));
+  }
+}
+
+// A file that is not found is named as it was looked for.
+TEST(ReportRun, AMissingFileIsNamedAsLookedFor) {
+  for (bool ignoreCase : {false, true}) {
+    Bbs bbs;
+    bbs.settings.env["RA"] = bbs.root + "/Nowhere/B\xC3\xA9";
+    bbs.settings.namesIgnoreCase = ignoreCase;
+    EXPECT_EQ(RunQuorl(bbs.settings), 0);
+    std::string shown = bbs.root + "/Nowhere/B\x82/lastcall.bbs";
+    EXPECT_EQ(pc::script::RowTextTrimmed(5),
+              Joined(Item("Unable to open [", ignoreCase ? Upper(shown) : shown)));
+  }
+}
+
+// QUORL.CFG beside the program wins; without it, the installation's configuration directory
+// serves; the "Reading [" line names the one read.
+TEST(ReportRun, QuorlCfgBesideTheProgramThenInTheConfigurationDirectory) {
+  struct Case {
+    const char* what;
+    bool beside, installed;
+    bool configDirectoryKnown;
+    const char* read;  // "bin", "etc", or nullptr for "not found"
+  } cases[] = {
+      {.what = "beside the program only",
+       .beside = true,
+       .installed = false,
+       .configDirectoryKnown = true,
+       .read = "bin"},
+      {.what = "in both: the one beside the program",
+       .beside = true,
+       .installed = true,
+       .configDirectoryKnown = true,
+       .read = "bin"},
+      {.what = "in the configuration directory only",
+       .beside = false,
+       .installed = true,
+       .configDirectoryKnown = true,
+       .read = "etc"},
+      {.what = "in neither",
+       .beside = false,
+       .installed = false,
+       .configDirectoryKnown = true,
+       .read = nullptr},
+      {.what = "no configuration directory known",
+       .beside = false,
+       .installed = true,
+       .configDirectoryKnown = false,
+       .read = nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bbs bbs;
+    const std::string etc = bbs.root + "/etc/quorl";
+    std::filesystem::create_directories(etc);
+    // Tell the two apart by their first colour.
+    std::string other = kDefaultConfig;
+    other[0] = '\x02';
+    if (!c.beside) std::filesystem::remove(bbs.bin + "/QUORL.CFG");
+    if (c.installed) WriteFile(etc + "/QUORL.CFG", other);
+    if (c.configDirectoryKnown) bbs.settings.configDirectory = etc;
+
+    EXPECT_EQ(RunQuorl(bbs.settings), 0);
+
+    if (c.read == nullptr) {
+      ExpectRow(5, Headline("QUORL.CFG not found."));
+      EXPECT_FALSE(Exists(bbs.out + "/lc.ANS"));
+      continue;
+    }
+    bool fromEtc = std::string(c.read) == "etc";
+    ExpectRow(5, Item("Reading [", (fromEtc ? etc : bbs.bin) + "/QUORL.CFG"));
+    ExpectRow(13, Status("Quorlist v1.0 finished."));
+    const std::string ruleSwitch = fromEtc ? "\x1b[0;32;40m" : "\x1b[1;37;40m";
+    EXPECT_NE(ReadFile(bbs.out + "/lc.ANS").find(ruleSwitch + std::string(76, '\xCD')),
+              std::string::npos);
+  }
+}
+
+// Files QUORL only reads need only read access: as a user who may read QUORL.CFG and
+// lastcall.bbs but not write them the run completes; a file that may not be read at all is
+// still missing to the checks.
+TEST(ReportRun, FilesThatAreOnlyReadNeedOnlyReadAccess) {
+  struct Case {
+    const char* what;
+    bool readOnly;           // both files without any write permission
+    const char* unreadable;  // the name an open is refused for, or nullptr
+    std::uint16_t exitCode;
+    const char* line5;  // "passes", "config" or "caller"
+  } cases[] = {
+      {.what = "both read-only",
+       .readOnly = true,
+       .unreadable = nullptr,
+       .exitCode = 0,
+       .line5 = "passes"},
+      {.what = "QUORL.CFG unreadable",
+       .readOnly = false,
+       .unreadable = "QUORL.CFG",
+       .exitCode = 0,
+       .line5 = "config"},
+      {.what = "lastcall.bbs unreadable",
+       .readOnly = true,
+       .unreadable = "lastcall.bbs",
+       .exitCode = 0,
+       .line5 = "caller"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bbs bbs;
+    if (c.readOnly) {
+      MakeReadOnly(bbs.bin + "/QUORL.CFG");
+      MakeReadOnly(bbs.bbs + "/lastcall.bbs");
+    }
+    EXPECT_EQ(RunQuorl(bbs.settings,
+                       [&] {
+                         if (c.unreadable) {
+                           pc::script::FailFileOp(pc::FileOp::Open, c.unreadable,
+                                                  pc::kAccessDenied);
+                         }
+                       }),
+              c.exitCode);
+    const std::string line5 = c.line5;
+    if (line5 == "passes") {
+      ExpectCompleteRun(bbs, bbs.out + "/lc");
+      EXPECT_EQ(Lines(ReadFile(bbs.out + "/lc.ASC")).size(), 12u);
+    } else if (line5 == "config") {
+      ExpectRow(5, Headline("QUORL.CFG not found."));
+    } else {
+      EXPECT_EQ(pc::script::RowTextTrimmed(5),
+                Joined(Item("Unable to open [", bbs.bbs + "/lastcall.bbs")));
+    }
+    if (line5 != "passes") {
+      EXPECT_FALSE(Exists(bbs.out + "/lc.ANS"));
     }
   }
 }
