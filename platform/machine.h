@@ -24,6 +24,7 @@ struct Machine {
   virtual std::uint8_t VideoAddressingAnswer() { return 0x12; }
   virtual std::uint16_t EgaInformationAnswer() { return 0x0003; }
   virtual std::uint8_t Port(std::uint16_t) { return 0x09; }
+  virtual void RequireTerminalSize(int, int, SizeNotice) {}  // a PC's screen always fits
   virtual void InterruptsEnabled(bool) {}
 
   // ---------------------------------------------------------------- keys and mouse

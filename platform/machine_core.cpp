@@ -160,6 +160,9 @@ void GetCursorPosition(std::uint8_t, std::uint8_t& column0, std::uint8_t& row0, 
   start = screen.cursorStart;
   end = screen.cursorEnd;
 }
+void RequireTerminalSize(int columns, int rows, SizeNotice notice) {
+  machine->RequireTerminalSize(columns, rows, notice);
+}
 std::uint8_t ReadPort(std::uint16_t port) { return machine->Port(port); }
 void DisableInterrupts() { machine->InterruptsEnabled(false); }
 void EnableInterrupts() { machine->InterruptsEnabled(true); }

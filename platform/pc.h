@@ -37,6 +37,14 @@ void SetCursorPosition(std::uint8_t page, std::uint8_t column0, std::uint8_t row
 void GetCursorPosition(std::uint8_t page, std::uint8_t& column0, std::uint8_t& row0,
                        std::uint8_t& start, std::uint8_t& end);
 
+// The program needs a terminal of at least `columns` x `rows` cells. While it is smaller, the
+// machine shows instead of the screen the one line `notice` writes for the real size (at most
+// `capacity` bytes, ASCII; it returns the length), takes no key but Ctrl-C, and shows the whole
+// screen again once the terminal is big enough. Without this call a smaller terminal shows what
+// fits, following the cursor.
+using SizeNotice = std::size_t (*)(int columns, int rows, char* text, std::size_t capacity);
+void RequireTerminalSize(int columns, int rows, SizeNotice notice);
+
 std::uint8_t ReadPort(std::uint16_t port);  // only the CGA status port 3DAh is answered
 void DisableInterrupts();
 void EnableInterrupts();

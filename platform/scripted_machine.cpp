@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <deque>
 
 #include "platform/cp437.h"
@@ -12,7 +13,10 @@ struct InputEvent {
   std::uint8_t byte = 0;
   int columns = 0, rows = 0;
   std::uint16_t buttons = 0;
+  std::uint64_t at = 0;  // the clock's time it arrives at
 };
+
+constexpr std::uint64_t kKeyWaitMs = 15;  // a KeyWaiting that finds nothing waits this long
 
 struct Fault {
   FileOp op;
@@ -33,6 +37,13 @@ struct ScriptedMachine final : Machine {
   std::uint16_t pressCount[2] = {0, 0};
   std::uint8_t portPhase = 0;
   std::string standardOutput;
+  std::uint64_t clock = 0;
+
+  // The next event, once it has arrived.
+  const InputEvent* Arrived() const {
+    if (input.empty() || input.front().at > clock) return nullptr;
+    return &input.front();
+  }
   std::function<void(int)> delayHook;
   int delayed = 0;  // milliseconds delayed since the hook was set
 
@@ -66,7 +77,12 @@ struct ScriptedMachine final : Machine {
   bool KeyWaiting() override {
     if (input.empty()) throw ScriptExhausted{};
     TakeBreak();
-    return !input.empty() && input.front().kind == InputEvent::KeyByte;
+    const InputEvent* e = Arrived();
+    if (e == nullptr) {
+      if (!input.empty()) clock += kKeyWaitMs;
+      return false;
+    }
+    return e->kind == InputEvent::KeyByte;
   }
   std::uint8_t ReadKeyByte() override {
     // A blocking read passes over mouse events, as the keyboard knows nothing of them.
@@ -77,6 +93,7 @@ struct ScriptedMachine final : Machine {
       // read ends the program, instead of the script running out.
       if (input.empty() && BreakPending()) return 3;
       if (input.empty()) throw ScriptExhausted{};
+      clock = std::max(clock, input.front().at);  // waits for it
       InputEvent e = input.front();
       input.pop_front();
       if (e.kind == InputEvent::KeyByte) return e.byte;
@@ -84,7 +101,7 @@ struct ScriptedMachine final : Machine {
     }
   }
   void TakeBreak() {
-    if (!input.empty() && input.front().kind == InputEvent::Break) {
+    if (Arrived() != nullptr && input.front().kind == InputEvent::Break) {
       input.pop_front();
       RaiseBreak();
     }
@@ -102,7 +119,7 @@ struct ScriptedMachine final : Machine {
   bool MouseVectorInstalled() override { return settings.mouse; }
   std::uint16_t MouseReset() override { return settings.mouse ? 0xFFFF : 0; }
   void MouseStatus(std::uint16_t& buttons, std::uint16_t& x, std::uint16_t& y) override {
-    if (!input.empty() && input.front().kind == InputEvent::Mouse) {
+    if (Arrived() != nullptr && input.front().kind == InputEvent::Mouse) {
       ApplyMouse(input.front());
       input.pop_front();
     }
@@ -125,6 +142,7 @@ struct ScriptedMachine final : Machine {
   void NoSound() override { speaker.push_back({SpeakerEvent::Off, 0}); }
   void Delay(std::uint16_t ms) override {
     speaker.push_back({SpeakerEvent::Wait, ms});
+    clock += ms;
     delayed += ms;
     if (delayHook) delayHook(delayed);
   }
@@ -203,6 +221,7 @@ void Reset(const Settings& settings) {
   machine.pressCount[0] = machine.pressCount[1] = 0;
   machine.portPhase = 0;
   machine.standardOutput.clear();
+  machine.clock = 0;
   machine.delayHook = nullptr;
   machine.delayed = 0;
   InstallMachine(&machine);
@@ -247,6 +266,21 @@ void PushBreak() {
   }
 }
 std::size_t PendingInput() { return machine.input.size(); }
+
+void PushKeyAt(std::uint64_t ms, std::uint8_t character) {
+  InputEvent e{InputEvent::KeyByte, character};
+  e.at = ms;
+  machine.input.push_back(e);
+}
+void PushScanAt(std::uint64_t ms, std::uint8_t scanCode) {
+  PushKeyAt(ms, 0);
+  PushKeyAt(ms, scanCode);
+}
+void PushMouseAt(std::uint64_t ms, int columns, int rows, std::uint16_t buttons) {
+  PushMouse(columns, rows, buttons);
+  machine.input.back().at = ms;
+}
+std::uint64_t Clock() { return machine.clock; }
 
 Cell CellAt(int column, int row) {
   const std::uint8_t* c = Screen().cells + ((row - 1) * kScreenColumns + (column - 1)) * 2;

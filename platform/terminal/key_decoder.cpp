@@ -353,8 +353,9 @@ Decoded Ground(KeyDecoder& d, std::uint8_t b) {
       case 3:
         return Result(Decoded::Break);
       case '\r':
-      case '\n':
         return KeyChar('\r');
+      case '\n':  // Ctrl-J, as on the PC; the key pump drops the LF of a CR LF
+        return KeyChar('\n');
       case 0x7F:
       case 0x08:
         return KeyChar(0x08);

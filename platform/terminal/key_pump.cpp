@@ -41,9 +41,20 @@ void PushKey(KeyPump& pump, std::uint8_t b) {
   pump.keys[(pump.keyHead + pump.keyCount++) % sizeof pump.keys] = b;
 }
 
-void Take(KeyPump& pump, const Decoded& d) {
+// A terminal that sends CR LF for Enter gives one Enter: the LF is dropped when it comes with
+// the CR or within the wait for a sequence's rest. A lone LF is Ctrl-J.
+bool LineFeedOfEnter(KeyPump& pump, const Decoded& d, std::uint64_t now) {
+  bool drop = d.ch == '\n' && pump.afterEnter &&
+              now - pump.enterAtMs <= static_cast<std::uint64_t>(pump.escapeWaitMs);
+  pump.afterEnter = d.ch == '\r';
+  pump.enterAtMs = now;
+  return drop;
+}
+
+void Take(KeyPump& pump, const Decoded& d, std::uint64_t now) {
   switch (d.kind) {
     case Decoded::Key:
+      if (LineFeedOfEnter(pump, d, now)) break;
       if (d.ch != 0) {
         PushKey(pump, d.ch);
       } else if (pump.keyCount + 2 <= sizeof pump.keys) {
@@ -73,6 +84,8 @@ void ResetKeyPump(KeyPump& pump, KeyInput& input, int rows) {
   pump.escapeWaitMs = kEscapeWaitMs;
   pump.sequenceDeadline = 0;
   pump.keyHead = pump.keyCount = 0;
+  pump.enterAtMs = 0;
+  pump.afterEnter = false;
   pump.inputEnded = false;
   pump.takeMouse = false;
   ResetMouse(pump.mouse, rows);
@@ -91,7 +104,7 @@ void Pump(KeyPump& pump, int waitMs) {
     if (DecoderPending(pump.decoder)) {
       std::uint64_t now = input.NowMs();
       if (now >= pump.sequenceDeadline) {
-        Take(pump, DecodeTimeOut(pump.decoder));
+        Take(pump, DecodeTimeOut(pump.decoder), now);
         return;
       }
       int left = static_cast<int>(pump.sequenceDeadline - now);
@@ -100,8 +113,9 @@ void Pump(KeyPump& pump, int waitMs) {
     int ready = input.Wait(timeout);
     if (ready < 0) return;  // a signal: the caller looks at what it says
     if (ready == 0) {
-      if (DecoderPending(pump.decoder) && input.NowMs() >= pump.sequenceDeadline) {
-        Take(pump, DecodeTimeOut(pump.decoder));
+      std::uint64_t now = input.NowMs();
+      if (DecoderPending(pump.decoder) && now >= pump.sequenceDeadline) {
+        Take(pump, DecodeTimeOut(pump.decoder), now);
       }
       if (waitMs >= 0 || pump.keyCount > 0) return;
       continue;
@@ -114,18 +128,32 @@ void Pump(KeyPump& pump, int waitMs) {
       RaiseBreak();
       return;
     }
+    std::uint64_t now = input.NowMs();
     for (long i = 0; i < n; ++i) {
       Decoded d;
       do {
         d = DecodeByte(pump.decoder, buffer[i]);
-        Take(pump, d);
+        Take(pump, d, now);
       } while (!d.consumed);
     }
     if (DecoderPending(pump.decoder)) {
-      pump.sequenceDeadline = input.NowMs() + static_cast<std::uint64_t>(pump.escapeWaitMs);
+      pump.sequenceDeadline = now + static_cast<std::uint64_t>(pump.escapeWaitMs);
     }
     return;
   }
+}
+
+void PumpFor(KeyPump& pump, int milliseconds) {
+  std::uint64_t end = pump.input->NowMs() + static_cast<std::uint64_t>(milliseconds);
+  while (!pump.inputEnded && !BreakPending() && !EndPending()) {
+    std::uint64_t now = pump.input->NowMs();
+    if (now >= end) return;
+    Pump(pump, static_cast<int>(end - now));
+  }
+}
+
+void PumpArrived(KeyPump& pump) {
+  if (!pump.inputEnded) Pump(pump, 0);
 }
 
 bool TakeKeyByte(KeyPump& pump, std::uint8_t& byte) {

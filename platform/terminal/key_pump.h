@@ -32,6 +32,8 @@ struct KeyPump {
   std::uint64_t sequenceDeadline = 0;  // when an incomplete sequence is given up
   std::uint8_t keys[256] = {};         // key bytes in the order the keyboard gives them
   unsigned keyHead = 0, keyCount = 0;
+  std::uint64_t enterAtMs = 0;  // when the last key was a CR: an LF right after it is dropped
+  bool afterEnter = false;
   bool inputEnded = false;  // the terminal is gone
   bool takeMouse = false;   // mouse reports go to the driver (the terminal was asked for them)
   MouseDriver mouse;
@@ -47,6 +49,12 @@ void SetTerminalKeys(KeyPump& pump, const char* term, Charset charset, const cha
 // One wait for input of at most waitMs (-1: until a key comes), then whatever came is decoded.
 // Returns early on a signal.
 void Pump(KeyPump& pump, int waitMs);
+
+// Takes in input for `milliseconds`, as long as a wait lasts, so that keys are queued and the
+// mouse driver follows the terminal meanwhile; returns early once a break or an end is pending.
+void PumpFor(KeyPump& pump, int milliseconds);
+// Takes in what has already arrived, without waiting.
+void PumpArrived(KeyPump& pump);
 
 // The next key byte, when one is queued.
 bool TakeKeyByte(KeyPump& pump, std::uint8_t& byte);

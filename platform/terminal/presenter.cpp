@@ -160,17 +160,28 @@ int CursorStyle(std::uint8_t start, std::uint8_t end) {
   return 4;
 }
 
+int TopRow(const Frame& frame) {
+  if (!frame.followCursor || frame.terminalRows <= 0 || frame.rows <= frame.terminalRows) return 0;
+  return std::clamp(frame.cursorRow0 - frame.terminalRows + 1, 0, frame.rows - frame.terminalRows);
+}
+
 void Present(const Frame& frame, ShownState& shown, std::string& out) {
   const GlyphBytes* glyphs = GlyphTable(frame.charset);
   int rows = std::clamp(std::min(frame.rows, frame.terminalRows), 0, kMaxRows);
   int columns = std::clamp(std::min(kScreenColumns, frame.terminalColumns), 0, kScreenColumns);
+  int top = TopRow(frame);
+  if (top != shown.top) {
+    // The screen moved on the terminal: every row shows another one now.
+    shown.known = false;
+    shown.top = top;
+  }
   bool full = !shown.known;
   if (full) {
     shown.cursorColumn = shown.cursorRow = -1;
     shown.attr = -1;
   }
   for (int r = 0; r < rows; ++r) {
-    const std::uint8_t* want = frame.cells + r * kRowBytes;
+    const std::uint8_t* want = frame.cells + (top + r) * kRowBytes;
     std::uint8_t* have = shown.cells + r * kRowBytes;
     if (!full && std::memcmp(want, have, static_cast<std::size_t>(columns) * 2) == 0) continue;
     for (int c = 0; c < columns; ++c) {
@@ -201,7 +212,7 @@ void Present(const Frame& frame, ShownState& shown, std::string& out) {
   int visible = style != 0 ? 1 : 0;
   if (visible && frame.terminalColumns > 0 && frame.terminalRows > 0) {
     int column = std::min<int>(frame.cursorColumn0, frame.terminalColumns - 1);
-    int row = std::min<int>(frame.cursorRow0, frame.terminalRows - 1);
+    int row = std::clamp(frame.cursorRow0 - top, 0, frame.terminalRows - 1);
     MoveTo(shown, glyphs, frame.cells, column, row, out);
   }
   if (visible != shown.visible) {
@@ -247,12 +258,18 @@ int PromptRow(const Frame& frame) {
   return std::max(last + 1, cursorLine);
 }
 
+void AppendNotice(std::string_view text, ShownState& shown, std::string& out) {
+  ForgetShown(shown);
+  out += "\x1b[0m\x1b[H\x1b[2J";
+  out += text;
+}
+
 void AppendLeave(const Frame& frame, ShownState& shown, std::string& out) {
   const GlyphBytes* glyphs = GlyphTable(frame.charset);
   out += "\x1b[0m";
   shown.attr = -1;
   if (frame.terminalRows > 0 && frame.terminalColumns > 0) {
-    int row = PromptRow(frame);
+    int row = PromptRow(frame) - shown.top;
     if (row < frame.terminalRows) {
       MoveTo(shown, glyphs, frame.cells, 0, row, out);
     } else {

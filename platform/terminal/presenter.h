@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/pc.h"
@@ -20,6 +21,7 @@ struct ShownState {
   int attr = -1;                          // attribute the current SGR stands for; -1 unknown
   int visible = -1;                       // cursor shown (1) or hidden (0); -1 unknown
   int shape = -1;                         // DECSCUSR style sent last; -1 unknown
+  int top = 0;                            // the screen row shown on the terminal's first row
 };
 
 // The screen to show and the terminal to show it on.
@@ -31,9 +33,15 @@ struct Frame {
   std::uint8_t cursorStart, cursorEnd;  // raw BIOS cursor type
   bool cursorStyles = true;             // the terminal takes DECSCUSR (the Linux console does not)
   Charset charset = Charset::Utf8;      // how the terminal takes the glyphs
+  // On a terminal with fewer rows than the screen: show the cursor's row and those above it, as
+  // a terminal scrolls (for console output), rather than the top rows (for a laid-out screen).
+  bool followCursor = false;
 };
 
 void ForgetShown(ShownState& shown);
+
+// The screen row shown on the terminal's first row.
+int TopRow(const Frame& frame);
 
 // Appends the bytes that make the terminal show the frame and updates shown. Appends nothing
 // when the terminal already shows it. Never writes past the terminal's last column or row, so
@@ -47,6 +55,11 @@ int CursorStyle(std::uint8_t start, std::uint8_t end);
 // Where the shell's prompt should come back after the program: the row (from 0) below both the
 // last row with anything visible on it and the cursor's line.
 int PromptRow(const Frame& frame);
+
+// In place of the screen, while the terminal is too small for it: the terminal cleared and the
+// one line of text (plain ASCII) at its top, in the terminal's colours. The next Present paints
+// everything.
+void AppendNotice(std::string_view text, ShownState& shown, std::string& out);
 
 // The bytes for the end of the program, after the last Present: colours back to the
 // terminal's, cursor to column 1 of PromptRow (scrolling once at the bottom), cursor shown in

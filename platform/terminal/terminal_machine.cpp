@@ -59,6 +59,11 @@ struct TerminalMachine final : Machine {
   term::KeyPump pump;
   bool sounding = false;
   std::uint8_t portPhase = 0;
+  // The size the program declared it needs, and whether the terminal is smaller now.
+  int needColumns = 0, needRows = 0;
+  SizeNotice sizeNotice = nullptr;
+  bool tooSmall = false;
+  int noticeColumns = -1, noticeRows = -1;  // the size the notice on the terminal is for
 
   // ---------------------------------------------------------------- screen and adapter
 
@@ -83,7 +88,31 @@ struct TerminalMachine final : Machine {
     f.cursorEnd = s.cursorEnd;
     f.cursorStyles = cursorStyles;
     f.charset = charset;
+    f.followCursor = sizeNotice == nullptr;
     return f;
+  }
+
+  // While the terminal is too small the program sees no key and no mouse; once it fits again
+  // the mouse starts afresh, so that nothing done meanwhile counts as a movement or a click.
+  void CheckFit() {
+    bool small = sizeNotice != nullptr && signalFlags.outputIsTerminal &&
+                 (terminalColumns < needColumns || terminalRows < needRows);
+    if (small == tooSmall) return;
+    tooSmall = small;
+    if (!tooSmall) {
+      noticeColumns = noticeRows = -1;
+      term::MouseDriver& m = pump.mouse;
+      m.haveReference = false;
+      m.down = m.latched = 0;
+      m.presses[0] = m.presses[1] = 0;
+    }
+    pump.takeMouse = ttyModes.mouseReporting && !tooSmall;
+  }
+
+  void DropKeys() {
+    std::uint8_t b;
+    while (term::TakeKeyByte(pump, b)) {
+    }
   }
 
   void Flush() {
@@ -103,15 +132,37 @@ struct TerminalMachine final : Machine {
       signalFlags.resized = 0;
       QuerySize();
       term::ForgetShown(shown);
+      noticeColumns = noticeRows = -1;
+      CheckFit();
     }
   }
 
   void PresentScreen() {
     if (!signalFlags.outputIsTerminal) return;
     CatchUp();
-    term::Present(MakeFrame(), shown, out);
+    if (tooSmall) {
+      ShowNotice();
+    } else {
+      term::Present(MakeFrame(), shown, out);
+    }
     Flush();
     signalFlags.presented = 1;
+  }
+
+  void ShowNotice() {
+    if (noticeColumns == terminalColumns && noticeRows == terminalRows) return;
+    char text[256];
+    std::size_t n = sizeNotice(terminalColumns, terminalRows, text, sizeof text);
+    term::AppendNotice(std::string_view(text, std::min(n, sizeof text)), shown, out);
+    noticeColumns = terminalColumns;
+    noticeRows = terminalRows;
+  }
+
+  void RequireTerminalSize(int columns, int rows, SizeNotice notice) override {
+    needColumns = columns;
+    needRows = rows;
+    sizeNotice = notice;
+    CheckFit();
   }
 
   int Rows() override { return rows; }
@@ -127,7 +178,7 @@ struct TerminalMachine final : Machine {
   void EnterKeyMode() {
     if (!signalFlags.inputIsTerminal) return;
     term::EnterKeyMode(out, mouseWanted, signalFlags.outputIsTerminal != 0);
-    pump.takeMouse = ttyModes.mouseReporting;
+    pump.takeMouse = ttyModes.mouseReporting && !tooSmall;
   }
 
   bool KeyWaiting() override {
@@ -135,10 +186,14 @@ struct TerminalMachine final : Machine {
       RaiseBreak();
       return false;
     }
-    if (pump.keyCount > 0) return true;
+    if (pump.keyCount > 0 && !tooSmall) {
+      term::PumpArrived(pump);
+      return true;
+    }
     EnterKeyMode();
     PresentScreen();
     term::Pump(pump, kIdleWaitMs);
+    if (tooSmall) DropKeys();  // typed blind: they must not act once the screen is back
     return pump.keyCount > 0;
   }
 
@@ -149,7 +204,9 @@ struct TerminalMachine final : Machine {
     }
     EnterKeyMode();
     std::uint8_t b = 0;
-    while (!term::TakeKeyByte(pump, b)) {
+    for (;;) {
+      if (tooSmall) DropKeys();
+      if (term::TakeKeyByte(pump, b)) break;
       if (BreakPending() || EndPending()) return 0;
       if (pump.inputEnded) {
         RaiseBreak();
@@ -169,13 +226,20 @@ struct TerminalMachine final : Machine {
     term::ResetMouse(pump.mouse, rows);
     return 0xFFFF;
   }
+  // While keys are read, every wait and every look at the mouse first takes in what the
+  // terminal sent: the driver follows the terminal as an interrupt-driven one followed the
+  // hardware, and keys typed meanwhile stay queued in order.
+  bool TakingInput() const { return ttyModes.keyMode && !pump.inputEnded; }
+
   void MouseStatus(std::uint16_t& buttons, std::uint16_t& x, std::uint16_t& y) override {
+    if (TakingInput()) term::PumpArrived(pump);
     term::ReadMouseStatus(pump.mouse, buttons, x, y);
   }
   void MouseSetPosition(std::uint16_t x, std::uint16_t y) override {
     term::SetMousePointer(pump.mouse, x, y);
   }
   std::uint16_t MousePressCount(std::uint16_t button) override {
+    if (TakingInput()) term::PumpArrived(pump);
     return term::TakePressCount(pump.mouse, button);
   }
 
@@ -188,6 +252,12 @@ struct TerminalMachine final : Machine {
   void NoSound() override { sounding = false; }
   void Delay(std::uint16_t milliseconds) override {
     PresentScreen();
+    if (TakingInput()) {
+      term::PumpFor(pump, milliseconds);
+      return;
+    }
+    // Before the first key read the terminal's input is left alone: typed-ahead keys wait in
+    // it, as in a PC's keyboard buffer, for the program or for the shell after it.
     timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
       if (BreakPending() || EndPending()) return;
@@ -232,7 +302,15 @@ struct TerminalMachine final : Machine {
   void Leave() {
     if (signalFlags.ending) return;
     term::CancelEndTimer();
-    if (signalFlags.outputIsTerminal) {
+    if (signalFlags.outputIsTerminal && tooSmall) {
+      // The notice stays; the shell goes on below it.
+      CatchUp();
+      term::LeaveMouseReporting(out);
+      out += "\r\n";
+      term::AppendRestoreLook(out);
+      if (cursorStyles) out += term::kDefaultCursorStyle;
+      Flush();
+    } else if (signalFlags.outputIsTerminal) {
       CatchUp();
       term::Frame f = MakeFrame();
       term::Present(f, shown, out);
@@ -280,8 +358,9 @@ void StartMachine(int argc, char** argv) {
   signalFlags.outputIsTerminal = isatty(term::kOut);
   if (signalFlags.outputIsTerminal) {
     m.QuerySize();
-    // Never fewer rows than the 80x25 text mode: screens laid out for it keep their places and
-    // a shorter terminal shows what fits.
+    // Never fewer rows than the 80x25 text mode: screens laid out for it keep their places; a
+    // shorter terminal shows the rows up to the cursor's, or the notice of a program that said
+    // how much it needs.
     m.rows = std::clamp(m.terminalRows, 25, kMaxRows);
   }
   const char* term = std::getenv("TERM");
@@ -293,6 +372,7 @@ void StartMachine(int argc, char** argv) {
   // Every way out gives the terminal back.
   term::InstallSignalHandlers();
   std::atexit(LeaveAtExit);
+  if (signalFlags.inputIsTerminal) term::TakeTerminal();
 
   InstallMachine(&m);
   ResetScreen(m.rows);

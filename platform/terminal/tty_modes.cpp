@@ -16,6 +16,7 @@ TtyModes ttyModes;
 
 void ResetTtyModes() {
   ttyModes.changed = 0;
+  ttyModes.owned = false;
   ttyModes.keyMode = false;
   ttyModes.mouseReporting = false;
   ttyModes.restoreLength = 0;
@@ -34,6 +35,13 @@ void BuildRestoreBytes(bool cursorStyles) {
 
 namespace {
 
+void ApplyOwnedSettings() {
+  termios t = ttyModes.original;
+  t.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHOCTL));
+  tcsetattr(kIn, TCSANOW, &t);
+  ttyModes.changed = 1;
+}
+
 void ApplyKeySettings() {
   termios t = ttyModes.original;
   t.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | ISIG | IEXTEN));
@@ -46,6 +54,11 @@ void ApplyKeySettings() {
 
 }  // namespace
 
+void TakeTerminal() {
+  ApplyOwnedSettings();
+  ttyModes.owned = true;
+}
+
 void EnterKeyMode(std::string& out, bool mouse, bool outputIsTerminal) {
   if (ttyModes.keyMode) return;
   ApplyKeySettings();
@@ -57,7 +70,11 @@ void EnterKeyMode(std::string& out, bool mouse, bool outputIsTerminal) {
 }
 
 void TakeTerminalAgain(std::string& out) {
-  if (ttyModes.keyMode) ApplyKeySettings();
+  if (ttyModes.keyMode) {
+    ApplyKeySettings();
+  } else if (ttyModes.owned) {
+    ApplyOwnedSettings();
+  }
   if (ttyModes.mouseReporting) AppendMouseReporting(out, true);
 }
 

@@ -28,11 +28,11 @@ check_given_back() {
 # ---------------------------------------------------------------- keys
 # Each key is sent on its own, with time for a lone Esc to be told from a sequence.
 keys=(Up Down Left Right Home End PPage NPage IC DC F1 F5 F10 F11 F12 BSpace Enter Escape Tab
-      BTab M-d M-1 M-0 a é C-Left C-Right S-F1 C-F2 M-F10 C-PPage)
+      BTab M-d M-1 M-0 a é C-Left C-Right S-F1 C-F2 M-F10 C-PPage C-j)
 expect=("200 1" "208 1" "203 1" "205 1" "199 1" "207 1" "201 1" "209 1" "210 1" "211 1"
         "187 1" "191 1" "196 1" "139 1" "140 1" "8 0" "13 0" "27 0" "9 0"
         "143 1" "160 1" "248 1" "135 1" "97 0" "130 0" "243 1" "244 1" "212 1" "223 1" "241 1"
-        "138 1")
+        "138 1" "10 0")
 
 start keys
 if wait_for keys "keyecho ready"; then

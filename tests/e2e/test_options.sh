@@ -66,6 +66,15 @@ for program in QUORL QUORLCFG; do
   done
 done
 
+# A terminal too small for QUORLCFG's screen still gets the usage text, not the notice.
+e2e_start --after "END OF RUN" small 60 20 "$work/bin/QUORLCFG" --help
+expect_exit small 0 "QUORLCFG --help at 60x20"
+if wait_for small "END OF RUN"; then
+  shows small "needs at least" && fail "QUORLCFG --help at 60x20 showed the too-small notice"
+  shows small "Usage: QUORLCFG" || fail "QUORLCFG --help at 60x20: no usage text"
+  same_stty small
+fi
+
 # "--" ends the options: a run that writes the reports --help.ANS and --help.ASC.
 mkdir -p "$work/dashes"
 rc=0

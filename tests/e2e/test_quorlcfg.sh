@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # QUORLCFG in a real terminal: tmux at 80x25. The first screen as the terminal shows it, a short
-# edit session with a wrong entry, the 18 bytes it saves, the end message, Ctrl-C, and the
-# terminal's settings handed back as they were.
+# edit session with a wrong entry, the 18 bytes it saves, the end message, Ctrl-C, a terminal
+# too small for it, and the terminal's settings handed back as they were.
 # Usage: test_quorlcfg.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -118,21 +118,44 @@ expect_exit brk 255 Ctrl-C
 [[ $(screen brk) == *'^C'* ]] || fail "Ctrl-C: no ^C on the screen"
 same_stty brk
 
-# ---------------------------------------------------------------- a terminal shorter than 25 rows
-# The screen keeps its 25 rows; the terminal shows the top 20 and the program waits for keys.
-e2e_start short 80 20 "$bin"
-wait_for short "Enter color for line marked [1]  :15" || exit 1
-expect_row short 1 " ┌───────────────────────────────QUORLCFG v1.0────────────────────────────────┐"
-expect_row short 15 " │Enter color for line marked [1]  :15 │ 1 : DarkBlue     8 : DarkGray       ││"
-row2=$(row short 2)
-t send-keys -t short 4 Up
-sleep 0.5
-# Slot 9's field lies on row 23, below what the terminal shows, not moved up over the preview.
-expect_row short 2 "$row2"
-t send-keys -t short F10
-expect_exit short 0 "short terminal"
-saved=$(od -An -tx1 -v -N 2 "$work/short/run/QUORL.CFG" 2>/dev/null | tr -d ' \n')
-[ "$saved" = "0e00" ] || fail "short terminal: first slot saved as '$saved'"
-same_stty short
+# ---------------------------------------------------------------- a terminal too small
+# At 60x20 one line says so in place of the screen and keys do nothing; resized to 80x25 the
+# whole screen is there with the edit state as it was, and F10 saves the defaults.
+# The notice as the terminal shows it, its wrapped line joined again.
+joined() { screen "$1" | head -n 2 | tr -d '\n'; }
+# notice_shown NAME COLUMNS ROWS
+notice_shown() {
+  [ "$(joined "$1")" = "QUORLCFG needs at least 80 x 24 characters; this terminal has $2 x $3." ]
+}
+e2e_start small 60 20 "$bin"
+e2e_poll notice_shown small 60 20 || fail "60x20: the notice is '$(joined small)'"
+[ -z "$(screen small | sed -n '3,$p' | tr -d ' \n')" ] || fail "60x20: more than the notice shows"
+t send-keys -t small 3 Enter Up Down 4 Enter
+# Still too small, another size: the notice says so, and the keys sent before have been read
+# (and dropped) by the time it does.
+t resize-window -t small -x 70 -y 20
+e2e_poll notice_shown small 70 20 || fail "70x20: the notice is '$(joined small)'"
+sleep 0.3
+t resize-window -t small -x 80 -y 25
+wait_for small "Press F10 when ready" || exit 1
+screen small >"$work/got"
+diff -u "$work/expected" "$work/got" >&2 || fail "80x25 after 60x20: the screen differs from the first screen"
+cursor=$(t display-message -p -t small '#{cursor_x},#{cursor_y},#{cursor_flag}')
+[ "$cursor" = "37,14,1" ] || fail "80x25 after 60x20: cursor $cursor, want 37,14,1 (the first field)"
+t send-keys -t small F10
+expect_exit small 0 "too small, then big enough"
+saved=$(od -An -tx1 -v "$work/small/run/QUORL.CFG" 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+[ "$saved" = "0f 00 07 00 0c 00 0b 00 0a 00 09 00 07 00 0e 00 0f 00" ] ||
+  fail "too small, then big enough: saved bytes '$saved'"
+same_stty small
+
+# Ctrl-C still ends it while too small, and the shell goes on below the notice.
+e2e_start --after "after QUORLCFG" small2 60 20 "$bin"
+e2e_poll notice_shown small2 60 20 || fail "60x20 (Ctrl-C): no notice"
+t send-keys -t small2 C-c
+expect_exit small2 255 "Ctrl-C while too small"
+[ "$(screen small2 | sed -n 3p)" = "after QUORLCFG" ] ||
+  fail "Ctrl-C while too small: the line below the notice is '$(screen small2 | sed -n 3p)'"
+same_stty small2
 
 e2e_finish "QUORLCFG end to end: all checks passed"

@@ -57,8 +57,8 @@ inline std::vector<int> TakeKeys(pc::term::KeyPump& pump) {
 // Pumps in short waits until the script is used up and the decoder's wait has run out.
 inline void PumpAll(pc::term::KeyPump& pump, ScriptedInput& input) {
   for (int guard = 0; guard < 100000 && !input.Done(); ++guard) pc::term::Pump(pump, 15);
-  pc::term::Pump(pump, 100);
-  pc::term::Pump(pump, 100);
+  pc::term::Pump(pump, 2 * pc::term::kEscapeWaitMs);
+  pc::term::Pump(pump, 2 * pc::term::kEscapeWaitMs);
 }
 
 }  // namespace pump_test

@@ -212,7 +212,7 @@ TEST(TerminalKeyDecoder, SequencesOfEachTerminalGiveTheirBiosKey) {
 
 TEST(TerminalKeyDecoder, PlainAndControlBytes) {
   EXPECT_EQ(Decode("aZ~ "), (Out{"61", "5A", "7E", "20"}));
-  EXPECT_EQ(Decode("\r\n"), (Out{"0D", "0D"}));    // Enter, and LF as Enter
+  EXPECT_EQ(Decode("\r\n"), (Out{"0D", "0A"}));    // Enter, and LF as Ctrl-J
   EXPECT_EQ(Decode("\x7f\b"), (Out{"08", "08"}));  // both Backspaces
   EXPECT_EQ(Decode("\t\x01\x1a"), (Out{"09", "01", "1A"}));
   EXPECT_EQ(Decode(std::string(1, '\0')), (Out{"dropped"}));  // no PC key gives a 0 character

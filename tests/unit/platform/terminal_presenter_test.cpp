@@ -448,4 +448,104 @@ TEST_F(TerminalPresenter, LeavingPutsTheCursorBelowAndTheTerminalsLookBack) {
   EXPECT_EQ(full.y, 24);
 }
 
+// ---------------------------------------------------------------- fewer rows than the screen
+
+// The terminal's rows are the screen's rows from `top` on, the cursor on its own row.
+void ExpectShowsFrom(ModelTerminal& t, const std::vector<std::uint8_t>& cells, const Frame& frame,
+                     int top) {
+  for (int r = 0; r < t.rows; ++r) {
+    for (int c = 0; c < std::min(kScreenColumns, t.columns); ++c) {
+      std::uint8_t ch = cells[static_cast<std::size_t>((top + r) * kRowBytes + c * 2)];
+      ASSERT_EQ(t.At(c, r).glyph, pc::Cp437ToUnicode(ch)) << "terminal cell " << c << "," << r;
+    }
+  }
+  EXPECT_EQ(t.y, frame.cursorRow0 - top);
+  EXPECT_EQ(t.scrolls, 0);
+}
+
+void PutText(std::vector<std::uint8_t>& cells, int row, const std::string& text) {
+  for (std::size_t c = 0; c < text.size(); ++c) {
+    cells[static_cast<std::size_t>(row) * kRowBytes + c * 2] = static_cast<std::uint8_t>(text[c]);
+  }
+}
+
+TEST_F(TerminalPresenter, ShorterTerminalFollowingTheCursorShowsTheLastLinesWritten) {
+  frame.followCursor = true;
+  frame.terminalRows = 10;
+  ModelTerminal t(80, 10);
+  struct Step {
+    int lines;      // rows 0 .. lines-1 hold "line N"
+    int cursorRow;  // at column 0
+    int top;        // the screen row the terminal's first row shows
+  } steps[] = {
+      {3, 3, 0},     // all of it fits
+      {10, 10, 1},   // the cursor's row goes below: one row up, as a terminal scrolls
+      {20, 20, 11},  // well down the screen
+      {25, 24, 15},  // the last row: never past the screen's end
+      {25, 2, 0},    // the cursor back near the top: the top rows again
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE("cursor on row " + std::to_string(step.cursorRow));
+    for (int r = 0; r < step.lines; ++r) PutText(cells, r, "line " + std::to_string(r));
+    Cursor(0, step.cursorRow);
+    EXPECT_EQ(pc::term::TopRow(frame), step.top);
+    t.Feed(Present());
+    ExpectShowsFrom(t, cells, frame, step.top);
+  }
+}
+
+TEST_F(TerminalPresenter, LeavingAShorterTerminalPutsThePromptBelowTheLastLine) {
+  frame.followCursor = true;
+  frame.terminalRows = 10;
+  struct Case {
+    const char* what;
+    int lastLine, cursorColumn, cursorRow;
+    int promptY, scrolls;
+  } cases[] = {
+      {"cursor at the start of the line after the text", 15, 0, 16, 9, 0},
+      {"cursor after the text on its line", 16, 6, 16, 9, 1},
+      {"text down to the last row", 24, 0, 24, 9, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    frame.followCursor = true;
+    frame.terminalRows = 10;
+    shown = std::make_unique<ShownState>();
+    for (int r = 0; r <= c.lastLine; ++r) PutText(cells, r, "line " + std::to_string(r));
+    Cursor(c.cursorColumn, c.cursorRow);
+    ModelTerminal t(80, 10);
+    t.Feed(Present());
+    std::string leave;
+    pc::term::AppendLeave(frame, *shown, leave);
+    t.Feed(leave);
+    EXPECT_EQ(t.x, 0);
+    EXPECT_EQ(t.y, c.promptY);
+    EXPECT_EQ(t.scrolls, c.scrolls);
+    // The line just above the prompt is the last one written.
+    int above = c.promptY - 1 + c.scrolls;
+    std::string want = "line " + std::to_string(c.lastLine);
+    EXPECT_EQ(t.At(0, above).glyph, U'l');
+    EXPECT_EQ(t.At(static_cast<int>(want.size()) - 1, above).glyph,
+              static_cast<char32_t>(want.back()));
+  }
+}
+
+TEST_F(TerminalPresenter, NoticeReplacesTheScreenAndThenTheWholeScreenComesBack) {
+  ModelTerminal t(80, 25);
+  Put(5, 5, 'Q', 0x1E);
+  Cursor(10, 10);
+  t.Feed(Present());
+  std::string notice;
+  pc::term::AppendNotice("too small", *shown, notice);
+  t.Feed(notice);
+  EXPECT_EQ(t.At(0, 0).glyph, U't');
+  EXPECT_EQ(t.At(8, 0).glyph, U'l');
+  EXPECT_EQ(t.At(5, 5).glyph, U' ') << "the screen is cleared";
+  EXPECT_EQ(t.At(5, 5).bg, -1) << "in the terminal's own colours";
+  // Nothing changed on the screen meanwhile, yet all of it is painted again.
+  t.Feed(Present());
+  ExpectShows(t);
+}
+
 }  // namespace
