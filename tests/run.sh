@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: in a normal build with warnings as errors, in a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer, and in the Windows cross build, whose
-# tests run under wine (one wine server for all of them, in a prefix of the run's own).
+# Builds everything and runs every test: in a normal build with warnings as errors (for /usr, as
+# the Debian package is, so that its test can make and check the package), in a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and in the Windows cross build, whose tests
+# run under wine (one wine server for all of them, in a prefix of the run's own). The build
+# directories are the tests' own: a build/ of yours keeps its settings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -le 6 ] || jobs=6
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 run() {
@@ -15,8 +18,8 @@ run() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-run build
-run build-sanitize -DQUORL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+run build-tests -DCMAKE_INSTALL_PREFIX=/usr
+run build-tests-sanitize -DQUORL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 
 if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null; then
   echo "Windows build and tests need g++-mingw-w64-x86-64-posix, wine and wine64" >&2
@@ -32,4 +35,4 @@ wineserver -p
 wineboot -i >/dev/null 2>&1
 # The prefix plays Windows 10, the oldest system the programs are built for.
 wine reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
-run build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DQUORL_LINUX_BUILD="$PWD/build"
+run build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DQUORL_LINUX_BUILD="$PWD/build-tests"

@@ -8,43 +8,17 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/key_scans.h"
 
 namespace pc::term {
 
-// The keys of the PC keyboard that terminals send as sequences.
-enum KeyId : std::uint8_t {
-  kNoKey,
-  kUp,
-  kDown,
-  kLeft,
-  kRight,
-  kHome,
-  kEnd,
-  kPgUp,
-  kPgDn,
-  kIns,
-  kDel,
-  kF1,
-  kF2,
-  kF3,
-  kF4,
-  kF5,
-  kF6,
-  kF7,
-  kF8,
-  kF9,
-  kF10,
-  kF11,
-  kF12,
-  kShiftTab,
-  kKeyCount,
-};
-
-enum Mods : std::uint8_t { kShift = 1, kAlt = 2, kCtrl = 4 };
-
-// The scan code a PC keyboard gives for the key with those modifiers (Alt wins over Ctrl,
-// Ctrl over Shift, as on the PC); 0 for none.
-std::uint8_t ScanFor(KeyId key, std::uint8_t mods);
+// The keys of the PC keyboard that terminals send as sequences, their modifiers and the scan
+// code for each (ScanFor): the platform's one table, shared with the Windows console's keys.
+using keys::KeyId;
+using enum keys::KeyId;
+using keys::Mods;
+using enum keys::Mods;
+using keys::ScanFor;
 
 // One key string of a terminal and what it means: a character (Backspace 08, Enter 0D), or
 // else a scan code.

@@ -1,3 +1,4 @@
+// The console input handle as the key pump's record source.
 #include "platform/windows/console_input.h"
 
 namespace pc::win {

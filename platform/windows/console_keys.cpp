@@ -1,3 +1,5 @@
+// Key records to PC keys: the extended keys by virtual key through the one scan-code table,
+// Alt with the main block, characters into code page 437.
 #include "platform/windows/console_keys.h"
 
 #include "platform/cp437.h"

@@ -1,3 +1,4 @@
+// The console log: console text as UTF-8 lines with CR LF ends, held in a fixed buffer.
 #include "platform/windows/console_log.h"
 
 #include <cstring>

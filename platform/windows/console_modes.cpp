@@ -1,3 +1,4 @@
+// The console's modes set for the program and put back as found.
 #include "platform/windows/console_modes.h"
 
 namespace pc::win {

@@ -1,3 +1,5 @@
+// Mouse records to the mouse driver: the buttons' changes as presses and releases, the
+// pointer by the cells it moved.
 #include "platform/windows/console_mouse.h"
 
 namespace pc::win {

@@ -1,3 +1,4 @@
+// The console's control events as the run-time's break and end.
 #include "platform/windows/control_handler.h"
 
 #include "platform/machine.h"

@@ -1,3 +1,5 @@
+// The host's answers from Windows: UTF-16 command line, environment and path as UTF-8, the
+// version from RtlGetVersion.
 #include "platform/windows/host.h"
 
 #include <windows.h>

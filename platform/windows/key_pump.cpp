@@ -1,3 +1,4 @@
+// The key pump: console records into the key queue and the mouse driver, one wait at a time.
 #include "platform/windows/key_pump.h"
 
 #include "platform/machine.h"
@@ -64,9 +65,10 @@ void TakeAll(KeyPump& p) {
 void Pump(KeyPump& p, int waitMs) {
   if (p.source == nullptr) return;
   if (waitMs < 0) {
-    // Until a key comes: records that bring none (the mouse, the window) are taken in and the
-    // wait goes on.
-    while (p.keyCount == 0 && !Interrupted()) {
+    // Until a key comes: mouse records are taken in and the wait goes on; a changed window
+    // ends it, so that the window is painted again while the program waits.
+    bool sized = p.windowSized;
+    while (p.keyCount == 0 && !Interrupted() && (sized || !p.windowSized)) {
       if (p.source->Wait(-1)) TakeAll(p);
     }
     return;

@@ -41,11 +41,12 @@ struct KeyPump {
   bool windowSized = false;  // the window changed: paint it all again
 };
 
-// One pass of a key-waiting loop: short, but the processor rests.
-constexpr int kIdleWaitMs = 15;
+// One pass of a key-waiting loop. Input and a break end it at once, so only an idle program
+// sees its length; each wait costs more than a poll on Linux, hence longer than the terminal's.
+constexpr int kIdleWaitMs = 50;
 
-// Waits at most waitMs for input (-1: until something for the program arrives, or the wait
-// is woken), then takes in every record that is there. Returns early when woken.
+// Waits at most waitMs for input, then takes in every record that is there; -1: until a key
+// is queued, the window has changed or a break or an end is pending. Returns early when woken.
 void Pump(KeyPump& pump, int waitMs);
 // Takes in what is there without waiting.
 inline void TakeInInput(KeyPump& pump) { Pump(pump, 0); }

@@ -1,3 +1,4 @@
+// The console presenter: the changed rectangle as console cells, the cursor's place and look.
 #include "platform/windows/presenter.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@ namespace pc::win {
 namespace {
 
 constexpr std::uint8_t kBlinkBit = 0x80;
-constexpr std::uint16_t kBeyondScreenAttr = 0x07;  // what a cleared terminal shows: grey on black
 constexpr int kColourCellLines = 8, kMonoCellLines = 14;
 
 }  // namespace
@@ -34,40 +34,61 @@ void ForgetShown(ConsoleShown& shown) {
   shown.cursorSize = -1;
 }
 
-void PlanPresent(const ScreenFrame& frame, ConsoleShown& shown, ConsolePlan& plan) {
+int TopRow(const ScreenFrame& frame) {
+  if (!frame.followCursor || frame.windowRows <= 0 || frame.rows <= frame.windowRows) return 0;
+  return std::clamp(frame.cursorRow0 - frame.windowRows + 1, 0, frame.rows - frame.windowRows);
+}
+
+namespace {
+
+void ClearPlan(ConsolePlan& plan) {
   plan.write = plan.moveCursor = plan.setCursor = false;
   plan.cells.clear();
+  plan.blankCount = 0;
+}
+
+}  // namespace
+
+void PlanPresent(const ScreenFrame& frame, ConsoleShown& shown, ConsolePlan& plan) {
+  ClearPlan(plan);
   int rows = std::clamp(std::min(frame.rows, frame.windowRows), 0, kMaxRows);
   int columns = std::clamp(std::min(kScreenColumns, frame.windowColumns), 0, kScreenColumns);
+  // Window row r shows screen row top + r.
+  int top = TopRow(frame);
+  if (top != shown.top) {
+    shown.known = false;  // the screen moved in the window: every row shows another one now
+    shown.top = top;
+  }
+  const std::uint8_t* cells = frame.cells + top * kRowBytes;
 
   if (!shown.known) {
-    if (frame.windowColumns > 0 && frame.windowRows > 0) {
+    if (rows > 0 && columns > 0) {
       plan.write = true;
-      plan.rect = {0, 0, frame.windowColumns - 1, frame.windowRows - 1};
-      plan.cells.reserve(static_cast<std::size_t>(frame.windowColumns) * frame.windowRows);
-      for (int r = 0; r < frame.windowRows; ++r) {
-        for (int c = 0; c < frame.windowColumns; ++c) {
-          if (r < rows && c < columns) {
-            const std::uint8_t* cell = frame.cells + r * kRowBytes + c * 2;
-            plan.cells.push_back(ToConsoleCell(cell[0], cell[1]));
-          } else {
-            plan.cells.push_back({u' ', kBeyondScreenAttr});
-          }
-        }
-      }
+      plan.rect = {0, 0, columns - 1, rows - 1};
+      plan.cells.reserve(static_cast<std::size_t>(columns) * rows);
       for (int r = 0; r < rows; ++r) {
-        std::memcpy(shown.cells + r * kRowBytes, frame.cells + r * kRowBytes,
-                    static_cast<std::size_t>(columns) * 2);
+        const std::uint8_t* row = cells + r * kRowBytes;
+        for (int c = 0; c < columns; ++c)
+          plan.cells.push_back(ToConsoleCell(row[c * 2], row[c * 2 + 1]));
+        std::memcpy(shown.cells + r * kRowBytes, row, static_cast<std::size_t>(columns) * 2);
+      }
+      // What the window showed right of and below the screen goes, as on a cleared terminal.
+      if (frame.windowColumns > columns) {
+        plan.blanks[plan.blankCount++] = {columns, 0, frame.windowColumns - 1,
+                                          frame.windowRows - 1};
+      }
+      if (frame.windowRows > rows) {
+        plan.blanks[plan.blankCount++] = {0, rows, columns - 1, frame.windowRows - 1};
       }
     }
   } else {
     // The smallest rectangle that holds every changed cell.
-    int top = rows, bottom = -1, left = columns, right = -1;
+    int first = rows, bottom = -1, left = columns, right = -1;
     for (int r = 0; r < rows; ++r) {
-      const std::uint8_t* want = frame.cells + r * kRowBytes;
+      const std::uint8_t* want = cells + r * kRowBytes;
       const std::uint8_t* have = shown.cells + r * kRowBytes;
       if (std::memcmp(want, have, static_cast<std::size_t>(columns) * 2) == 0) continue;
-      top = std::min(top, r);
+      first = std::min(first, r);
       bottom = r;
       int c0 = 0, c1 = columns - 1;
       while (want[c0 * 2] == have[c0 * 2] && want[c0 * 2 + 1] == have[c0 * 2 + 1]) ++c0;
@@ -77,10 +98,10 @@ void PlanPresent(const ScreenFrame& frame, ConsoleShown& shown, ConsolePlan& pla
     }
     if (bottom >= 0) {
       plan.write = true;
-      plan.rect = {left, top, right, bottom};
-      plan.cells.reserve(static_cast<std::size_t>(right - left + 1) * (bottom - top + 1));
-      for (int r = top; r <= bottom; ++r) {
-        const std::uint8_t* want = frame.cells + r * kRowBytes;
+      plan.rect = {left, first, right, bottom};
+      plan.cells.reserve(static_cast<std::size_t>(right - left + 1) * (bottom - first + 1));
+      for (int r = first; r <= bottom; ++r) {
+        const std::uint8_t* want = cells + r * kRowBytes;
         for (int c = left; c <= right; ++c) {
           plan.cells.push_back(ToConsoleCell(want[c * 2], want[c * 2 + 1]));
         }
@@ -95,7 +116,7 @@ void PlanPresent(const ScreenFrame& frame, ConsoleShown& shown, ConsolePlan& pla
   int visible = size != 0 ? 1 : 0;
   if (visible && shown.known) {
     int column = std::min<int>(frame.cursorColumn0, frame.windowColumns - 1);
-    int row = std::min<int>(frame.cursorRow0, frame.windowRows - 1);
+    int row = std::clamp(frame.cursorRow0 - top, 0, frame.windowRows - 1);
     if (column != shown.cursorColumn || row != shown.cursorRow) {
       plan.moveCursor = true;
       plan.cursorColumn = shown.cursorColumn = column;
@@ -126,6 +147,28 @@ int PromptRow(const ScreenFrame& frame) {
   }
   int cursorLine = frame.cursorRow0 + (frame.cursorColumn0 != 0 ? 1 : 0);
   return std::max(last + 1, cursorLine);
+}
+
+void PlanNotice(std::string_view text, int windowColumns, int windowRows, ConsoleShown& shown,
+                ConsolePlan& plan) {
+  ClearPlan(plan);
+  ForgetShown(shown);
+  if (windowColumns <= 0 || windowRows <= 0) return;
+  // The text as a terminal wraps it, then blanks to the window's end.
+  int lines = std::clamp(static_cast<int>((text.size() + windowColumns - 1) / windowColumns), 1,
+                         windowRows);
+  plan.write = true;
+  plan.rect = {0, 0, windowColumns - 1, lines - 1};
+  for (int i = 0; i < windowColumns * lines; ++i) {
+    char16_t ch = i < static_cast<int>(text.size()) ? static_cast<char16_t>(text[i]) : u' ';
+    plan.cells.push_back({ch, kBlankAttributes});
+  }
+  if (windowRows > lines)
+    plan.blanks[plan.blankCount++] = {0, lines, windowColumns - 1, windowRows - 1};
+  int end = std::min(static_cast<int>(text.size()), windowColumns * lines - 1);
+  plan.moveCursor = true;
+  plan.cursorColumn = end % windowColumns;
+  plan.cursorRow = end / windowColumns;
 }
 
 int ScreenRowsFor(int windowRows) { return std::clamp(windowRows, 25, kMaxRows); }

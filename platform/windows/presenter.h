@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/pc.h"
@@ -30,6 +31,9 @@ struct ScreenFrame {
   int windowColumns, windowRows;
   std::uint8_t cursorColumn0, cursorRow0;
   std::uint8_t cursorStart, cursorEnd;  // raw BIOS cursor type
+  // In a window with fewer rows than the screen: show the cursor's row and those above it, as
+  // a terminal scrolls (for console output), rather than the top rows (for a laid-out screen).
+  bool followCursor = false;
 };
 
 // What the console shows, as far as the presenter knows. A fresh one (or one after
@@ -40,20 +44,27 @@ struct ConsoleShown {
   int cursorColumn = -1, cursorRow = -1;  // -1 unknown
   int cursorVisible = -1;                 // 1 shown, 0 hidden, -1 unknown
   int cursorSize = -1;                    // percent of the cell; -1 unknown
+  int top = 0;                            // the screen row shown on the window's first row
 };
 
 // The console calls that bring the window up to date: at most one write of a rectangle of
-// cells, a cursor move and a change of the cursor's look.
+// cells, on a first paint the parts of the window beside the screen blanked, a cursor move and
+// a change of the cursor's look.
 struct ConsolePlan {
   bool write = false;
   ConsoleRect rect{};
   std::vector<ConsoleCell> cells;  // the rectangle's cells, row after row
+  ConsoleRect blanks[2] = {};      // filled with blanks in kBlankAttributes
+  int blankCount = 0;
   bool moveCursor = false;
   int cursorColumn = 0, cursorRow = 0;
   bool setCursor = false;
   bool cursorVisible = true;
   int cursorSize = 25;
 };
+
+// What a cleared terminal shows beside the screen: grey on black.
+constexpr std::uint16_t kBlankAttributes = 0x07;
 
 // A screen cell as the console shows it: the code page 437 glyph, the PC's colours (which are
 // the console's colour bits); blinking is not shown, the background stays dark.
@@ -70,6 +81,15 @@ void ForgetShown(ConsoleShown& shown);
 // are not shown (the window is smaller than the screen); a first paint also blanks what the
 // window holds right of and below the screen.
 void PlanPresent(const ScreenFrame& frame, ConsoleShown& shown, ConsolePlan& plan);
+
+// The screen row shown on the window's first row.
+int TopRow(const ScreenFrame& frame);
+
+// In place of the screen, while the window is too small for it: the window cleared and the one
+// line of text (plain ASCII) at its top, wrapped as a terminal wraps it, the cursor after it.
+// The next plan paints everything.
+void PlanNotice(std::string_view text, int windowColumns, int windowRows, ConsoleShown& shown,
+                ConsolePlan& plan);
 
 // Where the shell's prompt should come back after the program: the row (from 0) below both the
 // last row with anything visible on it and the cursor's line, as on the terminal.

@@ -4,6 +4,8 @@
 // written as a log. Starts it all through StartMachine.
 #include <windows.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -35,6 +37,9 @@ void WriteLog(const char* data, std::size_t length) {
   }
 }
 
+// The tones Beep can play.
+constexpr std::uint16_t kBeepLowestHz = 37, kBeepHighestHz = 32767;
+
 struct WindowsMachine final : Machine {
   ConsoleModes modes;
   HostAnswers host;
@@ -49,8 +54,16 @@ struct WindowsMachine final : Machine {
   ConsolePlan plan;
   std::vector<CHAR_INFO> cells;
   bool presented = false;
+  std::uint64_t windowAskedMs = 0;
+  static constexpr std::uint64_t kWindowAskMs = 250;
 
   bool mouseWanted = false;  // the program reset the mouse driver
+  // The size the program declared it needs, and whether the window is smaller now.
+  int needColumns = 0, needRows = 0;
+  SizeNotice sizeNotice = nullptr;
+  bool tooSmall = false;
+  int noticeColumns = -1, noticeRows = -1;  // the size the notice in the window is for
+  int noticeLines = 1;
   std::uint16_t soundHertz = 0;
   std::uint8_t portPhase = 0;
   volatile LONG ending = 0;
@@ -80,6 +93,7 @@ struct WindowsMachine final : Machine {
     f.cursorRow0 = s.cursorRow0;
     f.cursorStart = s.cursorStart;
     f.cursorEnd = s.cursorEnd;
+    f.followCursor = sizeNotice == nullptr;
     return f;
   }
 
@@ -101,6 +115,15 @@ struct WindowsMachine final : Machine {
       SMALL_RECT region{topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y};
       WriteConsoleOutputW(modes.output, cells.data(), size, COORD{0, 0}, &region);
     }
+    for (int i = 0; i < p.blankCount; ++i) {
+      const ConsoleRect& b = p.blanks[i];
+      auto width = static_cast<DWORD>(b.right - b.left + 1);
+      for (int r = b.top; r <= b.bottom; ++r) {
+        DWORD done = 0;
+        FillConsoleOutputCharacterW(modes.output, L' ', width, At(b.left, r), &done);
+        FillConsoleOutputAttribute(modes.output, kBlankAttributes, width, At(b.left, r), &done);
+      }
+    }
     if (p.moveCursor) SetConsoleCursorPosition(modes.output, At(p.cursorColumn, p.cursorRow));
     if (p.setCursor) {
       CONSOLE_CURSOR_INFO info{static_cast<DWORD>(p.cursorSize), p.cursorVisible ? TRUE : FALSE};
@@ -110,14 +133,69 @@ struct WindowsMachine final : Machine {
 
   void PresentScreen() {
     if (!modes.outputIsConsole || ending) return;
-    // A window moved or resized (the resize event, or any change seen here) is painted anew.
-    if (QueryWindow() || pump.windowSized) {
+    // A window moved or resized is painted anew: at once on the resize event, and a change
+    // without one (the window scrolled) is looked for a few times a second, not on every pass
+    // of a key-waiting loop.
+    std::uint64_t now = GetTickCount64();
+    if (pump.windowSized || now - windowAskedMs >= kWindowAskMs) {
+      windowAskedMs = now;
+      if (QueryWindow() || pump.windowSized) {
+        ForgetShown(shown);
+        noticeColumns = noticeRows = -1;
+        CheckFit();
+      }
       pump.windowSized = false;
-      ForgetShown(shown);
     }
-    PlanPresent(MakeFrame(), shown, plan);
-    Carry(plan);
+    if (tooSmall) {
+      ShowNotice();
+    } else {
+      PlanPresent(MakeFrame(), shown, plan);
+      Carry(plan);
+    }
     presented = true;
+  }
+
+  // While the window is too small the program sees no key and no mouse; once it fits again the
+  // mouse starts afresh, so that nothing done meanwhile counts as a movement or a click.
+  void CheckFit() {
+    bool small = sizeNotice != nullptr && modes.outputIsConsole &&
+                 (WindowColumns() < needColumns || WindowRows() < needRows);
+    if (small == tooSmall) return;
+    tooSmall = small;
+    if (!tooSmall) {
+      noticeColumns = noticeRows = -1;
+      term::MouseDriver& m = pump.mouse;
+      m.haveReference = false;
+      m.down = m.latched = 0;
+      m.presses[0] = m.presses[1] = 0;
+      pump.consoleMouse = {};
+    }
+    pump.mouseOn = modes.inputTaken && mouseWanted && MousePresent() && !tooSmall;
+  }
+
+  void ShowNotice() {
+    if (noticeColumns == WindowColumns() && noticeRows == WindowRows()) return;
+    char text[256];
+    std::size_t n = sizeNotice(WindowColumns(), WindowRows(), text, sizeof text);
+    PlanNotice(std::string_view(text, std::min(n, sizeof text)), WindowColumns(), WindowRows(),
+               shown, plan);
+    Carry(plan);
+    noticeColumns = WindowColumns();
+    noticeRows = WindowRows();
+    noticeLines = plan.rect.bottom + 1;
+  }
+
+  void RequireTerminalSize(int columns, int rows, SizeNotice notice) override {
+    needColumns = columns;
+    needRows = rows;
+    sizeNotice = notice;
+    CheckFit();
+  }
+
+  // Keys typed while the window was too small were typed blind: they must not act once the
+  // screen is back.
+  void DropKeys() {
+    while (pump.keyCount > 0) PumpReadKeyByte(pump);
   }
 
   // ---------------------------------------------------------------- keyboard and mouse
@@ -125,7 +203,7 @@ struct WindowsMachine final : Machine {
   void EnterKeys() {
     if (modes.inputTaken) return;
     EnterKeyMode(modes, mouseWanted && MousePresent());
-    pump.mouseOn = mouseWanted && MousePresent();
+    pump.mouseOn = mouseWanted && MousePresent() && !tooSmall;
   }
 
   bool KeyWaiting() override {
@@ -133,10 +211,13 @@ struct WindowsMachine final : Machine {
       RaiseBreak();
       return false;
     }
-    if (pump.keyCount > 0) return true;
+    if (pump.keyCount > 0 && !tooSmall) return true;
     EnterKeys();
     PresentScreen();
-    return PumpKeyWaiting(pump);
+    bool waiting = PumpKeyWaiting(pump);
+    if (!tooSmall) return waiting;
+    DropKeys();
+    return false;
   }
 
   std::uint8_t ReadKeyByte() override {
@@ -145,13 +226,15 @@ struct WindowsMachine final : Machine {
       return 0;
     }
     EnterKeys();
-    while (pump.keyCount == 0) {
+    for (;;) {
+      if (tooSmall) DropKeys();
+      if (pump.keyCount > 0) return PumpReadKeyByte(pump);
       if (BreakPending() || EndPending()) return 0;
-      PresentScreen();
-      // In steps, so that a changed window is painted again while the program waits.
-      Pump(pump, pump.windowSized ? 0 : -1);
+      PresentScreen();  // again after a changed window has ended the wait
+      // While too small, the window is asked for its size in steps too: not every console
+      // tells of a change.
+      Pump(pump, tooSmall ? static_cast<int>(kWindowAskMs) : -1);
     }
-    return PumpReadKeyByte(pump);
   }
 
   bool MousePresent() const { return modes.inputIsConsole && modes.outputIsConsole; }
@@ -179,19 +262,24 @@ struct WindowsMachine final : Machine {
 
   void Sound(std::uint16_t hertz) override { soundHertz = hertz; }
   void NoSound() override { soundHertz = 0; }
-  // Beep plays a tone for a given time: a tone sounds through the delay that follows it.
+  // Beep plays a tone for a given time: a tone sounds through the delay that follows it. A
+  // system without a speaker returns at once; the delay still lasts its time.
   void Delay(std::uint16_t milliseconds) override {
     PresentScreen();
-    if (soundHertz >= 37 && soundHertz <= 32767 && milliseconds > 0) {
+    std::uint64_t end = GetTickCount64() + milliseconds;
+    if (soundHertz >= kBeepLowestHz && soundHertz <= kBeepHighestHz && milliseconds > 0) {
       Beep(soundHertz, milliseconds);
       if (modes.inputTaken) TakeInInput(pump);
-      return;
     }
-    if (modes.inputTaken) {
-      PumpDelay(pump, milliseconds);
-    } else {
-      // Input that is not the program's yet stays in the console for whoever reads it next.
-      WaitForSingleObject(input.wake, milliseconds);
+    for (std::uint64_t now = GetTickCount64(); now < end; now = GetTickCount64()) {
+      if (BreakPending() || EndPending()) return;
+      auto left = static_cast<std::uint16_t>(end - now);
+      if (modes.inputTaken) {
+        PumpDelay(pump, left);
+      } else {
+        // Input that is not the program's yet stays in the console for whoever reads it next.
+        WaitForSingleObject(input.wake, left);
+      }
     }
   }
 
@@ -238,13 +326,20 @@ struct WindowsMachine final : Machine {
   // Everything the end of the program owes the console, once.
   void Leave() {
     if (InterlockedExchange(&ending, 1) != 0) return;
-    if (modes.outputIsConsole) {
+    if (modes.outputIsConsole && tooSmall) {
+      // The notice stays; the prompt comes back below it.
+      SetConsoleCursorPosition(modes.output, At(0, std::min(noticeLines, WindowRows() - 1)));
+      if (noticeLines >= WindowRows()) {
+        DWORD written = 0;
+        WriteConsoleW(modes.output, L"\n", 1, &written, nullptr);
+      }
+    } else if (modes.outputIsConsole) {
       QueryWindow();
       ScreenFrame f = MakeFrame();
       PlanPresent(f, shown, plan);
       Carry(plan);
       // The prompt comes back below what the program showed, in the console's own cursor.
-      int row = PromptRow(f);
+      int row = PromptRow(f) - shown.top;
       if (row < f.windowRows) {
         SetConsoleCursorPosition(modes.output, At(0, row));
       } else {
@@ -291,6 +386,13 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
+// So does an abort (a failed check of the run-time library), which ends the process itself.
+void OnAbort(int sig) {
+  GiveConsoleBack(machine.modes);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
 }  // namespace
 
 void StartMachine(int, char**) {
@@ -309,6 +411,7 @@ void StartMachine(int, char**) {
   // Every way out gives the console back.
   InstallControlHandler({m.input.wake, EmergencyEnd});
   SetUnhandledExceptionFilter(OnCrash);
+  std::signal(SIGABRT, OnAbort);
   std::atexit(LeaveAtExit);
 
   InstallMachine(&m);

@@ -10,6 +10,16 @@ wine_setup() {  # wine_setup NAME
   command -v wine >/dev/null || die "wine is not installed"
 }
 
+# Wine answers more slowly than a Linux program, most of all on a loaded machine: each wait of
+# a script lasts up to half a minute (e2e/lib.sh's waits are 10 s).
+e2e_poll() {
+  for _ in $(seq 300); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # The Windows name of a Linux path: Z: followed by the path with backslashes.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <random>
+#include <vector>
 
 #include "platform/machine.h"
 #include "platform/windows/key_pump.h"
@@ -172,6 +174,58 @@ TEST_F(WindowsKeyPump, CtrlCRaisesTheBreakAndEndsTheWait) {
   std::uint64_t before = source.now;
   pc::win::PumpDelay(pump, 300);
   EXPECT_EQ(source.now, before);
+}
+
+TEST_F(WindowsKeyPump, AChangedWindowEndsAKeyWaitSoThatItIsPaintedAgain) {
+  InputRecord resize;
+  resize.kind = InputRecord::WindowSize;
+  At(100, Mouse(10, 10, 0));
+  At(200, resize);
+  At(500, Key('X', u'x'));
+  pc::win::Pump(pump, -1);
+  EXPECT_EQ(source.now, 1200u);
+  EXPECT_TRUE(pump.windowSized);
+  EXPECT_EQ(pump.keyCount, 0u);
+  // Not painted yet: the next wait is for the key, not ended by the same change again.
+  EXPECT_EQ(pc::win::PumpReadKeyByte(pump), 'x');
+  EXPECT_EQ(source.now, 1500u);
+  EXPECT_EQ(source.endlessWaits, 0);
+}
+
+TEST_F(WindowsKeyPump, KeysComeOutInOrderWhateverMouseRecordsAndPausesCameBetween) {
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    source.pending.clear();
+    source.now = 1000;
+    pc::term::ResetMouse(pump.mouse, 25);
+    pump.consoleMouse = {};
+    std::vector<std::uint8_t> typed;
+    std::uint64_t at = 0;
+    int records = static_cast<int>(random() % 30);
+    for (int i = 0; i < records; ++i) {
+      at += random() % 300;  // pauses from none to most of a GetKey wait
+      if (random() % 2) {
+        At(at, Mouse(static_cast<int>(random() % 80), static_cast<int>(random() % 25),
+                     static_cast<std::uint32_t>(random() % 4)));
+      } else {
+        char letter = static_cast<char>('a' + random() % 26);
+        At(at, Key(static_cast<std::uint16_t>(letter - 'a' + 'A'), static_cast<char16_t>(letter)));
+        typed.push_back(static_cast<std::uint8_t>(letter));
+      }
+    }
+    At(at + random() % 300, Key(kVkF10, 0));
+    // The program's way: delays and key tests in between, then reads until F10.
+    std::vector<std::uint8_t> got;
+    for (int pass = 0; pass < 1000 && (got.size() < 2 || got[got.size() - 2] != 0); ++pass) {
+      if (random() % 3 == 0) pc::win::PumpDelay(pump, static_cast<std::uint16_t>(random() % 250));
+      if (pc::win::PumpKeyWaiting(pump)) got.push_back(pc::win::PumpReadKeyByte(pump));
+    }
+    typed.push_back(0);
+    typed.push_back(0x44);
+    EXPECT_EQ(got, typed);
+    EXPECT_EQ(source.endlessWaits, 0);
+  }
 }
 
 TEST_F(WindowsKeyPump, TheMouseMovesTheDriverOnlyWhenOnAndAResizeIsNoted) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "platform/windows/presenter.h"
 
@@ -205,13 +206,77 @@ TEST_F(WindowsPresent, AWindowLargerThanTheScreenIsBlankedAroundIt) {
   frame.windowRows = 40;
   Put(0, 0, "x", 0x4F);
   Present();
-  EXPECT_EQ(plan.rect, (ConsoleRect{0, 0, 119, 39}));
+  // The screen in one write; right of it and below it blanks in grey on black.
+  EXPECT_EQ(plan.rect, (ConsoleRect{0, 0, 79, 24}));
   EXPECT_EQ(At(0, 0), (ConsoleCell{u'x', 0x4F}));
-  EXPECT_EQ(At(100, 0), (ConsoleCell{u' ', 0x07}));
-  EXPECT_EQ(At(0, 30), (ConsoleCell{u' ', 0x07}));
+  ASSERT_EQ(plan.blankCount, 2);
+  EXPECT_EQ(plan.blanks[0], (ConsoleRect{80, 0, 119, 39}));
+  EXPECT_EQ(plan.blanks[1], (ConsoleRect{0, 25, 79, 39}));
+  EXPECT_EQ(pc::win::kBlankAttributes, 0x07);
+  // Later changes write only themselves and blank nothing.
   Put(79, 24, "y");
   Present();
   EXPECT_EQ(plan.rect, (ConsoleRect{79, 24, 79, 24}));
+  EXPECT_EQ(plan.blankCount, 0);
+  // A window exactly as big as the screen has nothing to blank.
+  frame.windowColumns = 80;
+  frame.windowRows = 25;
+  pc::win::ForgetShown(*shown);
+  Present();
+  EXPECT_EQ(plan.blankCount, 0);
+}
+
+TEST_F(WindowsPresent, ConsoleOutputInAShortWindowKeepsTheCursorsRowInSight) {
+  frame.followCursor = true;  // QUORL: lines written one below the other
+  frame.windowRows = 10;
+  Put(0, 0, "first line");
+  Present();
+  EXPECT_EQ(pc::win::TopRow(frame), 0);  // the cursor's row still fits
+  EXPECT_EQ(plan.rect, (ConsoleRect{0, 0, 79, 9}));
+  // The cursor goes below the window: the screen moves up as a terminal scrolls, all repainted.
+  Put(0, 12, "Quorlist v1.0 finished.");
+  frame.cursorRow0 = 14;
+  Present();
+  EXPECT_EQ(pc::win::TopRow(frame), 5);
+  EXPECT_EQ(plan.rect, (ConsoleRect{0, 0, 79, 9}));
+  EXPECT_EQ(At(0, 7).ch, u'Q');  // screen row 12 on window row 7
+  EXPECT_EQ(plan.cursorRow, 9);
+  // Then only changes again, in window rows.
+  Put(0, 13, "x");
+  Present();
+  EXPECT_EQ(plan.rect, (ConsoleRect{0, 8, 0, 8}));
+  // A laid-out screen (QUORLCFG) keeps its top rows, the cursor held inside the window.
+  frame.followCursor = false;
+  Present();
+  EXPECT_EQ(plan.rect, (ConsoleRect{0, 0, 79, 9}));
+  EXPECT_EQ(At(0, 0).ch, u'f');
+  EXPECT_EQ(plan.cursorRow, 9);
+}
+
+TEST_F(WindowsPresent, TheNoticeOfAWindowTooSmallStandsAloneWrappedAsOnATerminal) {
+  frame.windowColumns = 60;
+  frame.windowRows = 20;
+  Present();
+  const std::string text = "QUORLCFG needs at least 80 x 24 characters; this terminal has 60 x 20.";
+  pc::win::PlanNotice(text, 60, 20, *shown, plan);
+  ASSERT_TRUE(plan.write);
+  EXPECT_EQ(plan.rect, (ConsoleRect{0, 0, 59, 1}));
+  std::u16string shownText;
+  for (const ConsoleCell& c : plan.cells) {
+    shownText.push_back(c.ch);
+    EXPECT_EQ(c.attributes, pc::win::kBlankAttributes);
+  }
+  EXPECT_EQ(shownText.substr(0, text.size()), std::u16string(text.begin(), text.end()));
+  EXPECT_EQ(shownText.substr(text.size()), std::u16string(120 - text.size(), u' '));
+  ASSERT_EQ(plan.blankCount, 1);
+  EXPECT_EQ(plan.blanks[0], (ConsoleRect{0, 2, 59, 19}));
+  EXPECT_EQ(plan.cursorColumn, static_cast<int>(text.size()) - 60);
+  EXPECT_EQ(plan.cursorRow, 1);
+  // Once the window fits, the whole screen comes back.
+  frame.windowColumns = 80;
+  frame.windowRows = 25;
+  Present();
+  EXPECT_EQ(plan.rect, (ConsoleRect{0, 0, 79, 24}));
 }
 
 TEST_F(WindowsPresent, ThePromptComesBackBelowWhatIsShownAndTheCursor) {
