@@ -15,6 +15,7 @@
 #include "platform/dos_files.h"
 #include "platform/pc.h"
 #include "platform/scripted.h"
+#include "posix_on_windows.h"
 #include "toolkit/startup.h"
 
 namespace {
