@@ -150,6 +150,40 @@ TEST_F(Win32Files, AReplacedFileKeepsTheAttributesItWasGiven) {
   EXPECT_EQ(::GetFileAttributesW(L"P.ANS") & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u);
 }
 
+// A node showing the old bulletin holds it open without letting it be deleted (as most
+// readers do): Windows then refuses the rename, so the pair stays the old one, whole, and the
+// run ends with 5. The second name the old .ANS was kept under meanwhile cannot go while the
+// node holds the file (it is the same file); the next run removes it.
+TEST_F(Win32Files, ABulletinANodeHoldsOpenKeepsTheOldPair) {
+  WriteFile("Q.ANS", "old ansi");
+  WriteFile("Q.ASC", "old plain");
+  for (const wchar_t* held : {L"Q.ANS", L"Q.ASC"}) {
+    HANDLE node = ::CreateFileW(held, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(node, INVALID_HANDLE_VALUE);
+    ReplacementFile ansi, plain;
+    ASSERT_EQ(BeginReplacement(ansi, "Q.ANS"), pc::kOk);
+    ASSERT_EQ(BeginReplacement(plain, "Q.ASC"), pc::kOk);
+    ASSERT_EQ(WriteReplacement(ansi, "new ansi", 8), pc::kOk);
+    ASSERT_EQ(WriteReplacement(plain, "new plain", 9), pc::kOk);
+    ReplacementFile* const both[] = {&ansi, &plain};
+    EXPECT_EQ(CommitReplacements(both, 2), pc::kAccessDenied);
+    ::CloseHandle(node);
+    EXPECT_EQ(ReadFile("Q.ANS"), "old ansi");
+    EXPECT_EQ(ReadFile("Q.ASC"), "old plain");
+    for (const std::string& name : Listing()) {
+      bool secondName = name.rfind(".Q.ANS.", 0) == 0;
+      EXPECT_TRUE(name == "Q.ANS" || name == "Q.ASC" || secondName) << name;
+    }
+  }
+  ReplacementFile ansi;
+  ASSERT_EQ(BeginReplacement(ansi, "Q.ANS"), pc::kOk);
+  ASSERT_EQ(WriteReplacement(ansi, "new ansi", 8), pc::kOk);
+  EXPECT_EQ(CommitReplacement(ansi), pc::kOk);
+  EXPECT_EQ(ReadFile("Q.ANS"), "new ansi");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"Q.ANS", "Q.ASC"}));
+}
+
 // A temporary in use is held against every other open of it, also this process's own (as the
 // lock of an open file is elsewhere), and free again once closed.
 TEST_F(Win32Files, AHeldFileIsHeldAgainstEveryOtherOpen) {
