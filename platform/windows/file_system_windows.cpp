@@ -28,11 +28,24 @@ struct WidePath {
 };
 
 // 0, or 2 for bytes that are no UTF-8 (no file can have such a name), 3 for a path too long.
+// A path whose full form reaches MAX_PATH (a long name in a deep directory) goes in the form
+// that has no such limit ("\\?\C:\...", "\\?\UNC\server\..."), made from its full path.
 std::uint16_t ToWide(const char* path, WidePath& out) {
-  constexpr int kRoom = static_cast<int>(sizeof out.text / sizeof out.text[0]);
-  int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, out.text, kRoom);
-  if (n > 0) return kOk;
-  return ::GetLastError() == ERROR_INSUFFICIENT_BUFFER ? kPathNotFound : kFileNotFound;
+  constexpr DWORD kRoom = sizeof out.text / sizeof out.text[0];
+  int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, out.text,
+                                static_cast<int>(kRoom));
+  if (n <= 0) return ::GetLastError() == ERROR_INSUFFICIENT_BUFFER ? kPathNotFound : kFileNotFound;
+  constexpr DWORD kShortEnough = MAX_PATH - 12;  // room for an 8.3 name in a directory
+  if (std::wcsncmp(out.text, L"\\\\?\\", 4) == 0) return kOk;
+  wchar_t full[sizeof out.text / sizeof out.text[0]];
+  DWORD length = ::GetFullPathNameW(out.text, kRoom, full, nullptr);
+  if (length == 0 || length >= kRoom - 8) return length == 0 ? kOk : kPathNotFound;
+  if (length < kShortEnough) return kOk;
+  bool unc = full[0] == L'\\' && full[1] == L'\\';
+  const wchar_t* prefix = unc ? L"\\\\?\\UNC" : L"\\\\?\\";
+  std::wcscpy(out.text, prefix);
+  std::wcscat(out.text, unc ? full + 1 : full);
+  return kOk;
 }
 
 std::uint16_t LastError() { return DosErrorForWin32(::GetLastError()); }

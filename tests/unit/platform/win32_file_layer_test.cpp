@@ -1,6 +1,7 @@
 // The Windows file layer on a real Windows file system (under wine in the tests): names outside
 // ASCII under their real names, the read-only attribute honoured whoever runs the program, and
 // files that others may read, append to and move aside while this layer holds them open.
+#include <direct.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -148,6 +149,45 @@ TEST_F(Win32Files, AReplacedFileKeepsTheAttributesItWasGiven) {
   ASSERT_EQ(BeginReplacement(file, "P.ANS"), pc::kOk);
   ASSERT_EQ(CommitReplacement(file), pc::kOk);
   EXPECT_EQ(::GetFileAttributesW(L"P.ANS") & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u);
+}
+
+// A bulletin in a deep directory: the name as typed fits the programs' 255-character texts, but
+// with the current directory in front it passes Windows' classic 260-character limit. It is
+// made, read, replaced and removed like any other. (Wine has no such limit: there this shows
+// that the long form the layer then uses names the same files.)
+TEST_F(Win32Files, NamesWhoseFullPathPassesMaxPathWork) {
+  ASSERT_TRUE(std::filesystem::create_directory(std::string(100, 'c')));
+  ASSERT_EQ(::_chdir(std::string(100, 'c').c_str()), 0);
+  wchar_t here[MAX_PATH];
+  ASSERT_GT(::GetCurrentDirectoryW(MAX_PATH, here), 0u);
+  std::wstring wide = std::wstring(L"\\\\?\\") + here;
+  std::string deep = ".";
+  for (int i = 0; i < 2; ++i) {
+    wide += L"\\" + std::wstring(70, L'd');
+    deep += "\\" + std::string(70, 'd');
+    ASSERT_TRUE(::CreateDirectoryW(wide.c_str(), nullptr)) << ::GetLastError();
+  }
+  const std::string name = deep + "\\QUORL.ANS";
+  ASSERT_GT(std::wcslen(here) + name.size(), 260u);
+  ASSERT_EQ(CreateWith(name, "old"), pc::kOk);
+  ReplacementFile file;
+  ASSERT_EQ(BeginReplacement(file, name), pc::kOk);
+  ASSERT_EQ(WriteReplacement(file, "new", 3), pc::kOk);
+  ASSERT_EQ(CommitReplacement(file), pc::kOk);
+  FileHandle h = pc::kNoFile;
+  ASSERT_EQ(pc::FileOpenRead(name, h), pc::kOk);
+  char buffer[8];
+  std::size_t got = 0;
+  EXPECT_EQ(pc::FileRead(h, buffer, sizeof buffer, got), pc::kOk);
+  EXPECT_EQ(std::string(buffer, got), "new");
+  EXPECT_EQ(pc::FileClose(h), pc::kOk);
+  EXPECT_EQ(pc::FileErase(name), pc::kOk);
+  pc::CloseAllFiles();  // the directory held for the replacement, so that it can go
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(::RemoveDirectoryW(wide.c_str())) << ::GetLastError();
+    wide.resize(wide.rfind(L'\\'));
+  }
+  ASSERT_EQ(::_chdir(".."), 0);
 }
 
 // A node showing the old bulletin holds it open without letting it be deleted (as most
