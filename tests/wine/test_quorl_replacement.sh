@@ -17,9 +17,9 @@ sample="$source_dir/examples/bbs/lastcall.bbs"
 # Two caller files whose bulletins differ: the sample, and its first eight records.
 cp "$sample" "$work/a/lastcall.bbs"
 head -c $((118 * 8)) "$sample" >"$work/b/lastcall.bbs"
-# A long run to kill: the sample doubled up to 2^13 times (131,072 records).
+# A long run to kill: the sample doubled 15 times (524,288 records).
 cp "$sample" "$work/big/lastcall.bbs"
-for _ in $(seq 13); do
+for _ in $(seq 15); do
   cat "$work/big/lastcall.bbs" "$work/big/lastcall.bbs" >"$work/big/x" && mv "$work/big/x" "$work/big/lastcall.bbs"
 done
 quorl=$work/bin/QUORL.exe
