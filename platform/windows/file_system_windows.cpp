@@ -108,8 +108,17 @@ std::uint16_t LockDirectory(HANDLE directory) {
   }
   for (DirectoryLock& lock : directoryLocks.held) {
     if (lock.directory != INVALID_HANDLE_VALUE) continue;
-    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
-    if (mutex == nullptr) return LastError();
+    // Open to every user, so that runs of two users (two nodes' services) wait for each other
+    // rather than one being refused the other's lock.
+    SECURITY_DESCRIPTOR everyone;
+    ::InitializeSecurityDescriptor(&everyone, SECURITY_DESCRIPTOR_REVISION);
+    ::SetSecurityDescriptorDacl(&everyone, TRUE, nullptr, FALSE);
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, &everyone, FALSE};
+    HANDLE mutex = ::CreateMutexW(&attributes, FALSE, name);
+    if (mutex == nullptr) {
+      // Made by a run that gave it no such access: held by it, as far as this run can tell.
+      return ::GetLastError() == ERROR_ACCESS_DENIED ? kLockViolation : LastError();
+    }
     DWORD waited = ::WaitForSingleObject(mutex, 0);
     if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
       ::CloseHandle(mutex);
