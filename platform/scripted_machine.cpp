@@ -1,3 +1,5 @@
+// The scripted machine: answers, keys, mouse events and faults set by a test, a clock that moves
+// only as the program waits, and the log of what the program asked of the machine.
 #include <algorithm>
 #include <deque>
 

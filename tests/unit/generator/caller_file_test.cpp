@@ -1,3 +1,5 @@
+// lastcall.bbs and its rows: the fixed-width texts of a row, hidden callers, the tally, and the
+// file read across blocks, empty, cut short or still being written.
 #include "generator/caller_file.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The presenter against a model terminal: first paint, small updates, terminals of other sizes,
+// cursor shapes, leaving, and the notice of a terminal too small.
 #include <gtest/gtest.h>
 
 #include <cstring>
