@@ -1,6 +1,7 @@
-// Safe replacement: a temporary file beside the target, renamed over it on commit. Every
-// replacement still active when the program ends through the run-time is abandoned by an exit
-// procedure, so no temporary file is left behind and the old target stays as it was.
+// Safe replacement: a temporary file beside the target (beside the file a link names), flushed and
+// renamed over it on commit, with the old file's access. Every replacement still active when the
+// program ends through the run-time is abandoned by an exit procedure; what a killed run left is
+// removed by the next one, which waits for any other run in that directory to finish first.
 #include "common/replacement_file.h"
 
 #include "platform/dos_files.h"
@@ -8,6 +9,8 @@
 namespace {
 
 constexpr int kMaxActiveReplacements = 4;
+// How long a run waits for another one on the same directory (a run takes milliseconds).
+constexpr std::uint16_t kOtherRunWaitMs = 10000;
 
 // Copies of what an abandon needs, so that the exit procedure never reaches into a record the
 // program may no longer have.
@@ -45,6 +48,15 @@ void Forget(const ReplacementFile& file) {
   }
 }
 
+std::string_view DirectoryPart(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return path.substr(0, slash == std::string_view::npos ? 0 : slash + 1);
+}
+
+bool SameDirectory(std::string_view a, std::string_view b) {
+  return DirectoryPart(a) == DirectoryPart(b);
+}
+
 // "<dir>/.<name>.<n>.tmp", or the first shorter form that still fits a text beside a long
 // target: ".quorl.<n>.tmp", ".<n>.tmp", ".<n>".
 bool MakeTemporaryName(std::string_view directory, std::string_view name, unsigned n, String& out) {
@@ -76,6 +88,51 @@ bool MakeTemporaryName(std::string_view directory, std::string_view name, unsign
   return false;
 }
 
+struct TemporarySearch {
+  std::string_view directory;  // with its final slash, or empty
+  std::string_view name;
+};
+
+bool IsOwnActiveTemporary(std::string_view path) {
+  for (const ActiveReplacement& a : activeReplacements) {
+    if (a.used && a.temporary == path) return true;
+  }
+  return false;
+}
+
+// `candidate` is one of the names MakeTemporaryName gives beside the search's target.
+bool IsTemporaryName(const TemporarySearch& search, std::string_view candidate) {
+  std::string_view rest = candidate;
+  if (rest.size() > 4 && rest.substr(rest.size() - 4) == ".tmp") rest.remove_suffix(4);
+  std::size_t digits = 0;
+  while (digits < rest.size() && rest[rest.size() - 1 - digits] >= '0' &&
+         rest[rest.size() - 1 - digits] <= '9') {
+    ++digits;
+  }
+  if (digits == 0 || digits > 9) return false;
+  unsigned n = 0;
+  for (char c : rest.substr(rest.size() - digits)) n = n * 10 + static_cast<unsigned>(c - '0');
+  String expected;
+  if (!MakeTemporaryName(search.directory, search.name, n, expected)) return false;
+  return expected.view().substr(search.directory.size()) == candidate;
+}
+
+// A temporary no open file holds is what a run that died left: nothing will ever use it. The
+// caller holds the directory, so no other run is making one meanwhile.
+void EraseIfAbandoned(std::string_view candidate, void* context) {
+  const auto& search = *static_cast<const TemporarySearch*>(context);
+  if (!IsTemporaryName(search, candidate)) return;
+  String path(search.directory);
+  path.Append(candidate);
+  if (path.size() != search.directory.size() + candidate.size()) return;
+  if (IsOwnActiveTemporary(path)) return;
+  pc::FileHandle handle = pc::kNoFile;
+  if (pc::FileOpen(path, handle) != pc::kOk) return;
+  bool held = pc::FileHold(handle) != pc::kOk;
+  pc::FileClose(handle);
+  if (!held) pc::FileErase(path);
+}
+
 }  // namespace
 
 std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target) {
@@ -85,7 +142,13 @@ std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target) {
   file.target.clear();
   if (target.empty()) return pc::kFileNotFound;
   if (target.size() > String::capacity()) return pc::kPathNotFound;
+  // A link stays a link: the file it names is the one replaced (a missing one is made).
+  String finalName;
+  if (std::uint16_t error = pc::FileFinalName(target, finalName)) return error;
+  target = finalName;
   if (std::uint16_t error = pc::CheckReplaceable(target)) return error;
+  // One run at a time in the directory, so that a pair is always one run's.
+  if (std::uint16_t error = pc::DirectoryHold(target, kOtherRunWaitMs)) return error;
 
   ActiveReplacement* slot = FreeSlot();
   if (slot == nullptr) return pc::kTooManyOpenFiles;
@@ -97,6 +160,9 @@ std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target) {
   std::string_view directory = target.substr(0, slash == std::string_view::npos ? 0 : slash + 1);
   std::string_view name = slash == std::string_view::npos ? target : target.substr(slash + 1);
 
+  // What runs that died left beside the target goes, now that no other run is at work here.
+  TemporarySearch search{directory, name};
+  pc::FileNamesBeside(target, &EraseIfAbandoned, &search);
   constexpr int kAttempts = 1000;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     String temporary;
@@ -107,6 +173,15 @@ std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target) {
     std::uint16_t error = pc::FileCreateNew(temporary, handle);
     if (error == pc::kFileExists) continue;
     if (error != pc::kOk) return error;
+    // Held while in use, so that no other run takes it for abandoned; with the old file's
+    // permission bits, owner and group.
+    error = pc::FileHold(handle);
+    if (error == pc::kOk) error = pc::FileTakeAccess(handle, target);
+    if (error != pc::kOk) {
+      pc::FileClose(handle);
+      pc::FileErase(temporary);
+      return error;
+    }
 
     slot->used = true;
     slot->handle = handle;
@@ -137,7 +212,11 @@ std::uint16_t CloseReplacement(ReplacementFile& file) {
       a.handle = pc::kNoFile;
     }
   }
-  std::uint16_t error = pc::FileClose(file.handle);
+  // On the disk before any rename can show it: after a power cut the name holds the old
+  // content or the new, never an empty file.
+  std::uint16_t error = pc::FileFlush(file.handle);
+  std::uint16_t closed = pc::FileClose(file.handle);
+  if (error == pc::kOk) error = closed;
   file.handle = pc::kNoFile;
   return error;
 }
@@ -200,6 +279,17 @@ std::uint16_t CommitReplacements(ReplacementFile* const* files, int count) {
     Forget(*files[i]);
     files[i]->active = false;
     if (i >= renamed) pc::FileErase(files[i]->temporary);
+  }
+  // The renames on the disk too. The new files stand either way, so a directory that cannot
+  // be flushed is no failure of the replacement.
+  if (error == pc::kOk) {
+    for (int i = 0; i < count; ++i) {
+      bool flushed = false;
+      for (int j = 0; j < i; ++j) {
+        flushed = flushed || SameDirectory(files[j]->target, files[i]->target);
+      }
+      if (!flushed) pc::FileFlushDirectory(files[i]->target);
+    }
   }
   return error;
 }

@@ -1,7 +1,9 @@
 // Replacing a file without ever showing a half-written one: the new content goes to a fresh
-// temporary file beside the target, which is renamed over the target once it is complete.
-// After any failure, or any end of the program before the commit, the target holds what it
-// held before and no temporary file is left behind.
+// temporary file beside the target, which is flushed and renamed over the target once it is
+// complete. A target that is a symbolic link stays one: the file it names is replaced, keeping
+// its permission bits (and owner and group where the process may set them). After any failure,
+// or any end of the program before the commit, the target holds what it held before and no
+// temporary file is left behind; one a killed run left is removed by the next replacement.
 #pragma once
 
 #include <cstddef>
@@ -19,19 +21,22 @@ struct ReplacementFile {
 };
 
 // Refuses with 5 when the target exists without any write permission (read-only) or is a
-// directory; otherwise creates the temporary file (errors as the file layer gives them).
+// directory. Otherwise waits (up to 10 s, then 5) until no other process replaces files in the
+// target's directory, holds that directory for the rest of the run, removes the temporaries of
+// the same target that no living run holds, and creates the temporary file (errors as the file
+// layer gives them). `target` is then the file the links lead to.
 std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target);
 std::uint16_t WriteReplacement(ReplacementFile& file, const void* bytes, std::size_t count);
-// Closes the temporary file (the replacement stays active), so that a close that fails is
-// known before any of several targets is replaced.
+// Flushes and closes the temporary file (the replacement stays active), so that a flush or a
+// close that fails is known before any of several targets is replaced.
 std::uint16_t CloseReplacement(ReplacementFile& file);
 // Closes the temporary file unless that was done, and renames it over the target.
 std::uint16_t CommitReplacement(ReplacementFile& file);
 // Puts several replacements in place as one: every temporary file is closed first, then each
 // is renamed over its target in turn. When a close or a rename fails, the targets already
 // replaced get their previous content back (kept under a second name meanwhile, where the file
-// system has them) or, if they had none, are removed again; no temporary file stays. All the
-// replacements are over when it returns.
+// system has them) or, if they had none, are removed again; no temporary file stays. After the
+// renames the directories are flushed. All the replacements are over when it returns.
 std::uint16_t CommitReplacements(ReplacementFile* const* files, int count);
 // Closes and erases the temporary file; the target is untouched. Also run for every still
 // active replacement when the program ends through the run-time (Halt, RunError, break).

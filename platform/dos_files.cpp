@@ -14,8 +14,9 @@
 namespace pc {
 namespace {
 
-constexpr int kMaxOpenFiles = 20;       // handles 1..20; 0 is never valid
-constexpr std::size_t kMaxPath = 4096;  // bytes of a path with its NUL, as Linux takes it
+constexpr int kMaxOpenFiles = 20;             // handles 1..20; 0 is never valid
+constexpr std::uint16_t kLockViolation = 33;  // the host's answer for a lock held elsewhere
+constexpr std::size_t kMaxPath = 4096;        // bytes of a path with its NUL, as Linux takes it
 
 struct OpenFile {
   fs::NativeFile file = fs::kNoNativeFile;
@@ -23,11 +24,15 @@ struct OpenFile {
   bool open() const { return file != fs::kNoNativeFile; }
 };
 
-// The layer's state: the handles and the hook.
+constexpr int kMaxHeldDirectories = 8;
+
+// The layer's state: the handles, the hook, the directories this process holds.
 struct DosFilesState {
   OpenFile openFiles[kMaxOpenFiles];
   int openCount = 0;
   FileFaultHook faultHook = nullptr;
+  fs::NativeFile heldDirectories[kMaxHeldDirectories];
+  int heldCount = 0;
 };
 DosFilesState files;
 
@@ -224,8 +229,25 @@ std::uint16_t OpenWithMode(OpenMode mode, std::string_view path, FileHandle& han
   return kOk;
 }
 
+// The directory part of `p` as the host names it ("." for a bare name), NUL-terminated.
+void DirectoryOf(const PathBuffer& p, char (&out)[kMaxPath]) {
+  if (p.lastStart == 0) {
+    std::memcpy(out, ".", 2);
+    return;
+  }
+  std::size_t end = DirectoryEnd(p);
+  std::memcpy(out, p.text, end);
+  out[end] = '\0';
+}
+
+void ReleaseHeldDirectories() {
+  for (int i = 0; i < files.heldCount; ++i) fs::Close(files.heldDirectories[i]);
+  files.heldCount = 0;
+}
+
 void ResetDosFiles() {
   CloseAllFiles();
+  ReleaseHeldDirectories();
   files.faultHook = nullptr;
 }
 const bool registered = (RegisterStateReset(&ResetDosFiles), true);
@@ -370,6 +392,132 @@ std::uint16_t FileLink(std::string_view existing, std::string_view newName) {
   if (std::uint16_t error = ResolvePath(existing, source)) return error;
   if (std::uint16_t error = ResolvePath(newName, target)) return error;
   return ForName(fs::Link(source.c_str(), target.c_str()), source);
+}
+
+// ------------------------------------------------------------------ replacing files (pc.h)
+
+std::uint16_t FileFinalName(std::string_view path, String& name) {
+  constexpr int kMaxLinks = 16;
+  PathBuffer p;
+  if (std::uint16_t error = ResolvePath(path, p)) return error;
+  for (int links = 0;; ++links) {
+    char target[kMaxPath];
+    std::size_t length = 0;
+    if (std::uint16_t error = fs::ReadLink(p.c_str(), target, sizeof target, length)) {
+      return ForName(error, p);
+    }
+    if (length == 0) break;
+    if (links == kMaxLinks) return kPathNotFound;  // a loop, or a chain no one means
+    // A link's target is taken as it is written: only the name given is matched by case.
+    if (std::uint16_t error = CopyPath(std::string_view(target, length), p)) return error;
+  }
+  if (p.length > String::capacity()) return kPathNotFound;
+  name = std::string_view(p.text, p.length);
+  return kOk;
+}
+
+std::uint16_t FileTakeAccess(FileHandle handle, std::string_view path) {
+  OpenFile* f = Lookup(handle);
+  if (f == nullptr) return kInvalidHandle;
+  if (std::uint16_t error = AskHook(FileOp::Access, path)) return error;
+  PathBuffer p;
+  if (std::uint16_t error = ResolvePath(path, p)) return error;
+  return fs::TakeAccess(f->file, p.c_str());
+}
+
+std::uint16_t FileFlush(FileHandle handle) {
+  OpenFile* f = Lookup(handle);
+  if (f == nullptr) return kInvalidHandle;
+  if (std::uint16_t error = AskHook(FileOp::Flush, f->path)) return error;
+  return fs::Flush(f->file);
+}
+
+std::uint16_t FileFlushDirectory(std::string_view path) {
+  if (std::uint16_t error = AskHook(FileOp::Flush, path)) return error;
+  PathBuffer p;
+  if (std::uint16_t error = CopyPath(path, p)) return error;
+  char directory[kMaxPath];
+  DirectoryOf(p, directory);
+  fs::NativeFile dir;
+  if (std::uint16_t error = fs::OpenDirectory(directory, dir)) {
+    return error == kFileNotFound ? std::uint16_t{kPathNotFound} : error;
+  }
+  std::uint16_t error = fs::Flush(dir);
+  fs::Close(dir);
+  return error;
+}
+
+std::uint16_t FileHold(FileHandle handle) {
+  OpenFile* f = Lookup(handle);
+  if (f == nullptr) return kInvalidHandle;
+  if (std::uint16_t error = AskHook(FileOp::Lock, f->path)) return error;
+  std::uint16_t error = fs::TryLock(f->file);
+  return error == kLockViolation ? std::uint16_t{kAccessDenied} : error;
+}
+
+std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds) {
+  constexpr std::uint16_t kStep = 20;  // a run holds it for milliseconds
+  if (std::uint16_t error = AskHook(FileOp::Lock, path)) return error;
+  PathBuffer p;
+  if (std::uint16_t error = CopyPath(path, p)) return error;
+  char directory[kMaxPath];
+  DirectoryOf(p, directory);
+  fs::NativeFile dir;
+  if (std::uint16_t error = fs::OpenDirectory(directory, dir)) {
+    // A directory the user may write to but not read cannot be held: go on unheld, as before.
+    if (error == kAccessDenied) return kOk;
+    return error == kFileNotFound ? std::uint16_t{kPathNotFound} : error;
+  }
+  // Once per process: a second lock of its own would wait for the first for ever.
+  for (int i = 0; i < files.heldCount; ++i) {
+    if (fs::SameFile(files.heldDirectories[i], dir)) {
+      fs::Close(dir);
+      return kOk;
+    }
+  }
+  if (files.heldCount == kMaxHeldDirectories) {
+    fs::Close(dir);
+    return kTooManyOpenFiles;
+  }
+  for (std::uint32_t waited = 0;; waited += kStep) {
+    std::uint16_t error = fs::TryLock(dir);
+    if (error == kOk) break;
+    if (error != kLockViolation || waited >= milliseconds) {
+      fs::Close(dir);
+      return error == kLockViolation ? std::uint16_t{kAccessDenied} : error;
+    }
+    Delay(kStep);
+    // Ctrl-C and SIGTERM still end a run that waits.
+    if (BreakPending() || EndPending() != 0) {
+      fs::Close(dir);
+      CheckEnd();
+      CheckBreak();
+      return kAccessDenied;
+    }
+  }
+  files.heldDirectories[files.heldCount++] = dir;
+  return kOk;
+}
+
+namespace {
+struct NameVisit {
+  NameVisitor visit;
+  void* context;
+};
+void VisitName(const char* name, void* context) {
+  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return;
+  auto& v = *static_cast<NameVisit*>(context);
+  v.visit(name, v.context);
+}
+}  // namespace
+
+std::uint16_t FileNamesBeside(std::string_view path, NameVisitor visit, void* context) {
+  PathBuffer p;
+  if (std::uint16_t error = CopyPath(path, p)) return error;
+  char directory[kMaxPath];
+  DirectoryOf(p, directory);
+  NameVisit v{visit, context};
+  return fs::ListDirectory(directory, &VisitName, &v) ? kOk : kPathNotFound;
 }
 
 }  // namespace pc

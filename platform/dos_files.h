@@ -19,7 +19,10 @@ enum class FileOp {
   Close,
   Erase,
   Rename,
-  Link
+  Link,
+  Flush,   // FileFlush, and FileFlushDirectory with the path it was given
+  Lock,    // FileHold, and DirectoryHold with the path it was given
+  Access,  // FileTakeAccess, with the path whose access is taken
 };
 
 // Asked before each file operation with the path concerned (for handle operations, the path

@@ -46,4 +46,22 @@ std::uint16_t Link(const char* existing, const char* newName);
 using NameVisitor = void (*)(const char* name, void* context);
 bool ListDirectory(const char* directory, NameVisitor visit, void* context);
 
+// Where a replaced file keeps what its owner made of it.
+// The name a symbolic link points to, usable from here (a relative target joined to the link's
+// directory), NUL-terminated in `target`; length 0 when `path` is no link; 3 when it is too long.
+std::uint16_t ReadLink(const char* path, char* target, std::size_t room, std::size_t& length);
+// `file` takes the permission bits of `path`, and its owner and group where the process may set
+// them (silently not where it may not); 0 with nothing done when `path` does not exist.
+std::uint16_t TakeAccess(NativeFile file, const char* path);
+// The data of a file, or the entries of a directory from OpenDirectory, reach the disk; 0 where
+// the file system cannot do that.
+std::uint16_t Flush(NativeFile file);
+// A directory opened only for Flush, TryLock, SameFile and Close.
+std::uint16_t OpenDirectory(const char* directory, NativeFile& file);
+// An exclusive advisory lock on the open file or directory, without waiting: 33 (lock
+// violation) while another open file holds it, 0 where the file system has no locks. It goes
+// with the close.
+std::uint16_t TryLock(NativeFile file);
+bool SameFile(NativeFile a, NativeFile b);  // both name the same file or directory
+
 }  // namespace pc::fs

@@ -1,13 +1,15 @@
 // The host's file system on POSIX, for the DOS-style file layer: open(2) and its kin, errno as
 // DOS error numbers, and the read-only attribute read from the write permission bits (so that
-// it holds for root too).
+// it holds for root too); links, owners, fsync and flock for replacing files.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/file_system.h"
 #include "platform/pc.h"
@@ -16,6 +18,7 @@ namespace pc::fs {
 namespace {
 
 constexpr std::uint16_t kNotSameDevice = 17;
+constexpr std::uint16_t kLockViolation = 33;
 
 std::uint16_t DosErrorFor(int error) {
   switch (error) {
@@ -170,6 +173,83 @@ bool ListDirectory(const char* directory, NameVisitor visit, void* context) {
   while (const dirent* entry = ::readdir(dir)) visit(entry->d_name, context);
   ::closedir(dir);
   return true;
+}
+
+std::uint16_t ReadLink(const char* path, char* target, std::size_t room, std::size_t& length) {
+  length = 0;
+  if (room == 0) return kPathNotFound;
+  target[0] = '\0';
+  struct stat st;
+  if (::lstat(path, &st) != 0) return errno == ENOENT ? std::uint16_t{kOk} : DosErrorFor(errno);
+  if (!S_ISLNK(st.st_mode)) return kOk;
+  // A relative target is relative to the link's directory: that directory's part of `path`
+  // goes first. The kernel reads "dir/../x" as the parent of what dir names, as it reads links.
+  const char* slash = std::strrchr(path, '/');
+  std::size_t prefix = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
+  if (prefix >= room) return kPathNotFound;
+  ssize_t n = ::readlink(path, target + prefix, room - prefix);
+  if (n < 0) return DosErrorFor(errno);
+  if (n == 0) return kFileNotFound;  // an empty link names nothing
+  std::size_t got = static_cast<std::size_t>(n);
+  if (prefix + got >= room) return kPathNotFound;  // cut: longer than a path can be
+  if (target[prefix] == '/') {
+    std::memmove(target, target + prefix, got);
+    length = got;
+  } else {
+    std::memcpy(target, path, prefix);
+    length = prefix + got;
+  }
+  target[length] = '\0';
+  return kOk;
+}
+
+std::uint16_t TakeAccess(NativeFile file, const char* path) {
+  struct stat st;
+  if (::stat(path, &st) != 0) return errno == ENOENT ? std::uint16_t{kOk} : DosErrorFor(errno);
+  // Owner and group first: a change of owner clears the set-id bits a chmod would have set.
+  // A user who may not give the file away may still give it a group of their own.
+  // Where neither may be done, the file stays the process's own, as any file it makes.
+  if (::fchown(Fd(file), st.st_uid, st.st_gid) != 0 &&
+      ::fchown(Fd(file), static_cast<uid_t>(-1), st.st_gid) != 0) {
+  }
+  if (::fchmod(Fd(file), st.st_mode & 0777) != 0) return DosErrorFor(errno);
+  return kOk;
+}
+
+std::uint16_t Flush(NativeFile file) {
+  int result;
+  do {
+    result = ::fsync(Fd(file));
+  } while (result != 0 && errno == EINTR);
+  if (result == 0 || errno == EINVAL || errno == EROFS) return kOk;  // nothing to flush there
+  return DosErrorFor(errno);
+}
+
+std::uint16_t OpenDirectory(const char* directory, NativeFile& file) {
+  file = kNoNativeFile;
+  int fd = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFor(errno);
+  file = fd;
+  return kOk;
+}
+
+std::uint16_t TryLock(NativeFile file) {
+  // flock: a lock belongs to the open file, so a second open in this process is refused too,
+  // and the kernel lets go when the last descriptor closes, whatever ends the process.
+  int result;
+  do {
+    result = ::flock(Fd(file), LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return kOk;
+  if (errno == EWOULDBLOCK) return kLockViolation;
+  if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL || errno == EBADF) return kOk;
+  return DosErrorFor(errno);
+}
+
+bool SameFile(NativeFile a, NativeFile b) {
+  struct stat sa, sb;
+  if (::fstat(Fd(a), &sa) != 0 || ::fstat(Fd(b), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace pc::fs

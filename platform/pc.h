@@ -125,6 +125,29 @@ std::uint16_t FileWrite(FileHandle handle, const void* buffer, std::size_t count
                         std::size_t& written);
 std::uint16_t FileSize(FileHandle handle, std::uint64_t& size);
 std::uint16_t FilePosition(FileHandle handle, std::uint64_t& position);
+
+// Replacing a file as the sysop made it. Each of these takes the path of a file; the directory
+// ones act on the directory that holds it.
+// The name a write to `path` lands on: symbolic links followed (at most 16, else 3), the last
+// component of `path` matched as the other calls match it; a link to nothing gives its target.
+std::uint16_t FileFinalName(std::string_view path, String& name);
+// The open file takes the permission bits of the file at `path`, and its owner and group where
+// the process may set them (else they stay its own); nothing when there is no such file.
+std::uint16_t FileTakeAccess(FileHandle handle, std::string_view path);
+std::uint16_t FileFlush(FileHandle handle);  // its data reaches the disk (fsync)
+// The directory's entries (renames) reach the disk; 0 where the file system cannot do that.
+std::uint16_t FileFlushDirectory(std::string_view path);
+// The open file's advisory lock, without waiting: 5 when another open file holds it. It goes
+// with the close (or the end of the process, however it ends).
+std::uint16_t FileHold(FileHandle handle);
+// The directory's lock, held by this process until it ends: waits up to `milliseconds` for
+// another process to let go (5 then); at once when held already; 0 unheld without locks or
+// read access to the directory.
+std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds);
+// Calls `visit` with each name in the directory (not its path); 3 when it cannot be read.
+using NameVisitor = void (*)(std::string_view name, void* context);
+std::uint16_t FileNamesBeside(std::string_view path, NameVisitor visit, void* context);
+
 std::uint16_t FileClose(FileHandle handle);
 std::uint16_t FileErase(std::string_view path);
 // Puts a closed file in place of another in one step (the target need not exist).

@@ -456,7 +456,8 @@ TEST_F(DosFilesHook, AFaultIsTheCallsErrorAndTheOperationIsNotDone) {
   } cases[] = {{FileOp::Create, 150}, {FileOp::CreateNew, 152}, {FileOp::Open, 2},
                {FileOp::Read, 100},   {FileOp::Write, 150},     {FileOp::Size, 6},
                {FileOp::Position, 6}, {FileOp::Close, 101},     {FileOp::Erase, 5},
-               {FileOp::Rename, 150}, {FileOp::Link, 5}};
+               {FileOp::Rename, 150}, {FileOp::Link, 5},        {FileOp::Flush, 152},
+               {FileOp::Lock, 5},     {FileOp::Access, 5}};
   for (const Case& c : cases) {
     WriteFile("target.txt", "before");
     ::unlink("fresh.txt");
@@ -513,6 +514,17 @@ TEST_F(DosFilesHook, AFaultIsTheCallsErrorAndTheOperationIsNotDone) {
       case FileOp::Link:
         got = pc::FileLink("target.txt", "linked.txt");
         EXPECT_FALSE(Exists("linked.txt"));
+        break;
+      case FileOp::Flush:
+        got = pc::FileFlush(h);
+        break;
+      case FileOp::Lock: {
+        got = pc::FileHold(h);
+        HeldFile other("target.txt");  // free for another: no lock was taken
+        break;
+      }
+      case FileOp::Access:
+        got = pc::FileTakeAccess(h, "target.txt");
         break;
     }
     EXPECT_EQ(got, c.error) << static_cast<int>(c.op);

@@ -1,11 +1,17 @@
 // Safe replacement of a file: the new content appears whole on commit, and every failure or
-// early end of the program leaves the old content and no temporary file.
+// early end of the program leaves the old content and no temporary file. Links, owners, killed
+// and concurrent runs and the order of the flushes, on real files.
 #include "common/replacement_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -228,10 +234,12 @@ TEST_F(Replacement, ATemporaryNameInUseIsPassedOver) {
   EXPECT_EQ(ReadFile("T.CFG"), "new");
   EXPECT_EQ(Listing(), std::vector<std::string>{"T.CFG"});
 
-  // A real file already holding the next temporary names is neither touched nor used.
+  // A real file already holding the next temporary names, held by a run still at work, is
+  // neither touched nor used.
   ASSERT_EQ(BeginReplacement(file, "T.CFG"), pc::kOk);
   std::string taken(file.temporary.view());
   AbandonReplacement(file);
+  std::vector<HeldFile> living;
   for (int i = 0; i < 5; ++i) {
     // The names that come next differ only in their number; occupy a few of them.
     std::string name = taken;
@@ -239,6 +247,7 @@ TEST_F(Replacement, ATemporaryNameInUseIsPassedOver) {
     std::size_t start = name.rfind('.', dot - 1) + 1;
     name.replace(start, dot - start, std::to_string(std::stoul(taken.substr(start)) + 1 + i));
     WriteFile(name, "keep");
+    living.emplace_back(name);
   }
   ASSERT_EQ(BeginReplacement(file, "T.CFG"), pc::kOk);
   ASSERT_EQ(WriteText(file, "newer"), pc::kOk);
@@ -288,6 +297,377 @@ TEST_F(Replacement, ALongTargetNameStillGetsATemporaryName) {
   ASSERT_EQ(CommitReplacement(file), pc::kOk);
   EXPECT_EQ(ReadFile(name), "long");
   EXPECT_EQ(Listing(), std::vector<std::string>{name});
+}
+
+}  // namespace
+
+namespace {
+
+bool IsLinkTo(const std::string& link, const std::string& target) {
+  char buffer[4096];
+  ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
+  return n >= 0 && std::string(buffer, static_cast<std::size_t>(n)) == target;
+}
+
+void Link(const std::string& target, const std::string& link) {
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0) << link;
+}
+
+std::uint16_t ReplaceWith(std::string_view target, std::string_view text) {
+  ReplacementFile file;
+  if (std::uint16_t error = BeginReplacement(file, target)) return error;
+  if (std::uint16_t error = WriteText(file, text)) return error;
+  return CommitReplacement(file);
+}
+
+// A report or QUORL.CFG linked in from elsewhere: the link stays, the file it names changes,
+// and the temporary file was made beside that file (no directory keeps anything else).
+TEST_F(Replacement, ALinkStaysAndTheFileItNamesIsReplaced) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& root)> arrange;
+    const char* target;
+    const char* replaced;
+    std::vector<std::pair<std::string, std::string>> links;  // each still a link, unchanged
+  } cases[] = {
+      {.what = "relative link",
+       .arrange = [](const std::string&) { Link("../bbs/Q.ANS", "out/Q.ANS"); },
+       .target = "out/Q.ANS",
+       .replaced = "bbs/Q.ANS",
+       .links = {{"out/Q.ANS", "../bbs/Q.ANS"}}},
+      {.what = "absolute link",
+       .arrange = [](const std::string& root) { Link(root + "/bbs/Q.ANS", "out/Q.ANS"); },
+       .target = "out/Q.ANS",
+       .replaced = "bbs/Q.ANS",
+       .links = {}},
+      {.what = "link found by a case variant",
+       .arrange = [](const std::string&) { Link("../bbs/Q.ANS", "out/Q.ANS"); },
+       .target = "out/q.ans",
+       .replaced = "bbs/Q.ANS",
+       .links = {{"out/Q.ANS", "../bbs/Q.ANS"}}},
+      {.what = "dangling link: its target is made",
+       .arrange = [](const std::string&) { Link("../bbs/NEW.ANS", "out/Q.ANS"); },
+       .target = "out/Q.ANS",
+       .replaced = "bbs/NEW.ANS",
+       .links = {{"out/Q.ANS", "../bbs/NEW.ANS"}}},
+      {.what = "chain of links",
+       .arrange =
+           [](const std::string&) {
+             ASSERT_EQ(::mkdir("mid", 0777), 0);
+             Link("../bbs/Q.ANS", "mid/Q.ANS");
+             Link("../mid/Q.ANS", "out/Q.ANS");
+           },
+       .target = "out/Q.ANS",
+       .replaced = "bbs/Q.ANS",
+       .links = {{"out/Q.ANS", "../mid/Q.ANS"}, {"mid/Q.ANS", "../bbs/Q.ANS"}}},
+      {.what = "link by a bare name in the current directory",
+       .arrange = [](const std::string&) { Link("bbs/Q.ANS", "Q.ANS"); },
+       .target = "Q.ANS",
+       .replaced = "bbs/Q.ANS",
+       .links = {{"Q.ANS", "bbs/Q.ANS"}}},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory fresh;
+    pc::script::Reset();
+    ASSERT_EQ(::mkdir("out", 0777), 0);
+    ASSERT_EQ(::mkdir("bbs", 0777), 0);
+    WriteFile("bbs/Q.ANS", "old");
+    c.arrange(fresh.path());
+    ASSERT_EQ(ReplaceWith(c.target, "new"), pc::kOk) << c.what;
+    EXPECT_EQ(ReadFile(c.replaced), "new") << c.what;
+    for (const auto& [link, to] : c.links)
+      EXPECT_TRUE(IsLinkTo(link, to)) << c.what << ": " << link;
+    for (const std::string& n : Listing("out")) EXPECT_EQ(n, "Q.ANS") << c.what;
+    for (const std::string& n : Listing("bbs")) {
+      EXPECT_TRUE(n == "Q.ANS" || n == "NEW.ANS") << c.what << ": " << n;
+    }
+    if (std::string(c.replaced) != "bbs/Q.ANS") {
+      EXPECT_EQ(ReadFile("bbs/Q.ANS"), "old") << c.what;
+    }
+    EXPECT_EQ(pc::OpenFileCount(), 0) << c.what;
+  }
+}
+
+TEST_F(Replacement, LinksThatLeadNowhereUsableAreRefused) {
+  ASSERT_EQ(::mkdir("ro", 0777), 0);
+  WriteFile("ro/R.ANS", "read-only");
+  MakeReadOnly("ro/R.ANS");
+  Link("ro/R.ANS", "TO-RO.ANS");
+  Link("ro", "TO-DIR.ANS");
+  Link("LOOP-B.ANS", "LOOP-A.ANS");
+  Link("LOOP-A.ANS", "LOOP-B.ANS");
+  Link("nodir/X.ANS", "TO-NODIR.ANS");
+  WriteFile("C0", "end of the chain");
+  for (int i = 1; i <= 17; ++i) Link("C" + std::to_string(i - 1), "C" + std::to_string(i));
+  struct Case {
+    const char* target;
+    std::uint16_t error;
+  } cases[] = {{"TO-RO.ANS", 5},    {"TO-DIR.ANS", 5}, {"LOOP-A.ANS", 3},
+               {"TO-NODIR.ANS", 3}, {"C17", 3},        {"C16", 0}};
+  for (const Case& c : cases) EXPECT_EQ(ReplaceWith(c.target, "new"), c.error) << c.target;
+  EXPECT_EQ(ReadFile("ro/R.ANS"), "read-only");
+  EXPECT_EQ(ReadFile("C0"), "new") << "sixteen links are followed";
+  EXPECT_TRUE(IsLinkTo("C1", "C0"));
+  EXPECT_EQ(Listing("ro"), std::vector<std::string>{"R.ANS"});
+  EXPECT_EQ(Listing().size(), 24u) << "nothing made beside the links";
+}
+
+struct Access {
+  unsigned mode;
+  uid_t owner;
+  gid_t group;
+};
+
+Access AccessOf(const std::string& name) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0) return {~0u, 0, 0};
+  return {st.st_mode & 07777u, st.st_uid, st.st_gid};
+}
+
+// A 0640 bulletin of group bbs stays one; so does what a link names. The tests run as root, so
+// the owner can be given back too.
+TEST_F(Replacement, TheNewFileHasTheOldOnesPermissionsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
+  struct Case {
+    const char* what;
+    unsigned mode;
+    uid_t owner;
+    gid_t group;
+    bool viaLink;
+  } cases[] = {
+      {.what = "0640 of another group", .mode = 0640, .owner = 0, .group = 4321, .viaLink = false},
+      {.what = "0600 of another owner", .mode = 0600, .owner = 1234, .group = 0, .viaLink = false},
+      {.what = "0664 of both", .mode = 0664, .owner = 1234, .group = 4321, .viaLink = false},
+      {.what = "0620 through a link", .mode = 0620, .owner = 1234, .group = 4321, .viaLink = true},
+      {.what = "0666 whatever the umask", .mode = 0666, .owner = 0, .group = 0, .viaLink = false},
+  };
+  for (const Case& c : cases) {
+    ::unlink("R.ANS");
+    ::unlink("L.ANS");
+    WriteFile("R.ANS", "old");
+    ASSERT_EQ(::chown("R.ANS", c.owner, c.group), 0);
+    ASSERT_EQ(::chmod("R.ANS", c.mode), 0);
+    if (c.viaLink) Link("R.ANS", "L.ANS");
+    ASSERT_EQ(ReplaceWith(c.viaLink ? "L.ANS" : "R.ANS", "new"), pc::kOk) << c.what;
+    Access got = AccessOf("R.ANS");
+    EXPECT_EQ(got.mode, c.mode) << c.what;
+    EXPECT_EQ(got.owner, c.owner) << c.what;
+    EXPECT_EQ(got.group, c.group) << c.what;
+    EXPECT_EQ(ReadFile("R.ANS"), "new") << c.what;
+  }
+}
+
+// A user who may not give a file away makes it their own, with the old permission bits, and
+// the replacement goes on.
+TEST_F(Replacement, AUserWhoMayNotSetTheOwnerGetsTheFileAsTheirOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  ASSERT_EQ(::chmod(".", 0777), 0);
+  WriteFile("R.ANS", "old");
+  ASSERT_EQ(::chown("R.ANS", 1234, 4321), 0);
+  ASSERT_EQ(::chmod("R.ANS", 0646), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(1235) != 0 || ::setuid(1235) != 0) ::_exit(90);
+    ::_exit(ReplaceWith("R.ANS", "new"));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  Access got = AccessOf("R.ANS");
+  EXPECT_EQ(got.mode, 0646u);
+  EXPECT_EQ(got.owner, 1235u);
+  EXPECT_EQ(got.group, 1235u);
+  EXPECT_EQ(ReadFile("R.ANS"), "new");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"R.ANS"});
+}
+
+// A drop directory the user may write to but not read: the replacement still works, unheld.
+TEST_F(Replacement, ADirectoryTheUserMayNotReadStillTakesTheReplacement) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  ASSERT_EQ(::chmod(".", 0777), 0);
+  ASSERT_EQ(::mkdir("drop", 0777), 0);
+  WriteFile("drop/R.ANS", "old");
+  ASSERT_EQ(::chown("drop/R.ANS", 1235, 1235), 0);
+  ASSERT_EQ(::chown("drop", 1235, 1235), 0);
+  ASSERT_EQ(::chmod("drop", 0333), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(1235) != 0 || ::setuid(1235) != 0) ::_exit(90);
+    ::_exit(ReplaceWith("drop/R.ANS", "new"));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFile("drop/R.ANS"), "new");
+  EXPECT_EQ(Listing("drop"), std::vector<std::string>{"R.ANS"});
+}
+
+// A run killed midway (SIGKILL: no exit procedure runs) leaves its temporary; the next
+// replacement of the same target removes it, and only what no living run holds.
+TEST_F(Replacement, TemporariesNoLivingRunHoldsAreRemoved) {
+  WriteFile("OUT.ANS", "old");
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ReplacementFile file;
+    if (BeginReplacement(file, "OUT.ANS") != pc::kOk) ::_exit(1);
+    if (WriteText(file, std::string(100000, 'k')) != pc::kOk) ::_exit(2);
+    ::raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  std::vector<std::string> left = Listing();
+  ASSERT_EQ(left.size(), 2u) << "the killed run's temporary is there";
+
+  WriteFile(".OUT.ANS.77.tmp", "abandoned earlier");
+  WriteFile(".OUT.ANS.78.tmp", "a living run's");
+  HeldFile living(".OUT.ANS.78.tmp");
+  const std::vector<std::string> others = {".OTHER.ANS.3.tmp", ".OUT.ANS.x.tmp", ".quorl.5.tmp",
+                                           "OUT.ANS.9.tmp", ".OUT.ANS.12"};
+  for (const std::string& n : others) WriteFile(n, "not ours");
+
+  ASSERT_EQ(ReplaceWith("OUT.ANS", "new"), pc::kOk);
+  EXPECT_EQ(ReadFile("OUT.ANS"), "new");
+  std::vector<std::string> want = others;
+  want.push_back(".OUT.ANS.78.tmp");
+  want.push_back("OUT.ANS");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(Listing(), want);
+  EXPECT_EQ(ReadFile(".OUT.ANS.78.tmp"), "a living run's");
+}
+
+// Another run in the directory holds it: this one waits for it, but after 10 s gives up with 5
+// and changes nothing. The directory is held once per process, by whatever name it is reached.
+TEST_F(Replacement, AnotherRunInTheDirectoryIsWaitedForUpToTenSecondsThenFive) {
+  WriteFile("OUT.ANS", "old");
+  {
+    HeldFile otherRun(".");
+    EXPECT_EQ(ReplaceWith("OUT.ANS", "new"), pc::kAccessDenied);
+    int waited = 0;
+    for (const pc::script::SpeakerEvent& e : pc::script::Speaker()) {
+      if (e.kind == pc::script::SpeakerEvent::Wait) waited += e.value;
+    }
+    EXPECT_GE(waited, 10000);
+    EXPECT_LE(waited, 10100);
+    EXPECT_EQ(ReadFile("OUT.ANS"), "old");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"OUT.ANS"});
+  }
+  // The other run ends after 300 ms: this one goes on then.
+  pc::script::ClearSpeaker();
+  {
+    auto otherRun = std::make_unique<HeldFile>(".");
+    pc::script::OnDelay([&](int elapsed) {
+      if (elapsed >= 300) otherRun.reset();
+    });
+    ASSERT_EQ(ReplaceWith("OUT.ANS", "new"), pc::kOk);
+    pc::script::OnDelay(nullptr);
+    EXPECT_EQ(ReadFile("OUT.ANS"), "new");
+    int waited = 0;
+    for (const pc::script::SpeakerEvent& e : pc::script::Speaker()) {
+      if (e.kind == pc::script::SpeakerEvent::Wait) waited += e.value;
+    }
+    EXPECT_GE(waited, 300);
+    EXPECT_LT(waited, 400);
+  }
+  // SIGTERM while it waits ends the run, as everywhere else, with nothing changed.
+  {
+    ScratchDirectory other;
+    pc::script::Reset();
+    WriteFile("OUT.ANS", "old");
+    HeldFile otherRun(".");
+    pc::script::OnDelay([](int elapsed) {
+      if (elapsed >= 100) pc::RaiseEnd(SIGTERM);
+    });
+    int code = pc::script::Run([] { ReplaceWith("OUT.ANS", "new"); });
+    EXPECT_EQ(code, 128 + SIGTERM);
+    EXPECT_EQ(ReadFile("OUT.ANS"), "old");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"OUT.ANS"});
+    EXPECT_EQ(pc::OpenFileCount(), 0);
+    pc::script::Reset();
+  }
+  pc::script::ClearSpeaker();
+  ReplacementFile a, b;
+  ASSERT_EQ(BeginReplacement(a, "OUT.ANS"), pc::kOk);
+  ASSERT_EQ(BeginReplacement(b, scratch.path() + "/OUT.ASC"), pc::kOk);
+  EXPECT_TRUE(pc::script::Speaker().empty()) << "no wait for its own hold";
+  ReplacementFile* const both[] = {&a, &b};
+  ASSERT_EQ(CommitReplacements(both, 2), pc::kOk);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"OUT.ANS", "OUT.ASC"}));
+}
+
+struct HookCall {
+  FileOp op;
+  std::string path;
+};
+std::vector<HookCall> hookCalls;
+std::uint16_t RecordingHook(FileOp op, std::string_view path, std::size_t&) {
+  hookCalls.push_back({op, std::string(path)});
+  return 0;
+}
+
+// Each temporary reaches the disk before any rename can show it, and the directory after both
+// renames: after a power cut the names hold the old pair or the new.
+TEST_F(Replacement, EachTemporaryIsFlushedBeforeTheRenamesAndTheDirectoryAfter) {
+  WriteFile("P.ANS", "old ansi");
+  WriteFile("P.ASC", "old plain");
+  ReplacementFile a, b;
+  ASSERT_EQ(BeginReplacement(a, "P.ANS"), pc::kOk);
+  ASSERT_EQ(BeginReplacement(b, "P.ASC"), pc::kOk);
+  ASSERT_EQ(WriteText(a, "new ansi"), pc::kOk);
+  ASSERT_EQ(WriteText(b, "new plain"), pc::kOk);
+  std::string tempA(a.temporary.view()), tempB(b.temporary.view());
+  hookCalls.clear();
+  pc::SetFileFaultHook(&RecordingHook);
+  ReplacementFile* const both[] = {&a, &b};
+  ASSERT_EQ(CommitReplacements(both, 2), pc::kOk);
+  auto at = [](FileOp op, const std::string& path) {
+    for (std::size_t i = 0; i < hookCalls.size(); ++i) {
+      if (hookCalls[i].op == op && hookCalls[i].path == path) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  int flushA = at(FileOp::Flush, tempA), flushB = at(FileOp::Flush, tempB);
+  int closeA = at(FileOp::Close, tempA), closeB = at(FileOp::Close, tempB);
+  int renameA = at(FileOp::Rename, "P.ANS"), renameB = at(FileOp::Rename, "P.ASC");
+  ASSERT_GE(flushA, 0);
+  ASSERT_GE(flushB, 0);
+  EXPECT_LT(flushA, closeA);
+  EXPECT_LT(flushB, closeB);
+  EXPECT_LT(closeA, renameA);
+  EXPECT_LT(closeB, renameA) << "both are on the disk before either is renamed";
+  EXPECT_LT(renameA, renameB);
+  ASSERT_FALSE(hookCalls.empty());
+  EXPECT_EQ(hookCalls.back().op, FileOp::Flush) << "the directory last";
+  EXPECT_EQ(hookCalls.back().path, "P.ANS");
+  EXPECT_GT(static_cast<int>(hookCalls.size()) - 1, renameB);
+  EXPECT_EQ(ReadFile("P.ANS"), "new ansi");
+  EXPECT_EQ(ReadFile("P.ASC"), "new plain");
+}
+
+// A flush that fails (a disk that fails or fills late) is known before any rename: both old
+// files stay.
+TEST_F(Replacement, AFailedFlushKeepsTheOldPair) {
+  for (const char* failing : {".P.ANS", ".P.ASC"}) {
+    WriteFile("P.ANS", "old ansi");
+    WriteFile("P.ASC", "old plain");
+    pc::script::FailFileOp(FileOp::Flush, failing, 101);
+    ReplacementFile a, b;
+    ASSERT_EQ(BeginReplacement(a, "P.ANS"), pc::kOk);
+    ASSERT_EQ(BeginReplacement(b, "P.ASC"), pc::kOk);
+    ASSERT_EQ(WriteText(a, "new ansi"), pc::kOk);
+    ASSERT_EQ(WriteText(b, "new plain"), pc::kOk);
+    ReplacementFile* const both[] = {&a, &b};
+    EXPECT_EQ(CommitReplacements(both, 2), 101) << failing;
+    EXPECT_EQ(ReadFile("P.ANS"), "old ansi") << failing;
+    EXPECT_EQ(ReadFile("P.ASC"), "old plain") << failing;
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"P.ANS", "P.ASC"})) << failing;
+    EXPECT_EQ(pc::OpenFileCount(), 0) << failing;
+  }
 }
 
 }  // namespace

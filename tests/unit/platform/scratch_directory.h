@@ -2,7 +2,9 @@
 // and removed (with everything in it) when the test ends. Plus small helpers for real files.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +86,25 @@ inline mode_t CurrentUmask() {
   ::umask(mask);
   return mask;
 }
+
+// A file or directory under an advisory lock of an open file of its own, as another run at
+// work holds it; let go when destroyed.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::string& name) : fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC)) {
+    EXPECT_GE(fd_, 0) << name;
+    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0) << name;
+  }
+  HeldFile(HeldFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  ~HeldFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ private:
+  int fd_;
+};
 
 // Names in a directory, sorted, without "." and "..".
 inline std::vector<std::string> Listing(const std::string& directory = ".") {
