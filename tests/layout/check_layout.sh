@@ -67,7 +67,8 @@ for f in "${sources[@]}"; do
 done
 
 # ---------------------------------------------------------------- no part numbers or issue numbers
-mapfile -t tracked < <(git ls-files | grep -v -E '^fuzz/corpus/|\.(bbs|CFG)$')
+# This script itself names the patterns it looks for.
+mapfile -t tracked < <(git ls-files | grep -v -E '^fuzz/corpus/|\.(bbs|CFG)$|^tests/layout/check_layout\.sh$')
 if grep -n -i -E '\bPart [0-9]+\.[0-9]|\bthe spec(ification)?\b|\bissue #?[0-9]+' "${tracked[@]}"; then
   fail "the lines above name the specification, its Parts or an issue"
 fi
