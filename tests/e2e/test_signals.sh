@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Signals other than Ctrl-C, SIGTERM and SIGHUP that end a program by default (sent by another
-# program, a limit, a fault) in a real terminal (tmux): QUORLCFG, with its mouse reporting on and
-# its cursor hidden, still ends by that signal, and the terminal is given back as it was found.
+# The other signals that end a program by default, sent to QUORLCFG in a real terminal (tmux): it
+# ends by that signal, and the terminal is given back as it was found, mouse off, cursor shown.
 #   bash tests/e2e/test_signals.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
