@@ -79,7 +79,8 @@ qs=() ts=()
 quorl "$work/tiny"
 for ((i = 0; i < startupRuns; i++)); do
   t0=$(now_us); quorl "$work/tiny"; t1=$(now_us)
-  /bin/true; t2=$(now_us)
+  # /bin/true started as quorl starts QUORL: the same variable, the same redirections.
+  RA="$work/tiny" /bin/true >/dev/null 2>&1; t2=$(now_us)
   qs+=($((t1 - t0))) ts+=($((t2 - t1)))
 done
 qsMed=$(printf '%s\n' "${qs[@]}" | median)

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "configurator/configurator.h"
+#include "configurator/usage.h"
 #include "platform/pc.h"
 #include "platform/start.h"
 #include "toolkit/startup.h"
@@ -21,6 +22,7 @@ std::size_t TooSmallNotice(int columns, int rows, char* text, std::size_t capaci
 
 int main(int argc, char** argv) {
   pc::StartMachine(argc, argv);
+  AnswerConfiguratorOptions();
   pc::RequireTerminalSize(80, 24, &TooSmallNotice);
   StartToolkit();
   RunConfigurator();

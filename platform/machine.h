@@ -67,6 +67,9 @@ struct Machine {
   virtual void ConsoleEcho(std::string_view) {}
   // The program ends: show the screen, give the terminal back, leave with the code.
   [[noreturn]] virtual void Exit(std::uint8_t code) = 0;
+  // --help, --version: the text on standard output, then the end, before anything was shown
+  // (command_line.cpp: C stdio).
+  [[noreturn]] virtual void PrintAndEnd(std::string_view text);
 };
 
 // The machine answering pc.h from now on. The core holds no other machine state.

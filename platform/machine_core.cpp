@@ -257,11 +257,6 @@ std::string_view HostSystemName() { return machine->HostSystemName(); }
 void HostSystemVersion(std::uint8_t& major, std::uint8_t& minor) {
   machine->HostSystemVersion(major, minor);
 }
-int ParamCount() { return machine->ParamCount(); }
-std::string_view ParamStr(int index) {
-  if (index < 1 || index > machine->ParamCount()) return {};
-  return machine->ParamStr(index);
-}
 bool GetEnv(std::string_view name, std::string_view& value) { return machine->GetEnv(name, value); }
 std::string_view ProgramPath() { return machine->ProgramPath(); }
 bool FileNamesIgnoreCase() { return machine->NamesIgnoreCase(); }

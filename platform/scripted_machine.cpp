@@ -38,6 +38,7 @@ struct ScriptedMachine final : Machine {
   std::uint16_t mouseX = 0, mouseY = 0, mouseButtons = 0;
   std::uint16_t pressCount[2] = {0, 0};
   std::uint8_t portPhase = 0;
+  std::string standardOutput;
   std::uint64_t clock = 0;
 
   // The next event, once it has arrived.
@@ -179,6 +180,10 @@ struct ScriptedMachine final : Machine {
   bool NamesIgnoreCase() override { return settings.namesIgnoreCase; }
   std::string_view ConfigurationDirectory() override { return settings.configDirectory; }
 
+  [[noreturn]] void PrintAndEnd(std::string_view text) override {
+    standardOutput.append(text);
+    throw ProgramEnded{0};
+  }
   [[noreturn]] void Exit(std::uint8_t code) override { throw ProgramEnded{code}; }
 };
 
@@ -218,6 +223,7 @@ void Reset(const Settings& settings) {
   machine.mouseX = machine.mouseY = machine.mouseButtons = 0;
   machine.pressCount[0] = machine.pressCount[1] = 0;
   machine.portPhase = 0;
+  machine.standardOutput.clear();
   machine.clock = 0;
   machine.delayHook = nullptr;
   machine.delayed = 0;
@@ -323,6 +329,8 @@ CursorState Cursor() {
 
 const std::vector<SpeakerEvent>& Speaker() { return machine.speaker; }
 void ClearSpeaker() { machine.speaker.clear(); }
+
+const std::string& StandardOutput() { return machine.standardOutput; }
 int PortReads() { return machine.portReads; }
 int InterruptsDisabled() { return machine.interruptsOff; }
 int VideoModeSets() { return machine.modeSets; }

@@ -325,6 +325,13 @@ struct TerminalMachine final : Machine {
     signalFlags.ending = 1;
   }
 
+  // --help and --version: nothing was shown, so only the settings as found (echo back on).
+  [[noreturn]] void PrintAndEnd(std::string_view text) override {
+    term::RestoreTtySettings(false);
+    signalFlags.ending = 1;
+    Machine::PrintAndEnd(text);
+  }
+
   [[noreturn]] void Exit(std::uint8_t code) override {
     Leave();
     std::fflush(nullptr);

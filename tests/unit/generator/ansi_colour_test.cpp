@@ -25,7 +25,7 @@ std::string BackgroundByRule(int code) {
   return std::to_string(40 + ansi[code]) + "m";
 }
 
-std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string TwoDigits(int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); }
 
 }  // namespace
 

@@ -279,10 +279,10 @@ TEST(Video, DrawBoxStyles) {
     SCOPED_TRACE(testing::Message() << "style " << c.style);
     std::string ch(c.chars);
     std::string h(4, ch[4]);
-    EXPECT_EQ(ps::TextAt(9, 5, 8), "." + ch.substr(0, 1) + h + ch.substr(1, 1) + ".");
+    EXPECT_EQ(ps::TextAt(9, 5, 8), std::string(".") + ch.substr(0, 1) + h + ch.substr(1, 1) + ".");
     for (int r : {6, 7})
-      EXPECT_EQ(ps::TextAt(9, r, 8), "." + ch.substr(5, 1) + "...." + ch.substr(5, 1) + ".");
-    EXPECT_EQ(ps::TextAt(9, 8, 8), "." + ch.substr(2, 1) + h + ch.substr(3, 1) + ".");
+      EXPECT_EQ(ps::TextAt(9, r, 8), std::string(".") + ch.substr(5, 1) + "...." + ch.substr(5, 1) + ".");
+    EXPECT_EQ(ps::TextAt(9, 8, 8), std::string(".") + ch.substr(2, 1) + h + ch.substr(3, 1) + ".");
     EXPECT_EQ(ps::RowText(4), Repeat(80, '.'));
     EXPECT_EQ(ps::RowText(9), Repeat(80, '.'));
     EXPECT_TRUE(ps::AllAttrs(10, 5, 6, 0x1E));

@@ -1,0 +1,11 @@
+// QUORLCFG's --help and --version.
+#pragma once
+
+#include <string_view>
+
+// The usage text and the version line, as printed.
+extern const std::string_view kConfiguratorUsage;
+extern const std::string_view kConfiguratorVersionLine;
+
+// Prints and ends when the command line is --help/-h or --version/-V; returns otherwise.
+void AnswerConfiguratorOptions();

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Makes the README's pictures from the real programs' output: doc/bulletin.png from the .ANS
+# that QUORL writes for the sample BBS, doc/quorlcfg.png from QUORLCFG's first screen as a
+# tmux terminal shows it, turned into the same ANSI form; ansilove renders both.
+#   doc/make-pictures.sh BUILD_DIR     (or: cmake --build BUILD_DIR --target pictures)
+set -euo pipefail
+
+build=$(cd "${1:?usage: doc/make-pictures.sh BUILD_DIR}" && pwd)
+doc=$(cd "$(dirname "$0")" && pwd)
+examples=$doc/../examples
+for tool in ansilove tmux python3; do
+  command -v "$tool" >/dev/null || { echo "make-pictures: $tool is needed" >&2; exit 1; }
+done
+work=$(mktemp -d "${TMPDIR:-/tmp}/pictures.XXXXXX")
+sock=pictures-$$
+trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+# The bulletin of the sample BBS, in the sample colours.
+mkdir -p "$work/bin"
+cp "$build/QUORL" "$build/QUORLCFG" "$examples/QUORL.CFG" "$work/bin/"
+RA="$examples/bbs" "$work/bin/QUORL" "$work/bulletin" >"$work/quorl.log"
+[ -s "$work/bulletin.ANS" ] || { cat "$work/quorl.log" >&2; exit 1; }
+ansilove -q -c 80 -o "$doc/bulletin.png" "$work/bulletin.ANS"
+
+# QUORLCFG in an 80x25 terminal, once its first field is drawn.
+mkdir -p "$work/run"
+tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 -c "$work/run" \
+  "'$work/bin/QUORLCFG'; sleep 60"
+shown=""
+for _ in $(seq 100); do
+  shown=$(tmux -L "$sock" capture-pane -p -t 0)
+  [[ $shown == *"Press F10 when ready"* && $shown == *":15"* ]] && break
+  sleep 0.1
+done
+[[ $shown == *":15"* ]] || { echo "make-pictures: QUORLCFG did not show its screen" >&2; exit 1; }
+tmux -L "$sock" capture-pane -p -e -t 0 >"$work/quorlcfg.pane"
+tmux -L "$sock" send-keys -t 0 C-c
+python3 "$doc/pane_to_ans.py" <"$work/quorlcfg.pane" >"$work/quorlcfg.ans"
+ansilove -q -c 80 -o "$doc/quorlcfg.png" "$work/quorlcfg.ans"
+echo "pictures: $doc/bulletin.png $doc/quorlcfg.png"

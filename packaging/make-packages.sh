@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Makes the Debian package (linked dynamically, installed under /usr, QUORL.CFG in /etc/quorl)
+# and the tarball (linked statically for any Linux machine, under /usr/local), each in a
+# Release build of its own, checks the package with lintian and prints both sizes.
+#   packaging/make-packages.sh [OUT_DIR]     (default: build-packages)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$(mkdir -p "${1:-build-packages}" && cd "${1:-build-packages}" && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -le 6 ] || jobs=6
+
+build() {  # build DIR CMAKE-OPTION...
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DQUORL_TESTS=OFF "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs" --target QUORL QUORLCFG man_pages changelog >/dev/null
+}
+
+build build-deb -DQUORL_STATIC=OFF -DCMAKE_INSTALL_PREFIX=/usr
+(cd build-deb && cpack -G DEB -B "$out" >/dev/null)
+build build-tgz -DQUORL_STATIC=ON -DCMAKE_INSTALL_PREFIX=/usr/local
+(cd build-tgz && cpack -G TGZ -B "$out" >/dev/null)
+rm -rf "$out/_CPack_Packages"
+
+if readelf -l build-tgz/QUORL build-tgz/QUORLCFG | grep -q INTERP; then
+  echo "the tarball's programs are not static" >&2
+  exit 1
+fi
+lintian --fail-on error "$out"/quorl_*.deb
+ls -l "$out"/quorl_*.deb "$out"/quorl-*.tar.gz

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The man pages format without a warning (groff -man -ww) and have their EXAMPLES; the
+# schedules in examples/ run QUORL as written: the systemd service's environment and command,
+# and the cron line, each pointed at a sample BBS here, write the bulletin and a plain log.
+#   bash tests/e2e/test_docs.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+source "$(dirname "$0")/lib.sh"
+e2e_setup docs
+
+for page in QUORL QUORLCFG; do
+  warnings=$(groff -man -ww -z "$source/man/$page.1" 2>&1) || fail "$page.1: groff failed"
+  [ -z "$warnings" ] || fail "$page.1: $warnings"
+  grep -q '^\.SH EXAMPLES' "$source/man/$page.1" || fail "$page.1 has no EXAMPLES"
+done
+
+# The examples' /usr/bin/QUORL and /srv/bbs, here.
+mkdir -p "$work/usr/bin" "$work/srv/bbs/txtfiles" "$work/bin"
+cp "$build/QUORL" "$work/usr/bin/QUORL"
+cp "$source/examples/QUORL.CFG" "$work/usr/bin/"
+cp "$source/examples/bbs/lastcall.bbs" "$work/srv/bbs/"
+here() { sed -e "s|/usr/bin/QUORL|$work/usr/bin/QUORL|g" -e "s|/srv/bbs|$work/srv/bbs|g"; }
+bulletin=$work/srv/bbs/txtfiles/quorl
+
+# The service: its Environment= and ExecStart= as systemd would run them.
+ra=$(sed -n 's/^Environment=RA=//p' "$source/examples/quorl.service" | here)
+command=$(sed -n 's/^ExecStart=//p' "$source/examples/quorl.service" | here)
+[ -n "$ra" ] && [ -n "$command" ] || die "quorl.service: no Environment=RA= or ExecStart="
+rc=0
+env RA="$ra" $command >"$work/service.log" 2>&1 </dev/null || rc=$?
+[ "$rc" = 0 ] || fail "service command: exit code $rc"
+[ -s "$bulletin.ANS" ] && [ -s "$bulletin.ASC" ] || fail "service command wrote no bulletin"
+grep -q 'Quorlist v1.0 finished.' "$work/service.log" || fail "service log: $(cat "$work/service.log")"
+grep -q $'\x1b' "$work/service.log" && fail "service log has escape sequences"
+grep -q '^OnCalendar=' "$source/examples/quorl.timer" || fail "quorl.timer has no OnCalendar="
+
+# The cron line: five time fields, the user, then the command for sh, with logger stubbed.
+rm -f "$bulletin.ANS" "$bulletin.ASC"
+line=$(grep -v '^#' "$source/examples/quorl.cron" | grep -v '^$' | here)
+[ "$(echo "$line" | awk '{print $6}')" = bbs ] || fail "cron line: no user field: $line"
+job=$(echo "$line" | cut -d' ' -f7-)
+printf '#!/bin/sh\ncat >>"%s"\n' "$work/journal" >"$work/bin/logger"
+chmod +x "$work/bin/logger"
+(cd / && env -i PATH="$work/bin:/usr/bin:/bin" sh -c "$job") || fail "cron job failed"
+[ -s "$bulletin.ANS" ] && [ -s "$bulletin.ASC" ] || fail "cron job wrote no bulletin"
+grep -q 'Quorlist v1.0 finished.' "$work/journal" || fail "cron log: $(cat "$work/journal" 2>/dev/null)"
+
+e2e_finish "docs: man pages clean, the service and the cron line run QUORL"

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# --help and --version of both programs in a real terminal (tmux) and to a file: the text on
+# standard output, exit code 0, no screen (no alternate screen, no clearing, no bell), the
+# terminal settings unchanged, no file opened or made; "--" still names a report --help.
+#   bash tests/e2e/test_options.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+source "$(dirname "$0")/lib.sh"
+e2e_setup options
+
+# QUORL beside a QUORL.CFG and a BBS directory, so that a run would have everything it needs.
+mkdir -p "$work/bin" "$work/bbs"
+cp "$build/QUORL" "$build/QUORLCFG" "$work/bin/"
+printf '\x0f\x00\x07\x00\x0c\x00\x0b\x00\x0a\x00\x09\x00\x07\x00\x0e\x00\x0f\x00' \
+  >"$work/bin/QUORL.CFG"
+cp "$2/examples/bbs/lastcall.bbs" "$work/bbs/"
+export RA=$work/bbs
+
+n=0
+for program in QUORL QUORLCFG; do
+  for option in --help -h --version -V; do
+    n=$((n + 1))
+    what="$program $option"
+    case $option in
+      --help | -h) first="Usage: $program" ;;
+      *) first="$program 1.0" ;;
+    esac
+
+    # To a file: exactly the text, plain, ending in a line end, nothing else made.
+    mkdir -p "$work/file$n"
+    rc=0
+    (cd "$work/file$n" && "$work/bin/$program" "$option" >"$work/out$n.txt" 2>"$work/err$n.txt") || rc=$?
+    [ "$rc" = 0 ] || fail "$what to a file: exit code $rc"
+    [[ "$(head -n 1 "$work/out$n.txt")" == "$first"* ]] || fail "$what: first line $(head -n 1 "$work/out$n.txt")"
+    [ -s "$work/err$n.txt" ] && fail "$what: wrote to standard error: $(cat "$work/err$n.txt")"
+    grep -q $'[\x01-\x09\x0b-\x1f]' "$work/out$n.txt" && fail "$what: control bytes in the text"
+    [ "$(tail -c 1 "$work/out$n.txt" | od -An -tx1 | tr -d ' ')" = "0a" ] || fail "$what: no final line end"
+    [ -z "$(ls -A "$work/file$n")" ] || fail "$what: made files: $(ls -A "$work/file$n")"
+
+    # In a terminal: the same text where the shell left the cursor, no screen of the program.
+    e2e_start --after "END OF RUN" "t$n" 80 40 "$work/bin/$program" "$option"
+    expect_exit "t$n" 0 "$what in a terminal"
+    wait_for "t$n" "END OF RUN" || continue
+    flags=$(t display-message -p -t "t$n" '#{alternate_on} #{window_bell_flag}')
+    [ "$flags" = "0 0" ] || fail "$what: alternate screen / bell: $flags, expected 0 0"
+    same_stty "t$n"
+    expected=$(cat "$work/out$n.txt"; echo "END OF RUN")
+    actual=$(screen "t$n")
+    if [ "$actual" != "$expected" ]; then
+      diff <(echo "$expected") <(echo "$actual") >&2 || true
+      fail "$what: the terminal shows more or other than the text"
+    fi
+    [ -z "$(ls -A "$work/t$n/run")" ] || fail "$what in a terminal: made files: $(ls -A "$work/t$n/run")"
+
+    # Nothing written, made or removed anywhere, and none of the run's own files (QUORL.CFG,
+    # lastcall.bbs, the report directory) even opened; the start-up may read the system's
+    # libraries, locale and terminfo data.
+    if command -v strace >/dev/null; then
+      strace -f -qq -e trace=open,openat,creat,mkdir,mkdirat,unlink,unlinkat,rename,renameat,renameat2 \
+        -o "$work/trace$n" "$work/bin/$program" "$option" >/dev/null
+      touched=$(grep -E 'O_WRONLY|O_RDWR|O_CREAT|creat\(|mkdir|unlink|rename' "$work/trace$n" || true)
+      [ -z "$touched" ] || fail "$what: wrote or changed files: $touched"
+      grep -q -F "$work" "$work/trace$n" && fail "$what: opened the run's files: $(grep -F "$work" "$work/trace$n")"
+    fi
+  done
+done
+
+# A terminal too small for QUORLCFG's screen still gets the usage text, not the notice.
+e2e_start --after "END OF RUN" small 60 20 "$work/bin/QUORLCFG" --help
+expect_exit small 0 "QUORLCFG --help at 60x20"
+if wait_for small "END OF RUN"; then
+  shows small "needs at least" && fail "QUORLCFG --help at 60x20 showed the too-small notice"
+  shows small "Usage: QUORLCFG" || fail "QUORLCFG --help at 60x20: no usage text"
+  same_stty small
+fi
+
+# "--" ends the options: a run that writes the reports --help.ANS and --help.ASC.
+mkdir -p "$work/dashes"
+rc=0
+(cd "$work/dashes" && "$work/bin/QUORL" -- --help >"$work/dashes.log") || rc=$?
+[ "$rc" = 0 ] || fail "QUORL -- --help: exit code $rc"
+[ -s "$work/dashes/--help.ANS" ] && [ -s "$work/dashes/--help.ASC" ] ||
+  fail "QUORL -- --help: reports missing: $(ls -A "$work/dashes")"
+grep -q "Quorlist v1.0 finished." "$work/dashes.log" || fail "QUORL -- --help: log $(cat "$work/dashes.log")"
+grep -q "Usage" "$work/dashes.log" && fail "QUORL -- --help printed the usage"
+
+e2e_finish "options: help and version of both programs, and --"

@@ -1,0 +1,99 @@
+// QUORLCFG --help and --version: the text on standard output, exit code 0, no screen, no beep,
+// no QUORL.CFG; any other command line opens the screen as always.
+#include "configurator/usage.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/program_options.h"
+#include "configurator/configurator.h"
+#include "platform/dos_files.h"
+#include "platform/pc.h"
+#include "platform/scripted.h"
+#include "toolkit/startup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace script = pc::script;
+
+class ConfiguratorOptions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "quorlcfg-options-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    pc::CloseAllFiles();
+    fs::current_path(home_);
+    fs::remove_all(dir_);
+  }
+  // The program as main runs it, with one F10 ready for the screen.
+  int RunMain(std::vector<std::string> params) {
+    script::Settings settings;
+    settings.params = std::move(params);
+    script::Reset(settings);
+    script::PushScan(0x44);
+    return script::Run([] {
+      AnswerConfiguratorOptions();
+      StartToolkit();
+      RunConfigurator();
+      pc::Halt(0);
+    });
+  }
+  bool Empty() const { return fs::is_empty(dir_); }
+
+  fs::path home_, dir_;
+};
+
+TEST_F(ConfiguratorOptions, HelpAndVersionPrintAndTouchNothing) {
+  struct Case {
+    std::string option;
+    std::string_view printed;
+  };
+  const Case cases[] = {{"--help", kConfiguratorUsage},
+                        {"-h", kConfiguratorUsage},
+                        {"--version", kConfiguratorVersionLine},
+                        {"-V", kConfiguratorVersionLine}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    EXPECT_EQ(RunMain({c.option}), 0);
+    EXPECT_EQ(script::StandardOutput(), c.printed);
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(script::RowTextTrimmed(row), "") << row;
+    EXPECT_TRUE(script::Speaker().empty());
+    EXPECT_EQ(script::PendingInput(), 2u);  // F10 (0, scan code) not read
+    EXPECT_TRUE(Empty());
+  }
+}
+
+TEST_F(ConfiguratorOptions, UsageNamesTheKeysAndWhereTheFileGoes) {
+  std::string usage(kConfiguratorUsage);
+  for (const char* needed : {"F10", "Ctrl-C", "current directory", "80 x 24",
+                             "cd " QUORL_SYSCONFDIR " && sudo QUORLCFG"}) {
+    EXPECT_NE(usage.find(needed), std::string::npos) << needed;
+  }
+  std::istringstream lines(usage);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+  EXPECT_EQ(kConfiguratorVersionLine, "QUORLCFG 1.0\n");
+}
+
+TEST_F(ConfiguratorOptions, OtherCommandLinesOpenTheScreen) {
+  for (const std::vector<std::string>& params : std::vector<std::vector<std::string>>{
+           {}, {"--", "--help"}, {"--help", "x"}, {"-v"}, {"anything"}}) {
+    SCOPED_TRACE(params.empty() ? std::string("none") : params[0]);
+    fs::remove(dir_ / "QUORL.CFG");
+    EXPECT_EQ(RunMain(params), 0);
+    EXPECT_EQ(script::StandardOutput(), "");
+    EXPECT_TRUE(fs::exists(dir_ / "QUORL.CFG"));  // F10 saved
+  }
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// QUORL --help and --version: the text on standard output, exit code 0, and nothing else: no
+// screen, no beep, no file read, made or changed. "--" still lets a report be named --help.
+#include "generator/usage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/program_options.h"
+#include "generator/driver.h"
+#include "generator/environment.h"
+#include "generator/run_fixture.h"
+#include "platform/scripted.h"
+
+namespace {
+
+using namespace run_test;
+namespace script = pc::script;
+
+// The program as main runs it (the toolkit's start-up steps left out: they show nothing).
+int RunMain(const script::Settings& settings) {
+  script::Reset(settings);
+  return script::Run([] {
+    AnswerGeneratorOptions();
+    DetectEnvironment();
+    RunGenerator();
+  });
+}
+
+void ExpectNoScreen() {
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(script::RowTextTrimmed(row), "") << "row " << row << ": " << script::Utf8Row(row);
+  }
+  EXPECT_TRUE(script::Speaker().empty());
+  EXPECT_EQ(script::VideoModeSets(), 0);
+}
+
+TEST(GeneratorOptions, HelpAndVersionPrintAndTouchNothing) {
+  struct Case {
+    std::string option;
+    std::string_view printed;
+  };
+  const Case cases[] = {{"--help", kGeneratorUsage},
+                        {"-h", kGeneratorUsage},
+                        {"--version", kGeneratorVersionLine},
+                        {"-V", kGeneratorVersionLine}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    Bbs bbs;
+    // A BBS where a run would write its reports, and one where it would fail its first check.
+    for (bool withConfig : {true, false}) {
+      if (!withConfig) std::filesystem::remove(bbs.bin + "/QUORL.CFG");
+      auto before = Snapshot(bbs.dir.path());
+      script::Settings settings = bbs.settings;
+      settings.params = {c.option};
+      EXPECT_EQ(RunMain(settings), 0);
+      EXPECT_EQ(script::StandardOutput(), c.printed);
+      ExpectNoScreen();
+      EXPECT_EQ(Snapshot(bbs.dir.path()), before);
+    }
+  }
+}
+
+TEST(GeneratorOptions, UsageTellsTheLinuxWayAndFitsEightyColumns) {
+  std::string usage(kGeneratorUsage);
+  for (const char* needed :
+       {"RA=/srv/bbs QUORL /srv/bbs/txtfiles/quorl", "beside the", QUORL_SYSCONFDIR "/",
+        "REPORT.ANS", "REPORT.ASC", "QUORL -- --help", "Exit status", "255", "101"}) {
+    EXPECT_NE(usage.find(needed), std::string::npos) << needed;
+  }
+  std::istringstream lines(usage);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+  EXPECT_EQ(usage.back(), '\n');
+  EXPECT_EQ(kGeneratorVersionLine, "QUORL 1.0\n");
+}
+
+TEST(GeneratorOptions, OtherCommandLinesRunAsAlways) {
+  struct Case {
+    std::vector<std::string> params;
+    std::string report;  // base written in the report directory
+  };
+  Bbs bbs;
+  std::filesystem::current_path(bbs.out);  // TempDir goes back when it ends
+  const Case cases[] = {
+      {{"--", "--help"}, "--help"},      // the options ended: a report named --help
+      {{"--help", "second"}, "--help"},  // not the only parameter
+      {{"-v"}, "-v"},                    // no such option
+      {{"--", bbs.out + "/lc"}, "lc"},   // "--" before an ordinary path
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    script::Settings settings = bbs.settings;
+    settings.params = c.params;
+    EXPECT_EQ(RunMain(settings), 0);
+    EXPECT_EQ(script::StandardOutput(), "");
+    EXPECT_TRUE(std::filesystem::is_regular_file(bbs.out + "/" + c.report + ".ANS"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(bbs.out + "/" + c.report + ".ASC"));
+    EXPECT_EQ(script::RowTextTrimmed(1), "Quorlist v1.0");
+  }
+}
+
+}  // namespace
