@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The house rules a reader relies on, checked over every tracked source file: each opens with a
-# line on its job, no two units include each other, and nothing above platform/ reaches the OS.
+# The house rules a reader relies on, over every tracked source, build and manual page file: each
+# opens with a line on its job, no two units include each other, nothing above platform/ reaches the OS.
 #   bash tests/layout/check_layout.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
@@ -14,7 +14,8 @@ fail() {
 }
 
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
-mapfile -t scripts < <(git ls-files '*.sh')
+mapfile -t scripts < <(git ls-files '*.sh' 'CMakeLists.txt' '*/CMakeLists.txt')
+mapfile -t pages < <(git ls-files 'man/*.1')
 
 # ---------------------------------------------------------------- a first line on the file's job
 for f in "${sources[@]}"; do
@@ -24,6 +25,9 @@ for f in "${scripts[@]}"; do
   first=$(head -n 1 "$f")
   [[ $first == "#!"* ]] && first=$(sed -n 2p "$f")
   [[ $first == "# "* ]] || fail "$f: does not open with a comment on its job"
+done
+for f in "${pages[@]}"; do
+  [[ $(head -n 1 "$f") == '.\" '* ]] || fail "$f: does not open with a comment on its job"
 done
 
 # ---------------------------------------------------------------- no two units include each other
