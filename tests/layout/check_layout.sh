@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The house rules a reader relies on, over every tracked source, build and manual page file: each
-# opens with a line on its job, no two units include each other, nothing above platform/ reaches the OS.
+# The house rules over every tracked source, build and manual page file: each opens with a line
+# on its job, no two units include each other, nothing above platform/ calls the OS directly.
 #   bash tests/layout/check_layout.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
