@@ -32,7 +32,7 @@ done
 
 # ---------------------------------------------------------------- no two units include each other
 # A unit is a file without its extension (a .h and its .cpp are one unit). Includes are named
-# from the source root, or beside the including file.
+# from the source root, beside the including file, or from the unit tests' root.
 edges=$(
   for f in "${sources[@]}"; do
     dir=$(dirname "$f")
@@ -41,6 +41,8 @@ edges=$(
         target=$inc
       elif [ -e "$dir/$inc" ]; then
         target=$dir/$inc
+      elif [ -e "tests/unit/$inc" ]; then
+        target=tests/unit/$inc
       else
         continue
       fi
