@@ -1,3 +1,4 @@
+// The normal and the hidden cursor, as cursor types of the colour text mode.
 #include "common/cursor_shape.h"
 
 #include "platform/pc.h"

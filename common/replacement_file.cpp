@@ -20,11 +20,18 @@ struct ActiveReplacement {
   String temporary;
 };
 
-ActiveReplacement activeReplacements[kMaxActiveReplacements];
-unsigned temporaryCounter = 0;
+// The replacements not yet committed or abandoned, and the count that names temporaries.
+struct ReplacementState {
+  ActiveReplacement active[kMaxActiveReplacements];
+  unsigned temporaryCounter = 0;
+};
+ReplacementState replacements;
+
+void ResetReplacements() { replacements = ReplacementState{}; }
+const bool registered = (pc::RegisterStateReset(&ResetReplacements), true);
 
 void AbandonEveryActiveReplacement() {
-  for (ActiveReplacement& a : activeReplacements) {
+  for (ActiveReplacement& a : replacements.active) {
     if (!a.used) continue;
     a.used = false;
     if (a.handle != pc::kNoFile) pc::FileClose(a.handle);
@@ -33,14 +40,14 @@ void AbandonEveryActiveReplacement() {
 }
 
 ActiveReplacement* FreeSlot() {
-  for (ActiveReplacement& a : activeReplacements) {
+  for (ActiveReplacement& a : replacements.active) {
     if (!a.used) return &a;
   }
   return nullptr;
 }
 
 void Forget(const ReplacementFile& file) {
-  for (ActiveReplacement& a : activeReplacements) {
+  for (ActiveReplacement& a : replacements.active) {
     if (a.used && a.handle == file.handle && a.temporary == file.temporary.view()) {
       a.used = false;
       return;
@@ -93,7 +100,7 @@ struct TemporarySearch {
 };
 
 bool IsOwnActiveTemporary(std::string_view path) {
-  for (const ActiveReplacement& a : activeReplacements) {
+  for (const ActiveReplacement& a : replacements.active) {
     if (a.used && a.temporary == path) return true;
   }
   return false;
@@ -164,7 +171,7 @@ std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target) {
   constexpr int kAttempts = 1000;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     String temporary;
-    if (!MakeTemporaryName(directory, name, ++temporaryCounter, temporary)) {
+    if (!MakeTemporaryName(directory, name, ++replacements.temporaryCounter, temporary)) {
       return pc::kPathNotFound;
     }
     pc::FileHandle handle = pc::kNoFile;
@@ -205,7 +212,7 @@ std::uint16_t CloseReplacement(ReplacementFile& file) {
   if (!file.active) return pc::kFileNotOpen;
   if (file.handle == pc::kNoFile) return pc::kOk;
   // The handle is given back even when the close fails: no one may close it again later.
-  for (ActiveReplacement& a : activeReplacements) {
+  for (ActiveReplacement& a : replacements.active) {
     if (a.used && a.handle == file.handle && a.temporary == file.temporary.view()) {
       a.handle = pc::kNoFile;
     }
@@ -246,7 +253,7 @@ std::uint16_t CommitReplacements(ReplacementFile* const* files, int count) {
     std::string_view directory = target.substr(0, pc::DirectoryPartLength(target));
     std::string_view name = target.substr(directory.size());
     for (int attempt = 0; attempt < 100; ++attempt) {
-      if (!MakeTemporaryName(directory, name, ++temporaryCounter, previous[i])) break;
+      if (!MakeTemporaryName(directory, name, ++replacements.temporaryCounter, previous[i])) break;
       std::uint16_t linked = pc::FileLink(target, previous[i]);
       if (linked == pc::kFileExists) continue;
       hasPrevious[i] = linked == pc::kOk;

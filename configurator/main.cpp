@@ -1,3 +1,5 @@
+// QUORLCFG's entry: starts the machine, asks for the 80 x 24 cells its screen needs, then the
+// toolkit and the configurator.
 #include <cstdio>
 
 #include "configurator/configurator.h"

@@ -72,6 +72,8 @@ void AwaitRestOfRecord(CallerFile& file) {
     if (size > file.length) file.length = size;
     if (file.length - file.position >= kCallerRecordBytes || waited >= kTornRecordWaitMs) return;
     pc::Delay(kTornRecordStepMs);
+    // A Ctrl-C or an end asked for while waiting ends the run now, not as a short read later.
+    pc::CheckBreak();
   }
 }
 

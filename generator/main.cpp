@@ -1,3 +1,4 @@
+// QUORL's entry: starts the machine and the toolkit, looks at what runs it, then the generator.
 #include "generator/driver.h"
 #include "generator/environment.h"
 #include "generator/usage.h"

@@ -1,3 +1,5 @@
+// The generator's probes: its own directory, a file that opens for reading, a directory that
+// takes a new file; and the error beep.
 #include "generator/probes.h"
 
 #include "platform/pc.h"

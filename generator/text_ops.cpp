@@ -1,3 +1,4 @@
+// The generator's small text operations: a number as text, upper case, a trailing backslash.
 #include "generator/text_ops.h"
 
 #include "platform/pc.h"

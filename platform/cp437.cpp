@@ -1,3 +1,5 @@
+// Code page 437 as one chart of Unicode characters, with the bytes each character set sends for
+// a cell and the way back from UTF-8 names.
 #include "platform/cp437.h"
 
 #include "platform/pc.h"

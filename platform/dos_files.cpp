@@ -245,6 +245,14 @@ void DirectoryOf(const PathBuffer& p, char (&out)[kMaxPath]) {
   out[end] = '\0';
 }
 
+// The same for a path as the program gives it; an error for a path the host cannot take.
+std::uint16_t DirectoryOf(std::string_view path, char (&out)[kMaxPath]) {
+  PathBuffer p;
+  if (std::uint16_t error = CopyPath(path, p)) return error;
+  DirectoryOf(p, out);
+  return kOk;
+}
+
 void ReleaseHeldDirectories() {
   for (int i = 0; i < files.heldCount; ++i) fs::Close(files.heldDirectories[i]);
   files.heldCount = 0;
@@ -440,10 +448,8 @@ std::uint16_t FileFlush(FileHandle handle) {
 
 std::uint16_t FileFlushDirectory(std::string_view path) {
   if (std::uint16_t error = AskHook(FileOp::Flush, path)) return error;
-  PathBuffer p;
-  if (std::uint16_t error = CopyPath(path, p)) return error;
   char directory[kMaxPath];
-  DirectoryOf(p, directory);
+  if (std::uint16_t error = DirectoryOf(path, directory)) return error;
   fs::NativeFile dir;
   if (std::uint16_t error = fs::OpenDirectory(directory, dir)) {
     return error == kFileNotFound ? std::uint16_t{kPathNotFound} : error;
@@ -464,10 +470,8 @@ std::uint16_t FileHold(FileHandle handle) {
 std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds) {
   constexpr std::uint16_t kStep = 20;  // a run holds it for milliseconds
   if (std::uint16_t error = AskHook(FileOp::Lock, path)) return error;
-  PathBuffer p;
-  if (std::uint16_t error = CopyPath(path, p)) return error;
   char directory[kMaxPath];
-  DirectoryOf(p, directory);
+  if (std::uint16_t error = DirectoryOf(path, directory)) return error;
   fs::NativeFile dir;
   if (std::uint16_t error = fs::OpenDirectory(directory, dir)) {
     // A directory the user may write to but not read cannot be held: go on unheld, as before.
@@ -518,10 +522,8 @@ void VisitName(const char* name, void* context) {
 }  // namespace
 
 std::uint16_t FileNamesBeside(std::string_view path, NameVisitor visit, void* context) {
-  PathBuffer p;
-  if (std::uint16_t error = CopyPath(path, p)) return error;
   char directory[kMaxPath];
-  DirectoryOf(p, directory);
+  if (std::uint16_t error = DirectoryOf(path, directory)) return error;
   NameVisit v{visit, context};
   return fs::ListDirectory(directory, &VisitName, &v) ? kOk : kPathNotFound;
 }

@@ -236,6 +236,9 @@ bool MouseVectorInstalled() { return machine->MouseVectorInstalled(); }
 std::uint16_t MouseReset() { return machine->MouseReset(); }
 void MouseStatus(std::uint16_t& buttons, std::uint16_t& x, std::uint16_t& y) {
   machine->MouseStatus(buttons, x, y);
+  // While a button is held the key reader reads only the mouse: a Ctrl-C (or an end asked for)
+  // that came in meanwhile is taken here, not only once the button is let go.
+  CheckBreak();
 }
 void MouseSetPosition(std::uint16_t x, std::uint16_t y) { machine->MouseSetPosition(x, y); }
 std::uint16_t MousePressCount(std::uint16_t button) { return machine->MousePressCount(button); }

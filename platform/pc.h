@@ -201,8 +201,8 @@ void AddExitHandler(ExitHandler proc);
 [[noreturn]] void Halt(std::uint8_t exitCode);
 // "Runtime error NNN at <where>." at the cursor, then Halt(code).
 [[noreturn]] void RunError(std::uint16_t code, std::string_view where);
-// Ctrl-C / Ctrl-Break: "^C" and a line end at the cursor, then Halt(255). Console operations
-// call it when a break is pending.
+// Ctrl-C / Ctrl-Break: "^C" and a line end at the cursor, then Halt(255). Console operations,
+// key reads and mouse reads call it when a break is pending.
 void CheckBreak();
 
 }  // namespace pc

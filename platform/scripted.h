@@ -69,6 +69,7 @@ std::size_t PendingInput();
 void PushKeyAt(std::uint64_t ms, std::uint8_t character);
 void PushScanAt(std::uint64_t ms, std::uint8_t scanCode);
 void PushMouseAt(std::uint64_t ms, int columns, int rows, std::uint16_t buttons = 0);
+void PushBreakAt(std::uint64_t ms);  // Ctrl-C typed then, whatever the program is reading
 std::uint64_t Clock();
 
 // ---- screen

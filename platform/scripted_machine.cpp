@@ -1,3 +1,5 @@
+// The scripted machine: answers, keys, mouse events and faults set by a test, a clock that moves
+// only as the program waits, and the log of what the program asked of the machine.
 #include <algorithm>
 #include <deque>
 
@@ -119,6 +121,7 @@ struct ScriptedMachine final : Machine {
   bool MouseVectorInstalled() override { return settings.mouse; }
   std::uint16_t MouseReset() override { return settings.mouse ? 0xFFFF : 0; }
   void MouseStatus(std::uint16_t& buttons, std::uint16_t& x, std::uint16_t& y) override {
+    TakeBreak();  // as a terminal's Ctrl-C comes in with the mouse's reports
     if (Arrived() != nullptr && input.front().kind == InputEvent::Mouse) {
       ApplyMouse(input.front());
       input.pop_front();
@@ -279,6 +282,11 @@ void PushScanAt(std::uint64_t ms, std::uint8_t scanCode) {
 void PushMouseAt(std::uint64_t ms, int columns, int rows, std::uint16_t buttons) {
   PushMouse(columns, rows, buttons);
   machine.input.back().at = ms;
+}
+void PushBreakAt(std::uint64_t ms) {
+  InputEvent e{InputEvent::Break};
+  e.at = ms;
+  machine.input.push_back(e);
 }
 std::uint64_t Clock() { return machine.clock; }
 

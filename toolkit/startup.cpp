@@ -1,3 +1,5 @@
+// The toolkit's start-up steps in their fixed order: text mode, video, mouse and key hooks,
+// window slots, input settings.
 #include "toolkit/startup.h"
 
 #include "platform/pc.h"

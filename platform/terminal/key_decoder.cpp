@@ -1,3 +1,5 @@
+// The key decoder's state machine: one byte at a time from the terminal into PC keys, mouse
+// reports and breaks, with the terminal's own key strings ahead of the built-in forms.
 #include "platform/terminal/key_decoder.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The stand-in mouse driver: the terminal's mouse reports moved into its pointer, buttons and
+// press counts.
 #include "platform/terminal/mouse_driver.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The presenter: the bytes that bring an ANSI terminal up to date with the text screen's cells
+// and the BIOS cursor.
 #include "platform/terminal/presenter.h"
 
 #include <algorithm>

@@ -125,9 +125,13 @@ void InstallSignalHandlers() {
   InstallHandler(SIGALRM, OnAlarm, SA_RESTART);
   InstallHandler(SIGTERM, OnEnd, SA_RESTART);
   InstallHandler(SIGHUP, OnEnd, SA_RESTART);
-  for (int sig : {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+  // Every other signal whose default is to end the process (a fault, a limit, one sent by
+  // another program) still ends it by that signal, but never with the terminal left raw.
+  for (int sig : {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGUSR1,
+                  SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT}) {
     InstallHandler(sig, EndBySignal, SA_RESETHAND);
   }
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) InstallHandler(sig, EndBySignal, SA_RESETHAND);
   InstallHandler(SIGPIPE, SIG_IGN, 0);  // a closed log pipe must not change the exit code
   if (signalFlags.outputIsTerminal) InstallHandler(SIGWINCH, OnResize, SA_RESTART);
   if (signalFlags.inputIsTerminal || signalFlags.outputIsTerminal) {

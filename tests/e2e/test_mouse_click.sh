@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A click as a hand makes it, in a real terminal (tmux): the press and the release in separate
 # writes a tenth of a second and more apart, with either button. QUORLCFG must go on reading
-# keys afterwards: Up, a digit, Enter and F10 still work and the saved QUORL.CFG is right.
+# keys afterwards: Up, a digit, Enter and F10 still work and the saved QUORL.CFG is right; and
+# Ctrl-C while a button is held ends it.
 #   bash tests/e2e/test_mouse_click.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -46,6 +47,21 @@ for button in 0 2; do
   saved=$(od -An -tx1 -v "$work/$name/run/QUORL.CFG" 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
   [ "$saved" = "0f 00 07 00 0c 00 0b 00 0a 00 09 00 07 00 0e 00 0b 00" ] ||
     fail "$name: saved bytes '$saved'"
+  same_stty "$name"
+done
+
+# Ctrl-C while a button is still down (held, or its release lost by the terminal) ends the
+# program then, not only once the button is let go.
+for button in 0 2; do
+  name=held$button
+  e2e_start "$name" 80 25 "$bin"
+  wait_for "$name" "Press F10 when ready" || continue
+  e2e_poll mouse_on "$name" || fail "$name: mouse reporting never came on"
+  sgr "$name" "$button" press
+  sleep 0.5
+  t send-keys -t "$name" C-c
+  expect_exit "$name" 255 "$name: Ctrl-C with the button held"
+  [ ! -e "$work/$name/run/QUORL.CFG" ] || fail "$name: Ctrl-C saved QUORL.CFG"
   same_stty "$name"
 done
 

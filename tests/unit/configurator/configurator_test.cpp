@@ -18,6 +18,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "platform/scratch_directory.h"
 #include "platform/scripted.h"
 #include "posix_on_windows.h"
 #include "toolkit/startup.h"
@@ -135,18 +136,6 @@ int Beeps() {
 
 class ConfiguratorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "quorlcfg-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    pc::CloseAllFiles();
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-  }
   void Forget() { fs::remove(dir_ / "QUORL.CFG"); }
   std::vector<std::string> DirectoryEntries() const {
     std::vector<std::string> names;
@@ -156,7 +145,8 @@ class ConfiguratorTest : public ::testing::Test {
     return names;
   }
 
-  fs::path home_, dir_;
+  ScratchDirectory scratch_;  // the current directory while the test runs
+  fs::path dir_ = scratch_.path();
 };
 
 TEST_F(ConfiguratorTest, InitialScreenFollowsTheLayout) {

@@ -14,6 +14,7 @@
 #include "configurator/configurator.h"
 #include "platform/dos_files.h"
 #include "platform/pc.h"
+#include "platform/scratch_directory.h"
 #include "platform/scripted.h"
 #include "posix_on_windows.h"
 #include "toolkit/startup.h"
@@ -25,18 +26,6 @@ namespace script = pc::script;
 
 class ConfiguratorOptions : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "quorlcfg-options-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    pc::CloseAllFiles();
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-  }
   // The program as main runs it, with one F10 ready for the screen.
   int RunMain(std::vector<std::string> params) {
     script::Settings settings;
@@ -52,7 +41,8 @@ class ConfiguratorOptions : public ::testing::Test {
   }
   bool Empty() const { return fs::is_empty(dir_); }
 
-  fs::path home_, dir_;
+  ScratchDirectory scratch_;  // the current directory while the test runs
+  fs::path dir_ = scratch_.path();
 };
 
 TEST_F(ConfiguratorOptions, HelpAndVersionPrintAndTouchNothing) {

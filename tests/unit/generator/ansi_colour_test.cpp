@@ -1,3 +1,5 @@
+// Colour codes into ANSI sequences: every table row, unknown codes that repeat the previous part,
+// and the text of a colour code.
 #include "generator/ansi_colour.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,10 @@
+// lastcall.bbs and its rows: the fixed-width texts of a row, hidden callers, the tally, and the
+// file read across blocks, empty, cut short or still being written.
 #include "generator/caller_file.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -9,6 +12,7 @@
 
 #include "generator/bulletin_files.h"
 #include "generator/speed_tally.h"
+#include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/scripted.h"
 
@@ -294,6 +298,38 @@ TEST_F(CallerFileTest, ARecordStillBeingWrittenIsAwaited) {
     }
     EXPECT_GE(Waited(), c.minWait);
     EXPECT_LE(Waited(), c.maxWait);
+    pc::script::OnDelay(nullptr);  // its captures end with this case
+  }
+}
+
+// Ctrl-C or SIGTERM while the rest of a record is awaited ends the run as a break or an end
+// does at once: no wait to the full second, and no short read reported.
+TEST_F(CallerFileTest, CtrlCOrAnEndDuringTheWaitIsNoShortRead) {
+  struct Case {
+    const char* what;
+    void (*raise)();
+    int exitCode;
+    const char* firstRow;
+  } cases[] = {
+      {"Ctrl-C", [] { pc::script::PushBreak(); }, 255, "^C"},
+      {"SIGTERM", [] { pc::RaiseEnd(SIGTERM); }, 128 + SIGTERM, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::script::Reset();
+    WriteFile("lastcall.bbs", Record({}) + std::string(50, 'x'));
+    bool raised = false;
+    pc::script::OnDelay([&](int elapsed) {
+      if (elapsed >= 200 && !raised) {
+        raised = true;
+        c.raise();
+      }
+    });
+    int exitCode = -1;
+    EXPECT_EQ(ReadAll(exitCode).size(), 1u);
+    EXPECT_EQ(exitCode, c.exitCode);
+    EXPECT_LT(Waited(), 400);
+    EXPECT_EQ(pc::script::RowTextTrimmed(1), c.firstRow);
     pc::script::OnDelay(nullptr);  // its captures end with this case
   }
 }

@@ -1,3 +1,5 @@
+// The generator's entry on the scripted machine: the five checks in order with each failure's
+// lines, the environment lines above them, and report paths too long for their names.
 #include "generator/driver.h"
 
 #include <optional>

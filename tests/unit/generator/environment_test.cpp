@@ -1,3 +1,5 @@
+// What the generator runs under, as a table of DOS, OS/2, Windows, DESQview and host answers
+// and the "Detected: " lines each gives.
 #include "generator/environment.h"
 
 #include <gtest/gtest.h>

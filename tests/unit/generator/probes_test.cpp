@@ -1,3 +1,5 @@
+// The generator's probes: its directory, files that open for reading, directories that take a
+// file (and are left as they were), and the error beep.
 #include "generator/probes.h"
 
 #include <gtest/gtest.h>

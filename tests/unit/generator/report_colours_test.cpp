@@ -1,3 +1,5 @@
+// QUORL.CFG: the slots in file order, the 18 bytes saved and read back, and what a missing,
+// short, read-only file or a failed save does.
 #include "common/report_colours.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The report run on the scripted machine with real files: its status lines, both reports, a
+// record still being written, failures that keep the old reports, and the paths it shows.
 #include "generator/report_run.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The two reports byte for byte: the worked example, rows and speeds, colours, large counts,
+// caller texts that cannot steer a terminal, and failed runs that keep the old bulletin.
 #include "generator/report_writer.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The generator's small text operations.
 #include "generator/text_ops.h"
 
 #include <gtest/gtest.h>

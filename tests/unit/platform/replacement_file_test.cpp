@@ -290,6 +290,20 @@ TEST_F(Replacement, AtMostFourAtOnce) {
   EXPECT_EQ(pc::OpenFileCount(), 0);
 }
 
+// A run whose machine was reset under it (a test that ended midway) left its replacements
+// active; a fresh machine starts with none, so that every slot is free again.
+TEST_F(Replacement, AFreshMachineStartsWithNoActiveReplacement) {
+  ReplacementFile left[4];
+  const char* names[] = {"1.TXT", "2.TXT", "3.TXT", "4.TXT"};
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(BeginReplacement(left[i], names[i]), pc::kOk) << i;
+  pc::CloseAllFiles();
+  pc::script::Reset();
+  ReplacementFile files[4];
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(BeginReplacement(files[i], names[i]), pc::kOk) << i;
+  for (ReplacementFile& file : files) AbandonReplacement(file);
+  EXPECT_EQ(pc::OpenFileCount(), 0);
+}
+
 TEST_F(Replacement, ALongTargetNameStillGetsATemporaryName) {
   std::string name(220, 'N');
   ReplacementFile file;

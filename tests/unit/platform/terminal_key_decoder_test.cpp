@@ -1,3 +1,5 @@
+// The key decoder fed byte by byte: each terminal's sequences, control bytes, a lone Esc, unknown
+// and broken sequences, UTF-8, mouse reports and the terminal's own key strings.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// The stand-in mouse driver: the pointer moved by the terminal's reports, kept on the screen, and
+// clicks seen as buttons down and counted as presses.
 #include <gtest/gtest.h>
 
 #include "platform/terminal/mouse_driver.h"

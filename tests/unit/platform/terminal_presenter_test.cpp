@@ -1,3 +1,5 @@
+// The presenter against a model terminal: first paint, small updates, terminals of other sizes,
+// cursor shapes, leaving, and the notice of a terminal too small.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -198,6 +200,12 @@ class TerminalPresenter : public testing::Test {
   std::string Present() {
     std::string out;
     pc::term::Present(frame, *shown, out);
+    return out;
+  }
+  // What the program's end sends after its last present.
+  std::string Leave() {
+    std::string out;
+    pc::term::AppendLeave(frame, *shown, out);
     return out;
   }
 
@@ -422,9 +430,7 @@ TEST_F(TerminalPresenter, LeavingPutsTheCursorBelowAndTheTerminalsLookBack) {
   Cursor(0, 2);
   ModelTerminal t(80, 25);
   t.Feed(Present());
-  std::string leave;
-  pc::term::AppendLeave(frame, *shown, leave);
-  t.Feed(leave);
+  t.Feed(Leave());
   EXPECT_EQ(t.x, 0);
   EXPECT_EQ(t.y, 6);
   EXPECT_EQ(t.fg, -1);
@@ -440,9 +446,7 @@ TEST_F(TerminalPresenter, LeavingPutsTheCursorBelowAndTheTerminalsLookBack) {
   Cursor(0, 24);
   ModelTerminal full(80, 25);
   full.Feed(Present());
-  leave.clear();
-  pc::term::AppendLeave(frame, *shown, leave);
-  full.Feed(leave);
+  full.Feed(Leave());
   EXPECT_EQ(full.scrolls, 1);
   EXPECT_EQ(full.x, 0);
   EXPECT_EQ(full.y, 24);
@@ -516,9 +520,7 @@ TEST_F(TerminalPresenter, LeavingAShorterTerminalPutsThePromptBelowTheLastLine) 
     Cursor(c.cursorColumn, c.cursorRow);
     ModelTerminal t(80, 10);
     t.Feed(Present());
-    std::string leave;
-    pc::term::AppendLeave(frame, *shown, leave);
-    t.Feed(leave);
+    t.Feed(Leave());
     EXPECT_EQ(t.x, 0);
     EXPECT_EQ(t.y, c.promptY);
     EXPECT_EQ(t.scrolls, c.scrolls);

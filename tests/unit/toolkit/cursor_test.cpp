@@ -1,3 +1,4 @@
+// Screen regions saved and restored, pop-up messages, and the cursor's place and shape.
 #include "toolkit/cursor.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The field editor and number entry: keys and kinds, entries with their pop-ups, layouts of
+// prompts and frames, cursor places and placement corrections.
 #include "toolkit/input.h"
 
 #include <gtest/gtest.h>

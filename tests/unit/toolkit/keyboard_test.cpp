@@ -1,3 +1,5 @@
+// GetKey: ordinary and extended keys, every scan code, the mouse's movements and buttons, hooks
+// and the key click.
 #include "toolkit/keyboard.h"
 
 #include <gtest/gtest.h>

@@ -58,4 +58,29 @@ TEST(TimedMouse, KeysTypedWhileTheButtonIsDownComeAfterItInOrder) {
   EXPECT_EQ(Keys(3), (std::vector<int>{MouseRightButton, 'a', 'b'}));
 }
 
+TEST(TimedMouse, CtrlCWhileAButtonIsHeldEndsTheProgramWithoutWaitingForTheRelease) {
+  struct Case {
+    const char* name;
+    std::uint16_t buttons;
+  };
+  for (Case c : {Case{"left", 1}, Case{"right", 2}}) {
+    SCOPED_TRACE(c.name);
+    Boot(WithMouse());
+    ps::PushMouseAt(0, 0, 0, c.buttons);
+    ps::PushBreakAt(300);
+    ps::PushMouseAt(5000, 0, 0, 0);  // a release long after, or one the terminal lost
+    ps::PushKeyAt(5100, 'k');
+    int codes = 0;
+    EXPECT_EQ(ps::Run([&] {
+                while (codes < 100) {
+                  GetKey();
+                  ++codes;
+                }
+              }),
+              255);
+    EXPECT_LT(ps::Clock(), 1000u);
+    EXPECT_NE(ps::RowText(1).find("^C"), std::string::npos);
+  }
+}
+
 }  // namespace

@@ -1,3 +1,5 @@
+// Video detection and direct screen output: adapters, retrace waits, writes, centring, boxes and
+// the number texts.
 #include "toolkit/video.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The house rules over every tracked source, build and manual page file: each opens with a line
+# on its job, no two units include each other, nothing above platform/ calls the OS directly.
+#   bash tests/layout/check_layout.sh SOURCE_DIR
+set -euo pipefail
+cd "$1"
+# The file list comes from git; a copy without its history has none to check.
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 || { echo "not a git checkout: skipped"; exit 77; }
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+mapfile -t scripts < <(git ls-files '*.sh' 'CMakeLists.txt' '*/CMakeLists.txt')
+mapfile -t pages < <(git ls-files 'man/*.1')
+
+# ---------------------------------------------------------------- a first line on the file's job
+for f in "${sources[@]}"; do
+  [[ $(head -n 1 "$f") == "// "* ]] || fail "$f: does not open with a comment on its job"
+done
+for f in "${scripts[@]}"; do
+  first=$(head -n 1 "$f")
+  [[ $first == "#!"* ]] && first=$(sed -n 2p "$f")
+  [[ $first == "# "* ]] || fail "$f: does not open with a comment on its job"
+done
+for f in "${pages[@]}"; do
+  [[ $(head -n 1 "$f") == '.\" '* ]] || fail "$f: does not open with a comment on its job"
+done
+
+# ---------------------------------------------------------------- no two units include each other
+# A unit is a file without its extension (a .h and its .cpp are one unit). Includes are named
+# from the source root, beside the including file, or from the unit tests' root.
+edges=$(
+  for f in "${sources[@]}"; do
+    dir=$(dirname "$f")
+    grep -o '^#include "[^"]*"' "$f" | sed 's/^#include "//; s/"$//' | while read -r inc; do
+      if [ -e "$inc" ]; then
+        target=$inc
+      elif [ -e "$dir/$inc" ]; then
+        target=$dir/$inc
+      elif [ -e "tests/unit/$inc" ]; then
+        target=tests/unit/$inc
+      else
+        continue
+      fi
+      from=${f%.*}
+      to=${target%.*}
+      [ "$from" != "$to" ] && echo "$from $to"
+    done
+  done | sort -u
+)
+while read -r from to; do
+  [ -n "$from" ] || continue
+  grep -qx "$to $from" <<<"$edges" && [[ $from < $to ]] && fail "$from and $to include each other"
+done <<<"$edges"
+
+# ---------------------------------------------------------------- nothing above platform/ reaches the OS
+# The toolkit and the programs call the stand-in PC's services only.
+for f in "${sources[@]}"; do
+  case $f in
+    toolkit/* | common/* | generator/* | configurator/*) ;;
+    *) continue ;;
+  esac
+  if grep -n -E '^#include *<(unistd|fcntl|termios|signal|csignal|poll|dirent|pwd|grp|locale|clocale|langinfo|curses|term|windows|io|conio)\.h?>|^#include *<sys/|^#include *"platform/terminal/' "$f"; then
+    fail "$f: reaches the operating system or a machine directly"
+  fi
+  if grep -n -E '\b(std::)?(getenv|isatty|ioctl|tcsetattr|tcgetattr|sigaction|nanosleep|setlocale|fopen|_exit)\s*\(' "$f"; then
+    fail "$f: calls the operating system directly"
+  fi
+done
+
+# ---------------------------------------------------------------- no part numbers or issue numbers
+# This script itself names the patterns it looks for.
+mapfile -t tracked < <(git ls-files | grep -v -E '^fuzz/corpus/|\.(bbs|CFG)$|^tests/layout/check_layout\.sh$')
+if grep -n -i -E '\bPart [0-9]+\.[0-9]|\bthe spec(ification)?\b|\bissue #?[0-9]+' "${tracked[@]}"; then
+  fail "the lines above name the specification, its Parts or an issue"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "layout: all checks passed"
