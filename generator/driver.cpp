@@ -53,21 +53,26 @@ String FoundName(std::string_view path) {
   return found;
 }
 
+// A file's path from its directory and its name. False when the whole path does not fit a text:
+// cut, it could name some other file ("QUORL.C", "lastcall.b").
+bool JoinPath(String& path, std::string_view directory, std::string_view name) {
+  path = directory;
+  AddBackslash(path);
+  bool fits = directory.size() <= String::capacity() && path.size() + name.size() <= String::capacity();
+  path += name;
+  return fits;
+}
+
 // QUORL.CFG beside the program first (a copy kept with the binary keeps working), then in the
 // configuration directory of the installation.
 bool FindConfiguration(String& path) {
-  path = ProgramDirectory();
-  path += "QUORL.CFG";
-  if (FileExists(path)) {
+  if (JoinPath(path, ProgramDirectory(), "QUORL.CFG") && FileExists(path)) {
     path = FoundName(path);
     return true;
   }
   std::string_view installed = pc::ConfigurationDirectory();
   if (installed.empty()) return false;
-  path = installed;
-  AddBackslash(path);
-  path += "QUORL.CFG";
-  if (!FileExists(path)) return false;
+  if (!JoinPath(path, installed, "QUORL.CFG") || !FileExists(path)) return false;
   path = FoundName(path);
   return true;
 }
@@ -136,9 +141,8 @@ void RunGenerator() {
   if (!pc::GetEnv("RA", ra)) ra = {};
   run.bbsDirectory = ra;
   AddBackslash(run.bbsDirectory);
-  run.callerPath = run.bbsDirectory;
-  run.callerPath += "lastcall.bbs";
-  if (!FileExists(run.callerPath)) {
+  bool callerPathFits = JoinPath(run.callerPath, ra, "lastcall.bbs");
+  if (!callerPathFits || !FileExists(run.callerPath)) {
     ErrorBeep();
     ItemStatusLine("Unable to open [", run.callerPath, false);
     FailCheck();

@@ -4,9 +4,9 @@
 
 #include "platform/pc.h"
 
-String ProgramDirectory() {
+std::string_view ProgramDirectory() {
   std::string_view path = pc::ProgramPath();
-  return String(path.substr(0, pc::DirectoryPartLength(path)));
+  return path.substr(0, pc::DirectoryPartLength(path));
 }
 
 bool FileExists(std::string_view name) {

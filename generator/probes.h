@@ -8,8 +8,9 @@
 #include "platform/text.h"
 
 // The directory of the running program up to and including its last separator; empty when the
-// program path holds none, so that names built on it refer to the current directory.
-String ProgramDirectory();
+// program path holds none, so that names built on it refer to the current directory. Not cut to
+// a text's length: the caller sees when a name joined to it would not fit.
+std::string_view ProgramDirectory();
 // True when the file can be opened for reading and closed again: reading is all the generator
 // does with the files it probes.
 bool FileExists(std::string_view name);

@@ -276,6 +276,49 @@ TEST(Driver, ReportPathTooLongForItsNamesIsRefused) {
   EXPECT_EQ(Snapshot(bbs.dir.path()), before);
 }
 
+// A directory so long that the file name joined to it would be cut: the cut name ("QUORL.C",
+// "lastcall.b") may be some other file, which must not be read in its place.
+TEST(Driver, ADirectoryTooLongForItsFileNameIsNotCutToAnotherFile) {
+  struct Case {
+    const char* what;
+    std::size_t cutName;  // how much of the file name still fits
+    const char* headline;
+    bool program;  // the long directory is the program's, else RA
+  } cases[] = {
+      {"QUORL.CFG beside the program", 7, nullptr, true},
+      {"lastcall.bbs in RA", 10, "Unable to open [", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bbs bbs;
+    std::string name = c.program ? "QUORL.CFG" : "lastcall.bbs";
+    std::string dir = bbs.root + "/" + std::string(String::capacity() - c.cutName - bbs.root.size() - 2, 'd');
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(dir.size() + 1 + c.cutName, String::capacity());
+    // The file under the cut name, and the file itself (too long to be named at all).
+    std::string source = c.program ? bbs.bin + "/QUORL.CFG" : bbs.bbs + "/lastcall.bbs";
+    std::filesystem::copy_file(source, dir + "/" + name.substr(0, c.cutName));
+    std::filesystem::copy_file(source, dir + "/" + name);
+    if (c.program) {
+      std::filesystem::remove(source);
+      bbs.settings.programPath = dir + "/QUORL";
+    } else {
+      bbs.settings.env["RA"] = dir;
+    }
+    auto before = Snapshot(bbs.dir.path());
+
+    EXPECT_EQ(RunQuorl(bbs.settings), 0);
+
+    if (c.program) {
+      ExpectRow(5, Headline("QUORL.CFG not found."));
+    } else {
+      EXPECT_EQ(pc::script::TextAt(1, 5, 18), kBullet + c.headline);
+    }
+    EXPECT_EQ(pc::script::Speaker(), kErrorBeep);
+    EXPECT_EQ(Snapshot(bbs.dir.path()), before);
+  }
+}
+
 // Where the file system has device names (Windows), a report base that is one would send the
 // bulletin to the console or a port: it fails the report check, with or without a directory.
 TEST(Driver, ADeviceNameIsNoReportBase) {

@@ -30,7 +30,7 @@ TEST(Probes, ProgramDirectoryEndsInTheSeparator) {
     pc::script::Settings settings;
     settings.programPath = c.programPath;
     pc::script::Reset(settings);
-    EXPECT_EQ(ProgramDirectory().view(), c.directory) << c.programPath;
+    EXPECT_EQ(ProgramDirectory(), c.directory) << c.programPath;
   }
 }
 
