@@ -421,7 +421,9 @@ TEST_F(Replacement, LinksThatLeadNowhereUsableAreRefused) {
   Link("LOOP-A.ANS", "LOOP-B.ANS");
   Link("nodir/X.ANS", "TO-NODIR.ANS");
   WriteFile("C0", "end of the chain");
-  for (int i = 1; i <= 17; ++i) Link("C" + std::to_string(i - 1), "C" + std::to_string(i));
+  // Names appended to, not "C" + number: GCC 12 warns falsely (-Wrestrict) on that form.
+  auto chainName = [](int i) { return std::string(1, 'C').append(std::to_string(i)); };
+  for (int i = 1; i <= 17; ++i) Link(chainName(i - 1), chainName(i));
   struct Case {
     const char* target;
     std::uint16_t error;
