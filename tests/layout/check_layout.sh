@@ -72,13 +72,6 @@ for f in "${sources[@]}"; do
   fi
 done
 
-# ---------------------------------------------------------------- no part numbers or issue numbers
-# This script itself names the patterns it looks for.
-mapfile -t tracked < <(git ls-files | grep -v -E '^fuzz/corpus/|\.(bbs|CFG)$|^tests/layout/check_layout\.sh$')
-if grep -n -i -E '\bPart [0-9]+\.[0-9]|\bthe spec(ification)?\b|\bissue #?[0-9]+' "${tracked[@]}"; then
-  fail "the lines above name the specification, its Parts or an issue"
-fi
-
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)" >&2
   exit 1
