@@ -81,6 +81,8 @@ void ResetKeyPump(KeyPump& pump, KeyInput& input, int rows) {
   pump.input = &input;
   pump.decoder = KeyDecoder{};
   pump.keyTable.count = 0;
+  pump.term = nullptr;
+  pump.keysPending = false;
   pump.escapeWaitMs = kEscapeWaitMs;
   pump.sequenceDeadline = 0;
   pump.keyHead = pump.keyCount = 0;
@@ -92,7 +94,9 @@ void ResetKeyPump(KeyPump& pump, KeyInput& input, int rows) {
 }
 
 void SetTerminalKeys(KeyPump& pump, const char* term, Charset charset, const char* escDelay) {
-  pump.decoder.keys = LoadTerminalKeys(term, pump.keyTable) ? &pump.keyTable : nullptr;
+  pump.decoder.keys = nullptr;
+  pump.term = term;
+  pump.keysPending = true;
   pump.decoder.charset = charset;
   pump.escapeWaitMs = EscapeWaitMs(escDelay);
 }
@@ -127,6 +131,10 @@ void Pump(KeyPump& pump, int waitMs) {
       pump.inputEnded = true;
       RaiseBreak();
       return;
+    }
+    if (pump.keysPending) {
+      pump.keysPending = false;
+      pump.decoder.keys = LoadTerminalKeys(pump.term, pump.keyTable) ? &pump.keyTable : nullptr;
     }
     std::uint64_t now = input.NowMs();
     for (long i = 0; i < n; ++i) {

@@ -28,6 +28,8 @@ struct KeyPump {
   KeyInput* input = nullptr;
   KeyDecoder decoder;                  // with the terminal's key table and character set
   KeyTable keyTable;                   // the terminal's own key strings
+  const char* term = nullptr;          // whose strings keyTable is to get before the first byte
+  bool keysPending = false;            // not loaded yet: a run that reads no key never pays
   int escapeWaitMs = kEscapeWaitMs;    // how long the rest of a sequence may take
   std::uint64_t sequenceDeadline = 0;  // when an incomplete sequence is given up
   std::uint8_t keys[256] = {};         // key bytes in the order the keyboard gives them
@@ -44,6 +46,8 @@ struct KeyPump {
 void ResetKeyPump(KeyPump& pump, KeyInput& input, int rows);
 // The terminal in use: its key strings from its description (term as TERM names it), the
 // character set its keys come in, the wait for a sequence's rest (escDelay as ESCDELAY has it).
+// The description is read when the first byte arrives; term must live as long as the pump does
+// (TERM's value in the environment does).
 void SetTerminalKeys(KeyPump& pump, const char* term, Charset charset, const char* escDelay);
 
 // One wait for input of at most waitMs (-1: until a key comes), then whatever came is decoded.
