@@ -39,8 +39,7 @@ int main(int argc, char** argv) {
   static const char* const kFirst[] = {"John", "Mary", "Sysop", "Al", "Bartholomew", "Kim"};
   static const char* const kLast[] = {"Smith", "Doe", "Van der Berg-Oldenburger", "Li", "Ng"};
   static const char* const kPlaces[] = {"SomeWhere", "Springfield, IL", "Oslo",
-                                        "A Very Long "
-                                        "Place Name Beyond Room"};
+                                        "A Very Long Place Name Beyond Room"};
   static const std::uint16_t kSpeeds[] = {300,   1200,  2400,  9600,  14400, 19200,
                                           28800, 33600, 38400, 57600, 64000, 0};
   std::vector<std::uint8_t> block;
