@@ -12,6 +12,13 @@
 
 namespace pc {
 
+// The status port (3DA) of a machine with no real adapter: display, horizontal retrace,
+// display, vertical retrace in turn, so that every retrace wait ends at once.
+inline std::uint8_t NextRetraceStatus(std::uint8_t& phase) {
+  static constexpr std::uint8_t kPhases[] = {0x00, 0x01, 0x00, 0x09};
+  return kPhases[phase++ % 4];
+}
+
 struct Machine {
   virtual ~Machine() = default;
 

@@ -36,11 +36,6 @@ struct TerminalKeyInput final : KeyInput {
 
 TerminalKeyInput terminalInput;
 
-void PushKey(KeyPump& pump, std::uint8_t b) {
-  if (pump.keyCount >= sizeof pump.keys) return;
-  pump.keys[(pump.keyHead + pump.keyCount++) % sizeof pump.keys] = b;
-}
-
 // A terminal that sends CR LF for Enter gives one Enter: the LF is dropped when it comes with
 // the CR or within the wait for a sequence's rest. A lone LF is Ctrl-J.
 bool LineFeedOfEnter(KeyPump& pump, const Decoded& d, std::uint64_t now) {
@@ -54,13 +49,7 @@ bool LineFeedOfEnter(KeyPump& pump, const Decoded& d, std::uint64_t now) {
 void Take(KeyPump& pump, const Decoded& d, std::uint64_t now) {
   switch (d.kind) {
     case Decoded::Key:
-      if (LineFeedOfEnter(pump, d, now)) break;
-      if (d.ch != 0) {
-        PushKey(pump, d.ch);
-      } else if (pump.keyCount + 2 <= sizeof pump.keys) {
-        PushKey(pump, 0);
-        PushKey(pump, d.scan);
-      }
+      if (!LineFeedOfEnter(pump, d, now)) QueueKey(pump.keys, d.ch, d.scan);
       break;
     case Decoded::Mouse:
       if (pump.takeMouse) ApplyMouseReport(pump.mouse, d.mouse);
@@ -85,7 +74,7 @@ void ResetKeyPump(KeyPump& pump, KeyInput& input, int rows) {
   pump.keysPending = false;
   pump.escapeWaitMs = kEscapeWaitMs;
   pump.sequenceDeadline = 0;
-  pump.keyHead = pump.keyCount = 0;
+  pump.keys = KeyQueue{};
   pump.enterAtMs = 0;
   pump.afterEnter = false;
   pump.inputEnded = false;
@@ -121,7 +110,7 @@ void Pump(KeyPump& pump, int waitMs) {
       if (DecoderPending(pump.decoder) && now >= pump.sequenceDeadline) {
         Take(pump, DecodeTimeOut(pump.decoder), now);
       }
-      if (waitMs >= 0 || pump.keyCount > 0) return;
+      if (waitMs >= 0 || pump.keys.count > 0) return;
       continue;
     }
     std::uint8_t buffer[256];
@@ -162,14 +151,6 @@ void PumpFor(KeyPump& pump, int milliseconds) {
 
 void PumpArrived(KeyPump& pump) {
   if (!pump.inputEnded) Pump(pump, 0);
-}
-
-bool TakeKeyByte(KeyPump& pump, std::uint8_t& byte) {
-  if (pump.keyCount == 0) return false;
-  byte = pump.keys[pump.keyHead];
-  pump.keyHead = (pump.keyHead + 1) % sizeof pump.keys;
-  --pump.keyCount;
-  return true;
 }
 
 }  // namespace pc::term

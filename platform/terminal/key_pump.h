@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/key_queue.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/mouse_driver.h"
 
@@ -32,8 +33,7 @@ struct KeyPump {
   bool keysPending = false;            // not loaded yet: a run that reads no key never pays
   int escapeWaitMs = kEscapeWaitMs;    // how long the rest of a sequence may take
   std::uint64_t sequenceDeadline = 0;  // when an incomplete sequence is given up
-  std::uint8_t keys[256] = {};         // key bytes in the order the keyboard gives them
-  unsigned keyHead = 0, keyCount = 0;
+  KeyQueue keys;
   std::uint64_t enterAtMs = 0;  // when the last key was a CR: an LF right after it is dropped
   bool afterEnter = false;
   bool inputEnded = false;  // the terminal is gone
@@ -59,8 +59,5 @@ void Pump(KeyPump& pump, int waitMs);
 void PumpFor(KeyPump& pump, int milliseconds);
 // Takes in what has already arrived, without waiting.
 void PumpArrived(KeyPump& pump);
-
-// The next key byte, when one is queued.
-bool TakeKeyByte(KeyPump& pump, std::uint8_t& byte);
 
 }  // namespace pc::term

@@ -15,6 +15,12 @@ void ResetMouse(MouseDriver& mouse, int rows) {
   mouse.y = static_cast<std::uint16_t>((mouse.maxY + 1) / 2);
 }
 
+void RestartMouse(MouseDriver& mouse) {
+  mouse.haveReference = false;
+  mouse.down = mouse.latched = 0;
+  mouse.presses[0] = mouse.presses[1] = 0;
+}
+
 void ApplyMouseReport(MouseDriver& mouse, const MouseReport& report) {
   if (mouse.haveReference) {
     int x = mouse.x + (report.column - mouse.referenceColumn) * 8;

@@ -20,6 +20,9 @@ struct MouseDriver {
 
 // Function 0: pointer to the centre, buttons up, counts cleared; the screen has `rows` rows.
 void ResetMouse(MouseDriver& mouse, int rows);
+// After a time in which the program saw no mouse: buttons up, counts cleared, and the next
+// report only tells where the terminal's pointer is; the driver's pointer stays where it was.
+void RestartMouse(MouseDriver& mouse);
 void ApplyMouseReport(MouseDriver& mouse, const MouseReport& report);
 // Function 3. A press that is already released still shows once, so a quick click counts.
 void ReadMouseStatus(MouseDriver& mouse, std::uint16_t& buttons, std::uint16_t& x,

@@ -101,19 +101,12 @@ struct TerminalMachine final : Machine {
     tooSmall = small;
     if (!tooSmall) {
       noticeColumns = noticeRows = -1;
-      term::MouseDriver& m = pump.mouse;
-      m.haveReference = false;
-      m.down = m.latched = 0;
-      m.presses[0] = m.presses[1] = 0;
+      term::RestartMouse(pump.mouse);
     }
     pump.takeMouse = ttyModes.mouseReporting && !tooSmall;
   }
 
-  void DropKeys() {
-    std::uint8_t b;
-    while (term::TakeKeyByte(pump, b)) {
-    }
-  }
+  void DropKeys() { pump.keys = KeyQueue{}; }
 
   void Flush() {
     if (out.empty()) return;
@@ -167,10 +160,7 @@ struct TerminalMachine final : Machine {
 
   int Rows() override { return rows; }
   std::uint8_t Port(std::uint16_t port) override {
-    if (port != 0x3DA) return 0xFF;
-    // Display, horizontal retrace, display, vertical retrace: every retrace wait ends.
-    static constexpr std::uint8_t kPhases[] = {0x00, 0x01, 0x00, 0x09};
-    return kPhases[portPhase++ % 4];
+    return port == 0x3DA ? NextRetraceStatus(portPhase) : 0xFF;
   }
 
   // ---------------------------------------------------------------- keys and mouse
@@ -186,7 +176,7 @@ struct TerminalMachine final : Machine {
       RaiseBreak();
       return false;
     }
-    if (pump.keyCount > 0 && !tooSmall) {
+    if (pump.keys.count > 0 && !tooSmall) {
       term::PumpArrived(pump);
       return true;
     }
@@ -194,7 +184,7 @@ struct TerminalMachine final : Machine {
     PresentScreen();
     term::Pump(pump, kIdleWaitMs);
     if (tooSmall) DropKeys();  // typed blind: they must not act once the screen is back
-    return pump.keyCount > 0;
+    return pump.keys.count > 0;
   }
 
   std::uint8_t ReadKeyByte() override {
@@ -206,7 +196,7 @@ struct TerminalMachine final : Machine {
     std::uint8_t b = 0;
     for (;;) {
       if (tooSmall) DropKeys();
-      if (term::TakeKeyByte(pump, b)) break;
+      if (TakeQueuedByte(pump.keys, b)) break;
       if (BreakPending() || EndPending()) return 0;
       if (pump.inputEnded) {
         RaiseBreak();
@@ -267,11 +257,6 @@ struct TerminalMachine final : Machine {
   // ---------------------------------------------------------------- DOS and host answers
 
   void DosVersion(std::uint8_t& major, std::uint8_t& minor) override { major = minor = 0; }
-  void WindowsQuery(std::uint8_t& al, std::uint8_t& ah) override { al = ah = 0; }
-  void DesqviewQuery(std::uint8_t& al, std::uint8_t& bh, std::uint8_t& bl) override {
-    al = 0xFF;
-    bh = bl = 0;
-  }
   std::string_view HostSystemName() override { return host.system.sysname; }
   void HostSystemVersion(std::uint8_t& major, std::uint8_t& minor) override {
     major = host.major;

@@ -8,23 +8,13 @@ namespace {
 
 bool Interrupted() { return BreakPending() || EndPending() != 0; }
 
-void PushKey(KeyPump& p, std::uint8_t b) {
-  if (p.keyCount >= sizeof p.keys) return;  // a full keyboard buffer drops the key
-  p.keys[(p.keyHead + p.keyCount++) % sizeof p.keys] = b;
-}
-
 void TakeKey(KeyPump& p, const KeyRecord& record) {
   KeyResult k = TranslateKey(record);
   int times = record.repeatCount > 0 ? record.repeatCount : 1;  // a key held down
   for (int i = 0; i < times; ++i) {
     switch (k.kind) {
       case KeyResult::Key:
-        if (k.ch != 0) {
-          PushKey(p, k.ch);
-        } else if (p.keyCount + 2 <= sizeof p.keys) {
-          PushKey(p, 0);
-          PushKey(p, k.scan);
-        }
+        QueueKey(p.keys, k.ch, k.scan);
         break;
       case KeyResult::Break:
         RaiseBreak();
@@ -68,7 +58,7 @@ void Pump(KeyPump& p, int waitMs) {
     // Until a key comes: mouse records are taken in and the wait goes on; a changed window
     // ends it, so that the window is painted again while the program waits.
     bool sized = p.windowSized;
-    while (p.keyCount == 0 && !Interrupted() && (sized || !p.windowSized)) {
+    while (p.keys.count == 0 && !Interrupted() && (sized || !p.windowSized)) {
       if (p.source->Wait(-1)) TakeAll(p);
     }
     return;
@@ -77,17 +67,15 @@ void Pump(KeyPump& p, int waitMs) {
 }
 
 bool PumpKeyWaiting(KeyPump& p) {
-  if (p.keyCount > 0) return true;
+  if (p.keys.count > 0) return true;
   Pump(p, kIdleWaitMs);
-  return p.keyCount > 0;
+  return p.keys.count > 0;
 }
 
 std::uint8_t PumpReadKeyByte(KeyPump& p) {
-  if (p.keyCount == 0) Pump(p, -1);
-  if (p.keyCount == 0) return 0;
-  std::uint8_t b = p.keys[p.keyHead];
-  p.keyHead = (p.keyHead + 1) % sizeof p.keys;
-  --p.keyCount;
+  if (p.keys.count == 0) Pump(p, -1);
+  std::uint8_t b = 0;
+  TakeQueuedByte(p.keys, b);
   return b;
 }
 

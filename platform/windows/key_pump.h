@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/key_queue.h"
 #include "platform/terminal/mouse_driver.h"
 #include "platform/windows/console_keys.h"
 #include "platform/windows/console_mouse.h"
@@ -33,8 +34,7 @@ struct InputSource {
 
 struct KeyPump {
   InputSource* source = nullptr;
-  std::uint8_t keys[256] = {};
-  unsigned keyHead = 0, keyCount = 0;
+  KeyQueue keys;
   term::MouseDriver mouse;
   ConsoleMouse consoleMouse;
   bool mouseOn = false;      // mouse records move the driver

@@ -164,10 +164,7 @@ struct WindowsMachine final : Machine {
     tooSmall = small;
     if (!tooSmall) {
       noticeColumns = noticeRows = -1;
-      term::MouseDriver& m = pump.mouse;
-      m.haveReference = false;
-      m.down = m.latched = 0;
-      m.presses[0] = m.presses[1] = 0;
+      term::RestartMouse(pump.mouse);
       pump.consoleMouse = {};
     }
     pump.mouseOn = modes.inputTaken && mouseWanted && MousePresent() && !tooSmall;
@@ -194,9 +191,7 @@ struct WindowsMachine final : Machine {
 
   // Keys typed while the window was too small were typed blind: they must not act once the
   // screen is back.
-  void DropKeys() {
-    while (pump.keyCount > 0) PumpReadKeyByte(pump);
-  }
+  void DropKeys() { pump.keys = KeyQueue{}; }
 
   // ---------------------------------------------------------------- keyboard and mouse
 
@@ -211,7 +206,7 @@ struct WindowsMachine final : Machine {
       RaiseBreak();
       return false;
     }
-    if (pump.keyCount > 0 && !tooSmall) return true;
+    if (pump.keys.count > 0 && !tooSmall) return true;
     EnterKeys();
     PresentScreen();
     bool waiting = PumpKeyWaiting(pump);
@@ -228,7 +223,7 @@ struct WindowsMachine final : Machine {
     EnterKeys();
     for (;;) {
       if (tooSmall) DropKeys();
-      if (pump.keyCount > 0) return PumpReadKeyByte(pump);
+      if (pump.keys.count > 0) return PumpReadKeyByte(pump);
       if (BreakPending() || EndPending()) return 0;
       PresentScreen();  // again after a changed window has ended the wait
       // While too small, the window is asked for its size in steps too: not every console
@@ -287,20 +282,12 @@ struct WindowsMachine final : Machine {
 
   int Rows() override { return rows; }
   std::uint8_t Port(std::uint16_t port) override {
-    if (port != 0x3DA) return 0xFF;
-    // Display, horizontal retrace, display, vertical retrace: every retrace wait ends.
-    static constexpr std::uint8_t kPhases[] = {0x00, 0x01, 0x00, 0x09};
-    return kPhases[portPhase++ % 4];
+    return port == 0x3DA ? NextRetraceStatus(portPhase) : 0xFF;
   }
 
   // ---------------------------------------------------------------- no DOS: the host
 
   void DosVersion(std::uint8_t& major, std::uint8_t& minor) override { major = minor = 0; }
-  void WindowsQuery(std::uint8_t& al, std::uint8_t& ah) override { al = ah = 0; }
-  void DesqviewQuery(std::uint8_t& al, std::uint8_t& bh, std::uint8_t& bl) override {
-    al = 0xFF;
-    bh = bl = 0;
-  }
   std::string_view HostSystemName() override { return "Windows"; }
   void HostSystemVersion(std::uint8_t& major, std::uint8_t& minor) override {
     major = host.major;

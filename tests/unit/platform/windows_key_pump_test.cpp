@@ -185,7 +185,7 @@ TEST_F(WindowsKeyPump, AChangedWindowEndsAKeyWaitSoThatItIsPaintedAgain) {
   pc::win::Pump(pump, -1);
   EXPECT_EQ(source.now, 1200u);
   EXPECT_TRUE(pump.windowSized);
-  EXPECT_EQ(pump.keyCount, 0u);
+  EXPECT_EQ(pump.keys.count, 0u);
   // Not painted yet: the next wait is for the key, not ended by the same change again.
   EXPECT_EQ(pc::win::PumpReadKeyByte(pump), 'x');
   EXPECT_EQ(source.now, 1500u);
