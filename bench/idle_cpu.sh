@@ -7,6 +7,7 @@ set -euo pipefail
 
 build=$(cd "$1" && pwd)
 seconds=${2:-5}
+source "$(dirname "$0")/idle_lib.sh"
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 e2e_setup idle
 
@@ -15,15 +16,4 @@ e2e_poll test -s "$work/idle/pid" || { echo "keyecho did not start" >&2; exit 1;
 pid=$(cat "$work/idle/pid")
 sleep 1 # past start-up, into the waiting loop
 
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-nanoseconds() { awk '{print $1}' "/proc/$pid/schedstat"; }
-t0=$(ticks)
-n0=$(nanoseconds)
-sleep "$seconds"
-t1=$(ticks)
-n1=$(nanoseconds)
-hz=$(getconf CLK_TCK)
-awk -v t="$((t1 - t0))" -v n="$((n1 - n0))" -v s="$seconds" -v hz="$hz" 'BEGIN {
-  printf "waiting %d s for a key: %d ticks utime+stime (%.2f%% of a core); scheduler: %.1f ms (%.3f%%)\n",
-         s, t, 100 * t / hz / s, n / 1e6, 100 * n / 1e9 / s
-}'
+idle_cpu_report "$pid" "$seconds" "waiting"

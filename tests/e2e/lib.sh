@@ -43,9 +43,10 @@ e2e_finish() {
   echo "$1"
 }
 
-# Runs the command every 0.1 s until it succeeds, for up to 10 s.
+# Runs the command every 0.1 s until it succeeds, for up to e2e_wait_seconds (10 s).
+e2e_wait_seconds=10
 e2e_poll() {
-  for _ in $(seq 100); do
+  for _ in $(seq $((e2e_wait_seconds * 10))); do
     "$@" && return 0
     sleep 0.1
   done

@@ -10,19 +10,12 @@ bin=$build/QUORLCFG
 [ -x "$bin" ] || { echo "no $bin" >&2; exit 1; }
 
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/quorlcfg_lib.sh"
 # No status line, so the pane gets all 25 rows.
 e2e_setup cfg 'set -g status off'
 
 # QUORLCFG in its own empty directory, in a new 80x25 session.
 start() { e2e_start "$1" 80 25 "$bin"; }
-
-row() { screen "$1" | sed -n "$2p"; }
-
-expect_row() {
-  local name=$1 n=$2 want=$3 got
-  got=$(row "$name" "$n")
-  [ "$got" = "$want" ] || fail "$name row $n: got '$got', want '$want'"
-}
 
 # ---------------------------------------------------------------- the first screen
 start edit
@@ -65,20 +58,7 @@ cursor=$(t display-message -p -t edit '#{cursor_x},#{cursor_y},#{cursor_flag}')
 [ "$cursor" = "37,14,1" ] || fail "cursor on the first field: got $cursor, want 37,14,1 (column 38, row 15, shown)"
 
 # ---------------------------------------------------------------- an edit session
-# Slot 1: 15 becomes 13 and Enter moves on to slot 2.
-t send-keys -t edit 3 Enter
-wait_for edit ":13 " || exit 1
-# Slot 2: 7 then 1 is 71, out of range: the message covers row 17 until a key is pressed.
-t send-keys -t edit 1 Enter
-wait_for edit "Error: value must be in the range 1 to 15 - press any key to resume" || exit 1
-expect_row edit 17 "      Error: value must be in the range 1 to 15 - press any key to resume"
-t send-keys -t edit x
-wait_for edit "Enter color for field marked [3] :" || exit 1
-expect_row edit 17 " │Enter color for field marked [3] :   │ 3 : DarkCyan     10 : LightGreen    ││"
-# Still 71 in the field: Backspace takes the 7 away, 4 replaces the 1; Down accepts 4.
-t send-keys -t edit BSpace 4 Down
-wait_for edit "Enter color for field marked [3] :12" || exit 1
-expect_row edit 16 " │Enter color for line marked [2]  :4· │ 2 : DarkGreen    9 : LightBlue      ││"
+edit_first_slots edit || exit 1
 # Up three times: slots 2, 1 and, wrapping, 9; there 15 becomes 11 and F10 saves.
 t send-keys -t edit Up Up Up
 wait_for edit "Enter color for line marked [9]  :15" || exit 1
@@ -121,12 +101,6 @@ same_stty brk
 # ---------------------------------------------------------------- a terminal too small
 # At 60x20 one line says so in place of the screen and keys do nothing; resized to 80x25 the
 # whole screen is there with the edit state as it was, and F10 saves the defaults.
-# The notice as the terminal shows it, its wrapped line joined again.
-joined() { screen "$1" | head -n 2 | tr -d '\n'; }
-# notice_shown NAME COLUMNS ROWS
-notice_shown() {
-  [ "$(joined "$1")" = "QUORLCFG needs at least 80 x 24 characters; this terminal has $2 x $3." ]
-}
 e2e_start small 60 20 "$bin"
 e2e_poll notice_shown small 60 20 || fail "60x20: the notice is '$(joined small)'"
 [ -z "$(screen small | sed -n '3,$p' | tr -d ' \n')" ] || fail "60x20: more than the notice shows"

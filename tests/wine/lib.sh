@@ -11,14 +11,8 @@ wine_setup() {  # wine_setup NAME
 }
 
 # Wine answers more slowly than a Linux program, most of all on a loaded machine: each wait of
-# a script lasts up to half a minute (e2e/lib.sh's waits are 10 s).
-e2e_poll() {
-  for _ in $(seq 300); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# a script lasts up to half a minute.
+e2e_wait_seconds=30
 
 # The Windows name of a Linux path: Z: followed by the path with backslashes.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }

@@ -14,6 +14,7 @@ bin=$build/QUORLCFG.exe
 [ -f "$bin" ] || { echo "no $bin" >&2; exit 1; }
 
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../e2e/quorlcfg_lib.sh"
 wine_setup wine-cfg
 # No status line, so the pane gets all 25 rows.
 printf '%s\n' 'set -g status off' >"$work/tmux.conf"
@@ -22,14 +23,6 @@ printf '%s\n' 'set -g status off' >"$work/tmux.conf"
 # code pages, cursor and colour are as it found them.
 start() { e2e_start "$1" 80 25 wine "$build/console_probe.exe" "$(winpath "$bin")"; }
 console_as_found() { e2e_poll shows "$1" "console as found" || fail "$1: $(screen "$1" | grep 'console changed' || echo 'no word from the console probe')"; }
-
-row() { screen "$1" | sed -n "$2p"; }
-
-expect_row() {
-  local name=$1 n=$2 want=$3 got
-  got=$(row "$name" "$n")
-  [ "$got" = "$want" ] || fail "$name row $n: got '$got', want '$want'"
-}
 
 # A program's start under wine takes seconds more than on Linux: up to a minute for the screen.
 wait_started() {
@@ -75,20 +68,7 @@ cursor=$(t display-message -p -t edit '#{cursor_x},#{cursor_y},#{cursor_flag}')
 [ "$cursor" = "37,14,1" ] || fail "cursor on the first field: got $cursor, want 37,14,1 (column 38, row 15, shown)"
 
 # ---------------------------------------------------------------- an edit session
-# Slot 1: 15 becomes 13 and Enter moves on to slot 2.
-t send-keys -t edit 3 Enter
-wait_for edit ":13 " || exit 1
-# Slot 2: 7 then 1 is 71, out of range: the message covers row 17 until a key is pressed.
-t send-keys -t edit 1 Enter
-wait_for edit "Error: value must be in the range 1 to 15 - press any key to resume" || exit 1
-expect_row edit 17 "      Error: value must be in the range 1 to 15 - press any key to resume"
-t send-keys -t edit x
-wait_for edit "Enter color for field marked [3] :" || exit 1
-expect_row edit 17 " │Enter color for field marked [3] :   │ 3 : DarkCyan     10 : LightGreen    ││"
-# Still 71 in the field: Backspace takes the 7 away, 4 replaces the 1; Down accepts 4.
-t send-keys -t edit BSpace 4 Down
-wait_for edit "Enter color for field marked [3] :12" || exit 1
-expect_row edit 16 " │Enter color for line marked [2]  :4· │ 2 : DarkGreen    9 : LightBlue      ││"
+edit_first_slots edit || exit 1
 # Slot 3: 12. Home and End: the cursor to the 1, then to the 2, which 5 overwrites; Home again
 # and 0 overwrites the 1: 05, which Enter accepts as 5.
 home edit
@@ -142,10 +122,6 @@ console_as_found brk
 # At 60x20 the one line of the notice, wrapped as the terminal wraps it, stands alone; keys do
 # nothing (F10 saves nothing) but Ctrl-C, and the shell goes on below the notice. (Wine's
 # console keeps the size it started with, so the screen's return is left to the table tests.)
-joined() { screen "$1" | head -n 2 | tr -d '\n'; }
-notice_shown() {
-  [ "$(joined "$1")" = "QUORLCFG needs at least 80 x 24 characters; this terminal has $2 x $3." ]
-}
 e2e_start --after "after QUORLCFG" small 60 20 wine "$bin"
 e2e_poll notice_shown small 60 20 || fail "60x20: the notice is '$(joined small)'"
 [ -z "$(screen small | sed -n '3,$p' | tr -d ' \n')" ] || fail "60x20: more than the notice shows"

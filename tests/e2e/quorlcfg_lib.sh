@@ -1,0 +1,38 @@
+# What the end-to-end tests of QUORLCFG on Linux and of QUORLCFG.exe under wine share: rows of
+# the screen, the size notice, and the opening of the edit session. Source it after lib.sh.
+
+row() { screen "$1" | sed -n "$2p"; }
+
+expect_row() {
+  local name=$1 n=$2 want=$3 got
+  got=$(row "$name" "$n")
+  [ "$got" = "$want" ] || fail "$name row $n: got '$got', want '$want'"
+}
+
+# The notice as the terminal shows it, its wrapped line joined again.
+joined() { screen "$1" | head -n 2 | tr -d '\n'; }
+# notice_shown NAME COLUMNS ROWS
+notice_shown() {
+  [ "$(joined "$1")" = "QUORLCFG needs at least 80 x 24 characters; this terminal has $2 x $3." ]
+}
+
+# edit_first_slots NAME: from the first screen, slot 1's 15 becomes 13; slot 2 gets 71, out of
+# range, whose message waits for a key, then 4 in place of it; Down leaves for slot 3 (12).
+# Returns 1, having said why, when a screen never comes.
+edit_first_slots() {
+  local name=$1
+  # Slot 1: 15 becomes 13 and Enter moves on to slot 2.
+  t send-keys -t "$name" 3 Enter
+  wait_for "$name" ":13 " || return 1
+  # Slot 2: 7 then 1 is 71, out of range: the message covers row 17 until a key is pressed.
+  t send-keys -t "$name" 1 Enter
+  wait_for "$name" "Error: value must be in the range 1 to 15 - press any key to resume" || return 1
+  expect_row "$name" 17 "      Error: value must be in the range 1 to 15 - press any key to resume"
+  t send-keys -t "$name" x
+  wait_for "$name" "Enter color for field marked [3] :" || return 1
+  expect_row "$name" 17 " │Enter color for field marked [3] :   │ 3 : DarkCyan     10 : LightGreen    ││"
+  # Still 71 in the field: Backspace takes the 7 away, 4 replaces the 1; Down accepts 4.
+  t send-keys -t "$name" BSpace 4 Down
+  wait_for "$name" "Enter color for field marked [3] :12" || return 1
+  expect_row "$name" 16 " │Enter color for line marked [2]  :4· │ 2 : DarkGreen    9 : LightBlue      ││"
+}
