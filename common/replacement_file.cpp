@@ -55,12 +55,8 @@ void Forget(const ReplacementFile& file) {
   }
 }
 
-std::string_view DirectoryPart(std::string_view path) {
-  return path.substr(0, pc::DirectoryPartLength(path));
-}
-
 bool SameDirectory(std::string_view a, std::string_view b) {
-  return DirectoryPart(a) == DirectoryPart(b);
+  return pc::DirectoryPart(a) == pc::DirectoryPart(b);
 }
 
 // "<dir>/.<name>.<n>.tmp", or the first shorter form that still fits a text beside a long
@@ -162,7 +158,7 @@ std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target) {
   // reset, and AddExitHandler adds each procedure only once.
   pc::AddExitHandler(&AbandonEveryActiveReplacement);
 
-  std::string_view directory = target.substr(0, pc::DirectoryPartLength(target));
+  std::string_view directory = pc::DirectoryPart(target);
   std::string_view name = target.substr(directory.size());
 
   // What runs that died left beside the target goes, now that no other run is at work here.
@@ -250,7 +246,7 @@ std::uint16_t CommitReplacements(ReplacementFile* const* files, int count) {
   bool wasAbsent[kMaxFiles] = {};  // known to have had no file before
   for (int i = 0; i + 1 < count && error == pc::kOk; ++i) {
     std::string_view target = files[i]->target;
-    std::string_view directory = target.substr(0, pc::DirectoryPartLength(target));
+    std::string_view directory = pc::DirectoryPart(target);
     std::string_view name = target.substr(directory.size());
     for (int attempt = 0; attempt < 100; ++attempt) {
       if (!MakeTemporaryName(directory, name, ++replacements.temporaryCounter, previous[i])) break;

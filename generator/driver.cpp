@@ -58,23 +58,25 @@ String FoundName(std::string_view path) {
 bool JoinPath(String& path, std::string_view directory, std::string_view name) {
   path = directory;
   AddBackslash(path);
-  bool fits = directory.size() <= String::capacity() && path.size() + name.size() <= String::capacity();
+  bool fits =
+      directory.size() <= String::capacity() && path.size() + name.size() <= String::capacity();
   path += name;
   return fits;
+}
+
+// QUORL.CFG in a directory, under its name on disk, when it is there.
+bool ConfigurationIn(std::string_view directory, String& path) {
+  if (!JoinPath(path, directory, "QUORL.CFG") || !FileExists(path)) return false;
+  path = FoundName(path);
+  return true;
 }
 
 // QUORL.CFG beside the program first (a copy kept with the binary keeps working), then in the
 // configuration directory of the installation.
 bool FindConfiguration(String& path) {
-  if (JoinPath(path, ProgramDirectory(), "QUORL.CFG") && FileExists(path)) {
-    path = FoundName(path);
-    return true;
-  }
+  if (ConfigurationIn(ProgramDirectory(), path)) return true;
   std::string_view installed = pc::ConfigurationDirectory();
-  if (installed.empty()) return false;
-  if (!JoinPath(path, installed, "QUORL.CFG") || !FileExists(path)) return false;
-  path = FoundName(path);
-  return true;
+  return !installed.empty() && ConfigurationIn(installed, path);
 }
 
 void SyntaxHelpStart() {
@@ -139,8 +141,6 @@ void RunGenerator() {
 
   std::string_view ra;
   if (!pc::GetEnv("RA", ra)) ra = {};
-  run.bbsDirectory = ra;
-  AddBackslash(run.bbsDirectory);
   bool callerPathFits = JoinPath(run.callerPath, ra, "lastcall.bbs");
   if (!callerPathFits || !FileExists(run.callerPath)) {
     ErrorBeep();

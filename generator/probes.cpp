@@ -4,10 +4,7 @@
 
 #include "platform/pc.h"
 
-std::string_view ProgramDirectory() {
-  std::string_view path = pc::ProgramPath();
-  return path.substr(0, pc::DirectoryPartLength(path));
-}
+std::string_view ProgramDirectory() { return pc::DirectoryPart(pc::ProgramPath()); }
 
 bool FileExists(std::string_view name) {
   if (name.empty()) return false;

@@ -14,9 +14,8 @@
 struct RunValues {
   Text<6> versionText;
   String reportBasePath;  // the first parameter as typed
-  String bbsDirectory;    // RA with a separator appended
-  String configPath;      // the program directory followed by QUORL.CFG
-  String callerPath;      // the BBS directory followed by lastcall.bbs
+  String configPath;      // the QUORL.CFG found, beside the program or installed
+  String callerPath;      // RA, a separator where it lacks one, and lastcall.bbs
 };
 
 // Reads the colours, writes the bulletin and ends the program.

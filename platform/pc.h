@@ -105,6 +105,9 @@ char PathSeparator();          // the one a directory gets appended ('\' on Wind
 bool IsPathSeparator(char c);  // '\' or '/' on Windows, '/' on Linux
 // Up to and including the last separator, or a drive alone ("C:LC" gives 2); 0 when none.
 std::size_t DirectoryPartLength(std::string_view path);
+inline std::string_view DirectoryPart(std::string_view path) {
+  return path.substr(0, DirectoryPartLength(path));
+}
 // The last component is a device, not a file (CON, NUL, COM1.ANS, ... on Windows; none on Linux).
 bool IsDeviceName(std::string_view path);
 
