@@ -78,6 +78,17 @@ std::size_t DirectoryEnd(const PathBuffer& p) {
   return rest.empty() || DirectoryPartLength(rest) == rest.size() ? end : end - 1;
 }
 
+// The directory part of `p` as the host names it ("." for a bare name), NUL-terminated.
+void DirectoryOf(const PathBuffer& p, char (&out)[kMaxPath]) {
+  if (p.lastStart == 0) {
+    std::memcpy(out, ".", 2);
+    return;
+  }
+  std::size_t end = DirectoryEnd(p);
+  std::memcpy(out, p.text, end);
+  out[end] = '\0';
+}
+
 struct CaseSearch {
   const char* last;
   std::size_t lastLength;
@@ -115,16 +126,9 @@ void MatchLastComponentCase(PathBuffer& p) {
   if (fs::Inspect(p.text, false, info) != kOk) return;  // let the operation report it
   if (info.exists) return;                              // the exact name wins
 
-  bool listed;
-  if (p.lastStart == 0) {
-    listed = fs::ListDirectory(".", &ConsiderName, &search);
-  } else {
-    std::size_t end = DirectoryEnd(p);
-    char saved = p.text[end];
-    p.text[end] = '\0';
-    listed = fs::ListDirectory(p.text, &ConsiderName, &search);
-    p.text[end] = saved;
-  }
+  char directory[kMaxPath];
+  DirectoryOf(p, directory);
+  bool listed = fs::ListDirectory(directory, &ConsiderName, &search);
   if (listed && search.found) std::memcpy(p.text + p.lastStart, search.best, search.lastLength);
 }
 
@@ -139,9 +143,7 @@ std::uint16_t ResolvePath(std::string_view path, PathBuffer& out) {
 std::uint16_t MissingNameError(const PathBuffer& p) {
   if (p.lastStart == 0) return kFileNotFound;
   char dir[kMaxPath];
-  std::size_t end = DirectoryEnd(p);
-  std::memcpy(dir, p.text, end);
-  dir[end] = '\0';
+  DirectoryOf(p, dir);
   fs::NameInfo info;
   if (fs::Inspect(dir, true, info) == kOk && info.exists && info.directory) return kFileNotFound;
   return kPathNotFound;
@@ -234,23 +236,20 @@ std::uint16_t OpenWithMode(OpenMode mode, std::string_view path, FileHandle& han
   return kOk;
 }
 
-// The directory part of `p` as the host names it ("." for a bare name), NUL-terminated.
-void DirectoryOf(const PathBuffer& p, char (&out)[kMaxPath]) {
-  if (p.lastStart == 0) {
-    std::memcpy(out, ".", 2);
-    return;
-  }
-  std::size_t end = DirectoryEnd(p);
-  std::memcpy(out, p.text, end);
-  out[end] = '\0';
-}
-
 // The same for a path as the program gives it; an error for a path the host cannot take.
 std::uint16_t DirectoryOf(std::string_view path, char (&out)[kMaxPath]) {
   PathBuffer p;
   if (std::uint16_t error = CopyPath(path, p)) return error;
   DirectoryOf(p, out);
   return kOk;
+}
+
+// The directory `path` is in, opened; 3 when it is missing.
+std::uint16_t OpenDirectoryOf(std::string_view path, fs::NativeFile& dir) {
+  char directory[kMaxPath];
+  if (std::uint16_t error = DirectoryOf(path, directory)) return error;
+  std::uint16_t error = fs::OpenDirectory(directory, dir);
+  return error == kFileNotFound ? std::uint16_t{kPathNotFound} : error;
 }
 
 void ReleaseHeldDirectories() {
@@ -448,12 +447,8 @@ std::uint16_t FileFlush(FileHandle handle) {
 
 std::uint16_t FileFlushDirectory(std::string_view path) {
   if (std::uint16_t error = AskHook(FileOp::Flush, path)) return error;
-  char directory[kMaxPath];
-  if (std::uint16_t error = DirectoryOf(path, directory)) return error;
   fs::NativeFile dir;
-  if (std::uint16_t error = fs::OpenDirectory(directory, dir)) {
-    return error == kFileNotFound ? std::uint16_t{kPathNotFound} : error;
-  }
+  if (std::uint16_t error = OpenDirectoryOf(path, dir)) return error;
   std::uint16_t error = fs::Flush(dir);
   fs::Close(dir);
   return error;
@@ -470,13 +465,10 @@ std::uint16_t FileHold(FileHandle handle) {
 std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds) {
   constexpr std::uint16_t kStep = 20;  // a run holds it for milliseconds
   if (std::uint16_t error = AskHook(FileOp::Lock, path)) return error;
-  char directory[kMaxPath];
-  if (std::uint16_t error = DirectoryOf(path, directory)) return error;
   fs::NativeFile dir;
-  if (std::uint16_t error = fs::OpenDirectory(directory, dir)) {
+  if (std::uint16_t error = OpenDirectoryOf(path, dir)) {
     // A directory the user may write to but not read cannot be held: go on unheld, as before.
-    if (error == kAccessDenied) return kOk;
-    return error == kFileNotFound ? std::uint16_t{kPathNotFound} : error;
+    return error == kAccessDenied ? std::uint16_t{kOk} : error;
   }
   // Once per process: a second lock of its own would wait for the first for ever.
   for (int i = 0; i < files.heldCount; ++i) {
