@@ -1,5 +1,5 @@
 # What the end-to-end tests of QUORLCFG on Linux and of QUORLCFG.exe under wine share: rows of
-# the screen, the size notice, and the opening of the edit session. Source it after lib.sh.
+# the screen, the saved bytes, the end message, the size notice, and the opening of the edit session. Source it after lib.sh.
 
 row() { screen "$1" | sed -n "$2p"; }
 
@@ -7,6 +7,20 @@ expect_row() {
   local name=$1 n=$2 want=$3 got
   got=$(row "$name" "$n")
   [ "$got" = "$want" ] || fail "$name row $n: got '$got', want '$want'"
+}
+
+# The bytes of the QUORL.CFG a session saved in its run directory, as hex pairs.
+saved_bytes() { od -An -tx1 -v "$work/$1/run/QUORL.CFG" 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+
+# expect_end_message NAME: the box the program ends with, and no edit screen under it.
+expect_end_message() {
+  expect_row "$1" 1 "                 ┌────────────────────────────────────────┐"
+  expect_row "$1" 2 "                 │ QUORL.CFG created in current directory │"
+  expect_row "$1" 3 "                 └────────────────────────────────────────┘"
+  local after_end
+  after_end=$(screen "$1" | sed -n '4,$p')
+  [[ $after_end == *'Enter color'* ]] && fail "$1: the edit screen shows after the end message"
+  return 0
 }
 
 # The notice as the terminal shows it, its wrapped line joined again.

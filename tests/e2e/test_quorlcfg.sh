@@ -65,16 +65,12 @@ wait_for edit "Enter color for line marked [9]  :15" || exit 1
 t send-keys -t edit 1 F10
 expect_exit edit 0 "edit session"
 
-saved=$(od -An -tx1 -v "$work/edit/run/QUORL.CFG" 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+saved=$(saved_bytes edit)
 [ "$saved" = "0d 00 04 00 0c 00 0b 00 0a 00 09 00 07 00 0e 00 0b 00" ] ||
   fail "saved bytes: '$saved'"
 [ "$(ls -A "$work/edit/run")" = "QUORL.CFG" ] || fail "run directory holds: $(ls -A "$work/edit/run")"
 
-expect_row edit 1 "                 ┌────────────────────────────────────────┐"
-expect_row edit 2 "                 │ QUORL.CFG created in current directory │"
-expect_row edit 3 "                 └────────────────────────────────────────┘"
-after_end=$(screen edit | sed -n '4,$p')
-[[ $after_end == *'Enter color'* ]] && fail "the edit screen shows after the end message"
+expect_end_message edit
 same_stty edit
 
 # ---------------------------------------------------------------- F10 at once: the defaults
@@ -82,7 +78,7 @@ start defaults
 wait_for defaults "Press F10 when ready" || exit 1
 t send-keys -t defaults F10
 expect_exit defaults 0 defaults
-saved=$(od -An -tx1 -v "$work/defaults/run/QUORL.CFG" 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+saved=$(saved_bytes defaults)
 [ "$saved" = "0f 00 07 00 0c 00 0b 00 0a 00 09 00 07 00 0e 00 0f 00" ] ||
   fail "default bytes: '$saved'"
 same_stty defaults
@@ -118,7 +114,7 @@ cursor=$(t display-message -p -t small '#{cursor_x},#{cursor_y},#{cursor_flag}')
 [ "$cursor" = "37,14,1" ] || fail "80x25 after 60x20: cursor $cursor, want 37,14,1 (the first field)"
 t send-keys -t small F10
 expect_exit small 0 "too small, then big enough"
-saved=$(od -An -tx1 -v "$work/small/run/QUORL.CFG" 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+saved=$(saved_bytes small)
 [ "$saved" = "0f 00 07 00 0c 00 0b 00 0a 00 09 00 07 00 0e 00 0f 00" ] ||
   fail "too small, then big enough: saved bytes '$saved'"
 same_stty small

@@ -34,8 +34,6 @@ wait_started() {
   return 1
 }
 
-saved_bytes() { od -An -tx1 -v "$work/$1/run/QUORL.CFG" 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
-
 home() { t send-keys -t "$1" -H 1b 5b 48; }
 end() { t send-keys -t "$1" -H 1b 5b 46; }
 
@@ -88,11 +86,7 @@ expect_exit edit 0 "edit session"
 saved=$(saved_bytes edit)
 [ "$saved" = "0d 00 04 00 05 00 0b 00 0a 00 09 00 07 00 0e 00 0b 00" ] || fail "saved bytes: '$saved'"
 [ "$(ls -A "$work/edit/run")" = "QUORL.CFG" ] || fail "run directory holds: $(ls -A "$work/edit/run")"
-expect_row edit 1 "                 ┌────────────────────────────────────────┐"
-expect_row edit 2 "                 │ QUORL.CFG created in current directory │"
-expect_row edit 3 "                 └────────────────────────────────────────┘"
-after_end=$(screen edit | sed -n '4,$p')
-[[ $after_end == *'Enter color'* ]] && fail "the edit screen shows after the end message"
+expect_end_message edit
 same_stty edit
 console_as_found edit
 
