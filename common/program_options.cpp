@@ -1,15 +1,163 @@
-// --help and --version, answered the same way by both programs.
+// One command-line parser for both programs: options before a lone "--", each with its value,
+// the parameters in between, and the answers given before a program starts.
 #include "common/program_options.h"
+
+#include <initializer_list>
 
 #include "platform/pc.h"
 
-void AnswerProgramOptions(std::string_view usage, std::string_view versionLine) {
-  switch (pc::RequestedOption()) {
-    case pc::ProgramOption::kHelp:
-      pc::PrintAndEnd(usage);
-    case pc::ProgramOption::kVersion:
-      pc::PrintAndEnd(versionLine);
-    case pc::ProgramOption::kRun:
-      return;
+namespace {
+
+// The options of the program, kept so that the parameters can be told from the options' values.
+struct ProgramOptionsState {
+  const OptionSpec* options = nullptr;
+  std::size_t optionCount = 0;
+};
+ProgramOptionsState programOptions;
+
+void ResetProgramOptions() { programOptions = ProgramOptionsState{}; }
+const bool registered = (pc::RegisterStateReset(&ResetProgramOptions), true);
+
+constexpr std::string_view kHelp = "--help", kVersion = "--version";
+
+// One argument of the command line as the parser sees it.
+struct Argument {
+  enum Kind { kParameter, kOption, kEnd } kind = kParameter;
+  std::string_view name;   // an option's name, up to any "="
+  std::string_view value;  // after "=", or the next argument for an option that takes one
+  bool hasValue = false;
+  bool valueMissing = false;  // an option that takes a value, last on the line
+  const OptionSpec* spec = nullptr;
+  int next = 0;  // the index of the argument after it (and after its value)
+};
+
+const OptionSpec* FindOption(std::string_view name) {
+  for (std::size_t i = 0; i < programOptions.optionCount; ++i) {
+    if (programOptions.options[i].name == name) return &programOptions.options[i];
   }
+  return nullptr;
+}
+
+// The argument at `index` (1-based), `optionsEnded` once a lone "--" has passed.
+Argument ReadArgument(int index, bool optionsEnded) {
+  Argument a;
+  std::string_view text = pc::ParamStr(index);
+  a.next = index + 1;
+  if (optionsEnded || text.substr(0, 2) != "--") {
+    a.value = text;
+    return a;
+  }
+  if (text == "--") {
+    a.kind = Argument::kEnd;
+    return a;
+  }
+  a.kind = Argument::kOption;
+  std::size_t equals = text.find('=');
+  a.name = text.substr(0, equals);
+  a.spec = FindOption(a.name);
+  if (equals != std::string_view::npos) {
+    a.value = text.substr(equals + 1);
+    a.hasValue = true;
+  } else if (a.spec != nullptr && a.spec->takesValue) {
+    if (index < pc::ParamCount()) {
+      a.value = pc::ParamStr(index + 1);
+      a.hasValue = true;
+      a.next = index + 2;
+    } else {
+      a.valueMissing = true;
+    }
+  }
+  return a;
+}
+
+// Calls `visit` with each argument in order until it gives false.
+template <typename Visit>
+void ForEachArgument(Visit visit) {
+  bool ended = false;
+  for (int i = 1; i <= pc::ParamCount();) {
+    Argument a = ReadArgument(i, ended);
+    ended = ended || a.kind == Argument::kEnd;
+    if (!visit(a)) return;
+    i = a.next;
+  }
+}
+
+// "QUORL: <pieces>; see QUORL --help", on one line; a long argument is cut.
+[[noreturn]] void Refuse(const ProgramCommandLine& line,
+                         std::initializer_list<std::string_view> pieces) {
+  constexpr std::size_t kRoom = 512;
+  char text[kRoom];
+  std::size_t length = 0;
+  auto add = [&](std::string_view piece) {
+    for (char c : piece) {
+      if (length + 1 >= kRoom) break;
+      // A control byte typed into an argument would steer the terminal the error goes to.
+      text[length++] = static_cast<unsigned char>(c) < 0x20 || c == '\x7f' ? '?' : c;
+    }
+  };
+  add(line.program);
+  add(": ");
+  for (std::string_view piece : pieces) add(piece.substr(0, 200));
+  add("; see ");
+  add(line.program);
+  add(" --help");
+  text[length++] = '\n';
+  pc::UsageErrorAndEnd(std::string_view(text, length));
+}
+
+bool IsOnlyArgument(std::string_view shortName) {
+  return pc::ParamCount() == 1 && pc::ParamStr(1) == shortName;
+}
+
+}  // namespace
+
+void AnswerProgramOptions(const ProgramCommandLine& line) {
+  programOptions.options = line.options;
+  programOptions.optionCount = line.optionCount;
+
+  bool help = IsOnlyArgument("-h"), version = IsOnlyArgument("-V");
+  ForEachArgument([&](const Argument& a) {
+    help = help || (a.kind == Argument::kOption && a.name == kHelp);
+    version = version || (a.kind == Argument::kOption && a.name == kVersion);
+    return true;
+  });
+  if (help) pc::PrintAndEnd(line.usage);
+  if (version) pc::PrintAndEnd(line.versionLine);
+
+  // Every option is looked at before any is taken, so a refused one leaves nothing half done.
+  ForEachArgument([&](const Argument& a) {
+    if (a.kind != Argument::kOption) return true;
+    if (a.spec == nullptr) Refuse(line, {"unknown option ", a.name});
+    if (a.valueMissing) Refuse(line, {a.name, " needs a value"});
+    if (!a.spec->takesValue && a.hasValue) Refuse(line, {a.name, " takes no value"});
+    return true;
+  });
+  ForEachArgument([&](const Argument& a) {
+    if (a.kind != Argument::kOption) return true;
+    std::string_view reason = a.spec->take(a.value);
+    if (!reason.empty()) Refuse(line, {a.name, " ", a.value, ": ", reason});
+    return true;
+  });
+}
+
+int ParameterCount() {
+  int count = 0;
+  ForEachArgument([&](const Argument& a) {
+    count += a.kind == Argument::kParameter ? 1 : 0;
+    return true;
+  });
+  return count;
+}
+
+std::string_view Parameter(int index) {
+  std::string_view found;
+  int seen = 0;
+  ForEachArgument([&](const Argument& a) {
+    if (a.kind == Argument::kParameter && ++seen == index) {
+      found = a.value;
+      return false;
+    }
+    return true;
+  });
+  return found;
 }

@@ -1,8 +1,8 @@
-// The answers both programs give before they start: --help prints the usage text and
-// --version the version line on standard output, then the program ends (exit code 0) without
-// showing the screen, beeping, or opening any file.
+// The command lines both programs take: options and parameters told apart the same way, --help
+// and --version answered before anything starts, and a refused option said on standard error.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 // The configuration directory of the installation, where an installed QUORL finds QUORL.CFG;
@@ -11,5 +11,31 @@
 #define QUORL_SYSCONFDIR "/etc/quorl"
 #endif
 
-// Returns when the command line asks for a run (nothing printed).
-void AnswerProgramOptions(std::string_view usage, std::string_view versionLine);
+// One option a program takes besides --help and --version.
+struct OptionSpec {
+  std::string_view name;  // with its dashes: "--last"
+  bool takesValue;        // "--last=N", or "--last N"; a flag takes none
+  // Takes the option, with its value (empty for a flag), in the order of the command line.
+  // Gives the reason a value is refused ("wants a number from 1 to 32767"), or {} when taken.
+  std::string_view (*take)(std::string_view value);
+};
+
+struct ProgramCommandLine {
+  std::string_view program;  // named in a refusal: "QUORL: ...; see QUORL --help"
+  std::string_view usage;
+  std::string_view versionLine;
+  const OptionSpec* options = nullptr;
+  std::size_t optionCount = 0;
+};
+
+// An argument that begins with "--" and comes before a lone "--" is an option; the lone "--" is
+// dropped; "-h" and "-V" as the only argument are --help and --version. Every other argument is
+// a parameter. --help (else --version) anywhere prints its text and ends with exit code 0; an
+// unknown option, a missing or refused value, or a value given to a flag ends with one line on
+// standard error and exit code 2. All of that before the screen is touched or a file opened.
+// Otherwise each option has been taken and the function returns.
+void AnswerProgramOptions(const ProgramCommandLine& line);
+
+// The parameters of the command line, without the options and their values: 1..ParameterCount().
+int ParameterCount();
+std::string_view Parameter(int index);  // the empty text outside 1..ParameterCount()

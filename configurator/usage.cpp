@@ -23,5 +23,9 @@ const std::string_view kConfiguratorUsage =
 const std::string_view kConfiguratorVersionLine = "QUORLCFG 1.0\n";
 
 void AnswerConfiguratorOptions() {
-  AnswerProgramOptions(kConfiguratorUsage, kConfiguratorVersionLine);
+  AnswerProgramOptions({
+      .program = "QUORLCFG",
+      .usage = kConfiguratorUsage,
+      .versionLine = kConfiguratorVersionLine,
+  });
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/cursor_shape.h"
+#include "common/program_options.h"
 #include "generator/environment.h"
 #include "generator/probes.h"
 #include "generator/report_run.h"
@@ -114,7 +115,7 @@ void RunGenerator() {
     FailCheck();
   }
 
-  if (pc::ParamCount() < 1) {
+  if (ParameterCount() < 1) {
     ErrorBeep();
     ErrorHeadline("Invalid number of parameters found!");
     SyntaxHelpStart();
@@ -123,7 +124,7 @@ void RunGenerator() {
     FailCheck();
   }
 
-  std::string_view parameter = pc::ParamStr(1);
+  std::string_view parameter = Parameter(1);
   run.reportBasePath = parameter;
   ReportPathParts parts = SplitReportPath(run.reportBasePath);
   if (!parts.extension.empty()) {

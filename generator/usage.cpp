@@ -36,4 +36,10 @@ const std::string_view kGeneratorUsage =
 
 const std::string_view kGeneratorVersionLine = "QUORL 1.0\n";
 
-void AnswerGeneratorOptions() { AnswerProgramOptions(kGeneratorUsage, kGeneratorVersionLine); }
+void AnswerGeneratorOptions() {
+  AnswerProgramOptions({
+      .program = "QUORL",
+      .usage = kGeneratorUsage,
+      .versionLine = kGeneratorVersionLine,
+  });
+}

@@ -7,5 +7,6 @@
 extern const std::string_view kGeneratorUsage;
 extern const std::string_view kGeneratorVersionLine;
 
-// Prints and ends when the command line is --help/-h or --version/-V; returns otherwise.
+// Prints and ends when the command line asks for --help or --version, or refuses it (an
+// unknown option); returns otherwise, the options taken.
 void AnswerGeneratorOptions();

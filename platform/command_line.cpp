@@ -1,59 +1,36 @@
-// The command line as the programs see it, the same on every machine: the options answered
-// before a program starts (--help, --version) and the parameters after a leading "--".
+// The command line as the machine hands it over, and the one way out before a program starts:
+// a text on standard output or standard error, nothing shown, nothing to give back.
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/machine.h"
 
 namespace pc {
-namespace {
 
-struct OptionName {
-  std::string_view name;
-  ProgramOption option;
-};
-constexpr OptionName kOptionNames[] = {
-    {"--help", ProgramOption::kHelp},
-    {"-h", ProgramOption::kHelp},
-    {"--version", ProgramOption::kVersion},
-    {"-V", ProgramOption::kVersion},
-};
-
-// 1 when the machine's first parameter is "--", which only ends the options.
-int OptionsEnd() {
-  Machine& m = CurrentMachine();
-  return m.ParamCount() >= 1 && m.ParamStr(1) == "--" ? 1 : 0;
-}
-
-}  // namespace
-
-int ParamCount() { return CurrentMachine().ParamCount() - OptionsEnd(); }
+int ParamCount() { return CurrentMachine().ParamCount(); }
 
 std::string_view ParamStr(int index) {
   if (index < 1 || index > ParamCount()) return {};
-  return CurrentMachine().ParamStr(index + OptionsEnd());
-}
-
-ProgramOption RequestedOption() {
-  Machine& m = CurrentMachine();
-  if (m.ParamCount() != 1) return ProgramOption::kRun;  // an option only as the one parameter
-  for (const OptionName& o : kOptionNames) {
-    if (m.ParamStr(1) == o.name) return o.option;
-  }
-  return ProgramOption::kRun;
+  return CurrentMachine().ParamStr(index);
 }
 
 void PrintAndEnd(std::string_view text) {
-  CurrentMachine().PrintAndEnd(text);
+  CurrentMachine().PrintAndEnd(text, false);
   std::abort();  // a machine's PrintAndEnd never returns
+}
+
+void UsageErrorAndEnd(std::string_view text) {
+  CurrentMachine().PrintAndEnd(text, true);
+  std::abort();
 }
 
 // Nothing has been shown or changed yet, so there is nothing to give back: no exit handlers,
 // no screen, straight out.
-void Machine::PrintAndEnd(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-  std::_Exit(0);
+void Machine::PrintAndEnd(std::string_view text, bool toStandardError) {
+  std::FILE* stream = toStandardError ? stderr : stdout;
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+  std::_Exit(toStandardError ? 2 : 0);
 }
 
 }  // namespace pc

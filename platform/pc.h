@@ -86,16 +86,15 @@ void DesqviewQuery(std::uint8_t& al, std::uint8_t& bh, std::uint8_t& bl);  // in
 std::string_view HostSystemName();
 void HostSystemVersion(std::uint8_t& major, std::uint8_t& minor);
 
-// The parameters, less a first "--" (it ends the options: "QUORL -- --help" names a report).
+// The arguments after the program's name, as the machine hands them over; which of them are
+// options and which parameters is the programs' own business (common/program_options.h).
 int ParamCount();
 std::string_view ParamStr(int index);  // 1..ParamCount(); anything else gives the empty text
-// What the command line asks for instead of a run: "--help" or "-h", "--version" or "-V" as its
-// only parameter.
-enum class ProgramOption : std::uint8_t { kRun, kHelp, kVersion };
-ProgramOption RequestedOption();
 // Writes the text to standard output and ends with exit code 0 before the screen was ever
 // shown: the terminal is not touched. For the usage and version texts.
 [[noreturn]] void PrintAndEnd(std::string_view text);
+// The same on standard error, ending with exit code 2: for a command line the program refuses.
+[[noreturn]] void UsageErrorAndEnd(std::string_view text);
 bool GetEnv(std::string_view name, std::string_view& value);  // false when unset
 std::string_view ProgramPath();  // the running program's full path, as DOS 3+ records it
 

@@ -105,8 +105,9 @@ void ClearSpeaker();
 // does meanwhile (another program growing a file, say), as time passes in the program's waits.
 void OnDelay(std::function<void(int elapsed)> hook);
 
-// ---- standard output (PrintAndEnd), apart from the screen
+// ---- standard output and error (PrintAndEnd, UsageErrorAndEnd), apart from the screen
 const std::string& StandardOutput();
+const std::string& StandardError();
 
 // ---- hardware odds and ends
 int PortReads();           // reads of the CGA status port

@@ -39,6 +39,7 @@ struct ScriptedMachine final : Machine {
   std::uint16_t pressCount[2] = {0, 0};
   std::uint8_t portPhase = 0;
   std::string standardOutput;
+  std::string standardError;
   std::uint64_t clock = 0;
 
   // The next event, once it has arrived.
@@ -180,9 +181,9 @@ struct ScriptedMachine final : Machine {
   bool NamesIgnoreCase() override { return settings.namesIgnoreCase; }
   std::string_view ConfigurationDirectory() override { return settings.configDirectory; }
 
-  [[noreturn]] void PrintAndEnd(std::string_view text) override {
-    standardOutput.append(text);
-    throw ProgramEnded{0};
+  [[noreturn]] void PrintAndEnd(std::string_view text, bool toStandardError) override {
+    (toStandardError ? standardError : standardOutput).append(text);
+    throw ProgramEnded{toStandardError ? 2 : 0};
   }
   [[noreturn]] void Exit(std::uint8_t code) override { throw ProgramEnded{code}; }
 };
@@ -224,6 +225,7 @@ void Reset(const Settings& settings) {
   machine.pressCount[0] = machine.pressCount[1] = 0;
   machine.portPhase = 0;
   machine.standardOutput.clear();
+  machine.standardError.clear();
   machine.clock = 0;
   machine.delayHook = nullptr;
   machine.delayed = 0;
@@ -331,6 +333,7 @@ const std::vector<SpeakerEvent>& Speaker() { return machine.speaker; }
 void ClearSpeaker() { machine.speaker.clear(); }
 
 const std::string& StandardOutput() { return machine.standardOutput; }
+const std::string& StandardError() { return machine.standardError; }
 int PortReads() { return machine.portReads; }
 int InterruptsDisabled() { return machine.interruptsOff; }
 int VideoModeSets() { return machine.modeSets; }

@@ -310,11 +310,12 @@ struct TerminalMachine final : Machine {
     signalFlags.ending = 1;
   }
 
-  // --help and --version: nothing was shown, so only the settings as found (echo back on).
-  [[noreturn]] void PrintAndEnd(std::string_view text) override {
+  // --help, --version, a refused option: nothing was shown, so only the settings as found (echo
+  // back on).
+  [[noreturn]] void PrintAndEnd(std::string_view text, bool toStandardError) override {
     term::RestoreTtySettings(false);
     signalFlags.ending = 1;
-    Machine::PrintAndEnd(text);
+    Machine::PrintAndEnd(text, toStandardError);
   }
 
   [[noreturn]] void Exit(std::uint8_t code) override {

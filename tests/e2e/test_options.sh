@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # --help and --version of both programs in a real terminal (tmux) and to a file: the text on
 # standard output, exit code 0, no screen (no alternate screen, no clearing, no bell), the
-# terminal settings unchanged, no file opened or made; "--" still names a report --help.
+# terminal settings unchanged, no file opened or made; an unknown option refused on standard error
+# with exit code 2; "--" still names a report --help.
 #   bash tests/e2e/test_options.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -75,6 +76,40 @@ if wait_for small "END OF RUN"; then
   same_stty small
 fi
 
+# An option a program does not know, anywhere on the line: one line on standard error naming it,
+# exit code 2, no screen, nothing made; --help after other arguments is still the help.
+for program in QUORL QUORLCFG; do
+  for line in "--bogus" "report --bogus" "--help report"; do
+    n=$((n + 1))
+    what="$program $line"
+    mkdir -p "$work/refused$n"
+    rc=0
+    # shellcheck disable=SC2086 # the line is split into its arguments on purpose
+    (cd "$work/refused$n" && "$work/bin/$program" $line >"$work/out$n.txt" 2>"$work/err$n.txt") || rc=$?
+    [ -z "$(ls -A "$work/refused$n")" ] || fail "$what: made files: $(ls -A "$work/refused$n")"
+    if [[ $line == --help* ]]; then
+      [ "$rc" = 0 ] || fail "$what: exit code $rc"
+      [[ "$(head -n 1 "$work/out$n.txt")" == "Usage: $program"* ]] || fail "$what: no usage text"
+      continue
+    fi
+    [ "$rc" = 2 ] || fail "$what: exit code $rc, want 2"
+    [ -s "$work/out$n.txt" ] && fail "$what: wrote to standard output: $(cat "$work/out$n.txt")"
+    [ "$(cat "$work/err$n.txt")" = "$program: unknown option --bogus; see $program --help" ] ||
+      fail "$what: said $(cat "$work/err$n.txt")"
+
+    # shellcheck disable=SC2086
+    e2e_start --after "END OF RUN" "r$n" 80 24 "$work/bin/$program" $line
+    expect_exit "r$n" 2 "$what in a terminal"
+    wait_for "r$n" "END OF RUN" || continue
+    flags=$(t display-message -p -t "r$n" '#{alternate_on} #{window_bell_flag}')
+    [ "$flags" = "0 0" ] || fail "$what: alternate screen / bell: $flags, expected 0 0"
+    same_stty "r$n"
+    [ "$(screen "r$n")" = "$program: unknown option --bogus; see $program --help
+END OF RUN" ] || fail "$what: the terminal shows $(screen "r$n")"
+    [ -z "$(ls -A "$work/r$n/run")" ] || fail "$what in a terminal: made files: $(ls -A "$work/r$n/run")"
+  done
+done
+
 # "--" ends the options: a run that writes the reports --help.ANS and --help.ASC.
 mkdir -p "$work/dashes"
 rc=0
@@ -85,4 +120,4 @@ rc=0
 grep -q "Quorlist v1.0 finished." "$work/dashes.log" || fail "QUORL -- --help: log $(cat "$work/dashes.log")"
 grep -q "Usage" "$work/dashes.log" && fail "QUORL -- --help printed the usage"
 
-e2e_finish "options: help and version of both programs, and --"
+e2e_finish "options: help and version of both programs, unknown options, and --"

@@ -78,12 +78,24 @@ TEST_F(ConfiguratorOptions, UsageNamesTheKeysAndWhereTheFileGoes) {
 
 TEST_F(ConfiguratorOptions, OtherCommandLinesOpenTheScreen) {
   for (const std::vector<std::string>& params : std::vector<std::vector<std::string>>{
-           {}, {"--", "--help"}, {"--help", "x"}, {"-v"}, {"anything"}}) {
+           {}, {"--", "--help"}, {"-v"}, {"anything"}}) {
     SCOPED_TRACE(params.empty() ? std::string("none") : params[0]);
     fs::remove(dir_ / "QUORL.CFG");
     EXPECT_EQ(RunMain(params), 0);
     EXPECT_EQ(script::StandardOutput(), "");
     EXPECT_TRUE(fs::exists(dir_ / "QUORL.CFG"));  // F10 saved
+  }
+}
+
+TEST_F(ConfiguratorOptions, UnknownOptionsAreRefusedBeforeTheScreen) {
+  for (const std::vector<std::string>& params :
+       std::vector<std::vector<std::string>>{{"--bogus"}, {"x", "--bogus=1"}}) {
+    SCOPED_TRACE(params[0]);
+    EXPECT_EQ(RunMain(params), 2);
+    EXPECT_EQ(script::StandardError(), "QUORLCFG: unknown option --bogus; see QUORLCFG --help\n");
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(script::RowTextTrimmed(row), "") << row;
+    EXPECT_EQ(script::PendingInput(), 2u);  // F10 (0, scan code) not read
+    EXPECT_TRUE(Empty());
   }
 }
 

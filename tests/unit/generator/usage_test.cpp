@@ -64,6 +64,25 @@ TEST(GeneratorOptions, HelpAndVersionPrintAndTouchNothing) {
   }
 }
 
+// An option QUORL does not know is refused before the banner: no report named after it, no
+// screen, nothing read or written.
+TEST(GeneratorOptions, UnknownOptionsAreRefusedWithExitCodeTwo) {
+  const std::vector<std::string> cases[] = {{"--bogus"}, {"lc", "--bogus"}, {"--Help", "lc"}};
+  for (const std::vector<std::string>& params : cases) {
+    SCOPED_TRACE(params[0]);
+    Bbs bbs;
+    std::filesystem::current_path(bbs.out);
+    auto before = Snapshot(bbs.dir.path());
+    script::Settings settings = bbs.settings;
+    settings.params = params;
+    EXPECT_EQ(RunMain(settings), 2);
+    EXPECT_EQ(script::StandardOutput(), "");
+    EXPECT_NE(script::StandardError().find("see QUORL --help"), std::string::npos);
+    ExpectNoScreen();
+    EXPECT_EQ(Snapshot(bbs.dir.path()), before);
+  }
+}
+
 TEST(GeneratorOptions, UsageTellsTheLinuxWayAndFitsEightyColumns) {
   std::string usage(kGeneratorUsage);
   for (const char* needed :
@@ -85,10 +104,10 @@ TEST(GeneratorOptions, OtherCommandLinesRunAsAlways) {
   Bbs bbs;
   std::filesystem::current_path(bbs.out);  // TempDir goes back when it ends
   const Case cases[] = {
-      {{"--", "--help"}, "--help"},      // the options ended: a report named --help
-      {{"--help", "second"}, "--help"},  // not the only parameter
-      {{"-v"}, "-v"},                    // no such option
-      {{"--", bbs.out + "/lc"}, "lc"},   // "--" before an ordinary path
+      {{"--", "--help"}, "--help"},     // the options ended: a report named --help
+      {{"-v"}, "-v"},                   // one dash: a report name
+      {{"--", bbs.out + "/lc"}, "lc"},  // "--" before an ordinary path
+      {{"lc", "second"}, "lc"},         // further parameters are ignored
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.report);

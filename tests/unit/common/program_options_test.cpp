@@ -1,0 +1,177 @@
+// Both programs' command lines: which arguments are options and which parameters, the values
+// in both forms, --help and --version wherever they stand, and every refusal on one line of
+// standard error with exit code 2, before any option is taken.
+#include "common/program_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+#include "platform/scripted.h"
+
+namespace {
+
+namespace script = pc::script;
+
+// What the options of the test program were given, in order.
+std::vector<std::string> taken;
+
+std::string_view TakeFlag(std::string_view) {
+  taken.push_back("flag");
+  return {};
+}
+std::string_view TakeCount(std::string_view value) {
+  if (value != "1" && value != "20") return "wants 1 or 20";
+  taken.push_back("count=" + std::string(value));
+  return {};
+}
+std::string_view TakeName(std::string_view value) {
+  taken.push_back("name=" + std::string(value));
+  return {};
+}
+
+const OptionSpec kOptions[] = {
+    {"--flag", false, &TakeFlag},
+    {"--count", true, &TakeCount},
+    {"--name", true, &TakeName},
+};
+const ProgramCommandLine kLine = {
+    .program = "PROG",
+    .usage = "usage\n",
+    .versionLine = "PROG 1.0\n",
+    .options = kOptions,
+    .optionCount = std::size(kOptions),
+};
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+  std::vector<std::string> taken, parameters;
+};
+
+Outcome Parse(const std::vector<std::string>& arguments) {
+  script::Settings settings;
+  settings.params = arguments;
+  script::Reset(settings);
+  taken.clear();
+  Outcome o;
+  o.code = script::Run([] { AnswerProgramOptions(kLine); });
+  o.out = script::StandardOutput();
+  o.err = script::StandardError();
+  o.taken = taken;
+  for (int i = 1; i <= ParameterCount(); ++i) o.parameters.emplace_back(Parameter(i));
+  EXPECT_EQ(Parameter(0), "");
+  EXPECT_EQ(Parameter(ParameterCount() + 1), "");
+  return o;
+}
+
+std::string Shown(const std::vector<std::string>& arguments) {
+  std::string shown;
+  for (const std::string& a : arguments) shown += " [" + a + "]";
+  return shown;
+}
+
+TEST(ProgramOptions, RunsTakeTheirOptionsAndKeepTheirParameters) {
+  struct Case {
+    std::vector<std::string> given;
+    std::vector<std::string> taken, parameters;
+  };
+  const Case cases[] = {
+      {{}, {}, {}},
+      {{"/srv/bbs/quorl"}, {}, {"/srv/bbs/quorl"}},
+      {{"a", "b"}, {}, {"a", "b"}},
+      // Options anywhere, values after "=" or as the next argument, in command-line order.
+      {{"--flag", "a"}, {"flag"}, {"a"}},
+      {{"a", "--count=20", "--flag"}, {"count=20", "flag"}, {"a"}},
+      {{"--count", "1", "a", "--name", "x y"}, {"count=1", "name=x y"}, {"a"}},
+      {{"--name=", "a"}, {"name="}, {"a"}},                // an empty value
+      {{"--name", "--flag", "a"}, {"name=--flag"}, {"a"}},  // the next argument, whatever it is
+      {{"--name=a=b"}, {"name=a=b"}, {}},
+      {{"--name", "x", "--name", "y"}, {"name=x", "name=y"}, {}},
+      // A lone "--" ends the options and is dropped; only the first.
+      {{"--", "--help"}, {}, {"--help"}},
+      {{"--"}, {}, {}},
+      {{"--", "--"}, {}, {"--"}},
+      {{"x", "--", "--bogus"}, {}, {"x", "--bogus"}},
+      {{"--flag", "--", "--flag"}, {"flag"}, {"--flag"}},
+      // One dash is no option; near misses of -h and -V are parameters.
+      {{"-v"}, {}, {"-v"}},
+      {{"-"}, {}, {"-"}},
+      {{"-help"}, {}, {"-help"}},
+      {{"-h", "x"}, {}, {"-h", "x"}},
+      {{"x", "-V"}, {}, {"x", "-V"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("given" + Shown(c.given));
+    Outcome o = Parse(c.given);
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.taken, c.taken);
+    EXPECT_EQ(o.parameters, c.parameters);
+  }
+}
+
+TEST(ProgramOptions, HelpAndVersionWhereverTheyStandTakeNothing) {
+  struct Case {
+    std::vector<std::string> given;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {{"--help"}, "usage\n"},
+      {{"-h"}, "usage\n"},
+      {{"--version"}, "PROG 1.0\n"},
+      {{"-V"}, "PROG 1.0\n"},
+      {{"--help", "x"}, "usage\n"},
+      {{"x", "--version"}, "PROG 1.0\n"},
+      {{"--version", "--help"}, "usage\n"},
+      {{"--count=1", "--help"}, "usage\n"},
+      {{"--bogus", "--help"}, "usage\n"},  // asking for help is never refused
+      {{"--count=99", "--version"}, "PROG 1.0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("given" + Shown(c.given));
+    Outcome o = Parse(c.given);
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.out, c.printed);
+    EXPECT_EQ(o.err, "");
+    EXPECT_TRUE(o.taken.empty());
+  }
+}
+
+TEST(ProgramOptions, RefusalsAreOneLineOnStandardErrorWithExitCodeTwo) {
+  struct Case {
+    std::vector<std::string> given;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "PROG: unknown option --bogus; see PROG --help\n"},
+      {{"a", "--bogus=1"}, "PROG: unknown option --bogus; see PROG --help\n"},
+      {{"--HELP"}, "PROG: unknown option --HELP; see PROG --help\n"},
+      {{"--count"}, "PROG: --count needs a value; see PROG --help\n"},
+      {{"--flag=1"}, "PROG: --flag takes no value; see PROG --help\n"},
+      {{"--count=7"}, "PROG: --count 7: wants 1 or 20; see PROG --help\n"},
+      {{"--count", ""}, "PROG: --count : wants 1 or 20; see PROG --help\n"},
+      // Typed control bytes do not reach the terminal.
+      {{"--bo\x1b[2Jgus"}, "PROG: unknown option --bo?[2Jgus; see PROG --help\n"},
+      // A refusal anywhere comes before any option is taken.
+      {{"--name=x", "--flag", "--bogus"}, "PROG: unknown option --bogus; see PROG --help\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("given" + Shown(c.given));
+    Outcome o = Parse(c.given);
+    EXPECT_EQ(o.code, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, c.said);
+    EXPECT_TRUE(o.taken.empty());
+  }
+  // A long argument is cut, still on one line.
+  Outcome o = Parse({"--" + std::string(5000, 'x')});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_LT(o.err.size(), 300u);
+  EXPECT_EQ(o.err.find('\n'), o.err.size() - 1);
+}
+
+}  // namespace
