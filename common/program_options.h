@@ -5,11 +5,5 @@
 
 #include <string_view>
 
-// The configuration directory of the installation, where an installed QUORL finds QUORL.CFG;
-// the build defines it from its install prefix.
-#ifndef QUORL_SYSCONFDIR
-#define QUORL_SYSCONFDIR "/etc/quorl"
-#endif
-
 // Returns when the command line asks for a run (nothing printed).
 void AnswerProgramOptions(std::string_view usage, std::string_view versionLine);
