@@ -8,8 +8,8 @@
 #include "platform/text.h"
 
 // The directory of the running program up to and including its last separator; empty when the
-// program path holds none, so that names built on it refer to the current directory. Not cut to
-// a text's length: the caller sees when a name joined to it would not fit.
+// program path holds none. Not cut to a text's length: the caller sees when a name joined to it
+// would not fit.
 std::string_view ProgramDirectory();
 // A file's path from its directory and its name, with the separator between them as AddBackslash
 // puts it (an empty directory becomes the separator). False when the whole path does not fit a
