@@ -5,12 +5,6 @@
 #include <cstddef>
 #include <string_view>
 
-// The configuration directory of the installation, where an installed QUORL finds QUORL.CFG;
-// the build defines it from its install prefix.
-#ifndef QUORL_SYSCONFDIR
-#define QUORL_SYSCONFDIR "/etc/quorl"
-#endif
-
 // One option a program takes besides --help and --version.
 struct OptionSpec {
   std::string_view name;  // with its dashes: "--last"

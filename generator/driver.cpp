@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/configuration_lookup.h"
 #include "common/cursor_shape.h"
 #include "common/program_options.h"
 #include "generator/environment.h"
@@ -54,32 +55,6 @@ String FoundName(std::string_view path) {
   return found;
 }
 
-// A file's path from its directory and its name. False when the whole path does not fit a text:
-// cut, it could name some other file ("QUORL.C", "lastcall.b").
-bool JoinPath(String& path, std::string_view directory, std::string_view name) {
-  path = directory;
-  AddBackslash(path);
-  bool fits =
-      directory.size() <= String::capacity() && path.size() + name.size() <= String::capacity();
-  path += name;
-  return fits;
-}
-
-// QUORL.CFG in a directory, under its name on disk, when it is there.
-bool ConfigurationIn(std::string_view directory, String& path) {
-  if (!JoinPath(path, directory, "QUORL.CFG") || !FileExists(path)) return false;
-  path = FoundName(path);
-  return true;
-}
-
-// QUORL.CFG beside the program first (a copy kept with the binary keeps working), then in the
-// configuration directory of the installation.
-bool FindConfiguration(String& path) {
-  if (ConfigurationIn(ProgramDirectory(), path)) return true;
-  std::string_view installed = pc::ConfigurationDirectory();
-  return !installed.empty() && ConfigurationIn(installed, path);
-}
-
 void SyntaxHelpStart() {
   StatusLine("Syntax:");
   pc::ConsoleWriteLine();
@@ -108,7 +83,8 @@ void RunGenerator() {
   run.versionText = "1.0";
   ShowBanner();
 
-  if (!FindConfiguration(run.configPath)) {
+  run.configPath = FindConfiguration();
+  if (run.configPath.empty()) {
     ErrorBeep();
     ErrorHeadline("QUORL.CFG not found.");
     StatusLine("Run QUORLCFG to create QUORL.CFG");

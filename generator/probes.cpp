@@ -1,17 +1,7 @@
-// The generator's probes: its own directory, a file that opens for reading, a directory that
-// takes a new file; and the error beep.
+// The generator's own probes: a directory that takes a new file; and the error beep.
 #include "generator/probes.h"
 
 #include "platform/pc.h"
-
-std::string_view ProgramDirectory() { return pc::DirectoryPart(pc::ProgramPath()); }
-
-bool FileExists(std::string_view name) {
-  if (name.empty()) return false;
-  pc::FileHandle handle = pc::kNoFile;
-  if (pc::FileOpenRead(name, handle) != pc::kOk) return false;
-  return pc::FileClose(handle) == pc::kOk;
-}
 
 namespace {
 

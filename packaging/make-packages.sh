@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Makes the Debian package (linked dynamically, installed under /usr, QUORL.CFG in /etc/quorl)
-# and the tarball (linked statically for any Linux machine, under /usr/local), each in a
-# Release build of its own, checks the package with lintian and prints both sizes.
+# Makes the Debian package (linked dynamically, installed under /usr, QUORL.CFG in /etc/quorl),
+# the tarball (linked statically for any Linux machine, under /usr/local) and, with mingw-w64,
+# the Windows zip (packaging/make-windows-zip.sh), each from a Release build of its own; checks
+# the package with lintian and prints the sizes.
 #   packaging/make-packages.sh [OUT_DIR]     (default: build-packages)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +14,7 @@ build() {  # build DIR CMAKE-OPTION...
   local dir=$1
   shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DQUORL_TESTS=OFF "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs" --target QUORL QUORLCFG man_pages changelog >/dev/null
+  cmake --build "$dir" -j "$jobs" --target QUORL QUORLCFG changelog >/dev/null
 }
 
 build build-deb -DQUORL_STATIC=OFF -DCMAKE_INSTALL_PREFIX=/usr
@@ -27,4 +28,12 @@ if readelf -l build-tgz/QUORL build-tgz/QUORLCFG | grep -q INTERP; then
   exit 1
 fi
 lintian --fail-on error "$out"/quorl_*.deb
-ls -l "$out"/quorl_*.deb "$out"/quorl-*.tar.gz
+made=("$out"/quorl_*.deb "$out"/quorl-*.tar.gz)
+
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  build build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+  made+=("$(packaging/make-windows-zip.sh build-win "$out")")
+else
+  echo "no Windows zip: it needs g++-mingw-w64-x86-64-posix" >&2
+fi
+ls -l "${made[@]}"

@@ -35,4 +35,4 @@ wineserver -p
 wineboot -i >/dev/null 2>&1
 # The prefix plays Windows 10, the oldest system the programs are built for.
 wine reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
-run build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DQUORL_LINUX_BUILD="$PWD/build-tests"
+run build-tests-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DQUORL_LINUX_BUILD="$PWD/build-tests"

@@ -1,11 +1,15 @@
-// Host queries of the terminal machine: the program's path from /proc, the system from uname,
-// environment variables by a name that is not NUL-terminated.
+// Host queries of the terminal machine: the program's path from /proc and the configuration
+// directory of its installation, the system from uname, environment variables by a name that is
+// not NUL-terminated.
 #include "platform/terminal/host.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "platform/pc.h"
 
 namespace pc::term {
 namespace {
@@ -27,7 +31,43 @@ void ParseRelease(const char* release, std::uint8_t& major, std::uint8_t& minor)
   minor = static_cast<std::uint8_t>(parts[1]);
 }
 
+std::string_view WithoutTrailingSlashes(std::string_view path) {
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  return path;
+}
+
 }  // namespace
+
+std::string InstallationConfigurationDirectory(std::string_view programDirectory,
+                                               std::string_view bindir,
+                                               std::string_view sysconfdir) {
+  constexpr std::string_view kOwn = "/quorl";
+  sysconfdir = WithoutTrailingSlashes(sysconfdir);
+  if (!sysconfdir.empty() && sysconfdir.front() == '/') return std::string(sysconfdir) += kOwn;
+  if (programDirectory.empty()) return {};
+  bool absolute = programDirectory.front() == '/';
+  // The prefix: the program's directory without the bindir's components, last one first.
+  std::string_view prefix = WithoutTrailingSlashes(programDirectory);
+  bindir = WithoutTrailingSlashes(bindir);
+  while (!bindir.empty()) {
+    std::size_t slash = bindir.rfind('/');
+    std::string_view component = bindir.substr(slash == std::string_view::npos ? 0 : slash + 1);
+    bindir = WithoutTrailingSlashes(bindir.substr(0, slash == std::string_view::npos ? 0 : slash));
+    if (component.empty() || component == ".") continue;
+    if (component == "..") return {};
+    bool ends = prefix.size() >= component.size() &&
+                prefix.substr(prefix.size() - component.size()) == component &&
+                (prefix.size() == component.size() ||
+                 prefix[prefix.size() - component.size() - 1] == '/');
+    if (!ends) return {};  // not in a bindir: no installation around it
+    prefix = WithoutTrailingSlashes(prefix.substr(0, prefix.size() - component.size()));
+  }
+  // GNUInstallDirs keeps the configuration of the system's own prefixes in /etc.
+  if (absolute && (prefix.empty() || prefix == "/usr")) prefix = {};
+  std::string directory(prefix);
+  if (absolute || !directory.empty()) directory += '/';
+  return ((directory += sysconfdir.empty() ? "etc" : sysconfdir) += kOwn);
+}
 
 void QueryHost(HostAnswers& host, int argc, char** argv) {
   host.argc = argc;
@@ -39,6 +79,8 @@ void QueryHost(HostAnswers& host, int argc, char** argv) {
   } else if (argc > 0 && argv[0] != nullptr) {
     host.programPath = argv[0];
   }
+  host.configurationDirectory = InstallationConfigurationDirectory(
+      DirectoryPart(host.programPath), QUORL_INSTALL_BINDIR, QUORL_INSTALL_SYSCONFDIR);
   if (uname(&host.system) == 0) ParseRelease(host.system.release, host.major, host.minor);
 }
 

@@ -269,13 +269,7 @@ struct TerminalMachine final : Machine {
   }
   std::string_view ProgramPath() override { return host.programPath; }
   bool NamesIgnoreCase() override { return false; }  // a Linux file system tells case apart
-  std::string_view ConfigurationDirectory() override {
-#ifdef QUORL_SYSCONFDIR
-    return QUORL_SYSCONFDIR;  // where the installation's configuration lives
-#else
-    return {};
-#endif
-  }
+  std::string_view ConfigurationDirectory() override { return host.configurationDirectory; }
 
   // ---------------------------------------------------------------- the end
 

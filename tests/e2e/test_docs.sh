@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The man pages format without a warning (groff -man -ww) and have their EXAMPLES; the
 # schedules in examples/ run QUORL as written: the systemd service's environment and command,
-# and the cron line, each pointed at a sample BBS here, write the bulletin and a plain log.
+# and the cron job in its shell, each pointed at a sample BBS here, write the bulletin and a
+# plain log, and the cron job's exit code is QUORL's, and logger's when logger fails.
 #   bash tests/e2e/test_docs.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -36,15 +37,44 @@ grep -q 'Quorlist v1.0 finished.' "$work/service.log" || fail "service log: $(ca
 grep -q $'\x1b' "$work/service.log" && fail "service log has escape sequences"
 grep -q '^OnCalendar=' "$source/examples/quorl.timer" || fail "quorl.timer has no OnCalendar="
 
-# The cron line: five time fields, the user, then the command for sh, with logger stubbed.
+# The cron file as cron runs it: its SHELL, and the job's command (after five time fields and the
+# user) given to that shell with -c, logger stubbed.
 rm -f "$bulletin.ANS" "$bulletin.ASC"
-line=$(grep -v '^#' "$source/examples/quorl.cron" | grep -v '^$' | here)
+crontab=$(grep -v '^#' "$source/examples/quorl.cron" | grep -v '^$' | here)
+shell=$(sed -n 's/^SHELL=//p' <<<"$crontab")
+line=$(grep -v '^[A-Z_]*=' <<<"$crontab")
+[ "$(wc -l <<<"$line")" = 1 ] || fail "cron file: not one job: $line"
 [ "$(echo "$line" | awk '{print $6}')" = bbs ] || fail "cron line: no user field: $line"
 job=$(echo "$line" | cut -d' ' -f7-)
-printf '#!/bin/sh\ncat >>"%s"\n' "$work/journal" >"$work/bin/logger"
-chmod +x "$work/bin/logger"
-(cd / && env -i PATH="$work/bin:/usr/bin:/bin" sh -c "$job") || fail "cron job failed"
+cron_job() {  # cron_job LOGGER-EXIT-CODE: the job's exit code in $rc
+  printf '#!/bin/sh\ncat >>"%s"\nexit %s\n' "$work/journal" "$1" >"$work/bin/logger"
+  chmod +x "$work/bin/logger"
+  rc=0
+  (cd / && env -i PATH="$work/bin:/usr/bin:/bin" SHELL="${shell:-/bin/sh}" "${shell:-/bin/sh}" -c "$job") ||
+    rc=$?
+}
+cron_job 0
+[ "$rc" = 0 ] || fail "cron job: exit code $rc"
 [ -s "$bulletin.ANS" ] && [ -s "$bulletin.ASC" ] || fail "cron job wrote no bulletin"
 grep -q 'Quorlist v1.0 finished.' "$work/journal" || fail "cron log: $(cat "$work/journal" 2>/dev/null)"
+# The job's exit code is QUORL's, not logger's: a run-time error (a QUORL.CFG cut short)...
+head -c 5 "$source/examples/QUORL.CFG" >"$work/usr/bin/QUORL.CFG"
+cron_job 0
+[ "$rc" = 100 ] || fail "cron job after runtime error 100: exit code $rc"
+grep -q 'Runtime error 100' "$work/journal" || fail "cron log has no runtime error: $(cat "$work/journal")"
+cp "$source/examples/QUORL.CFG" "$work/usr/bin/"
+# ... and a logger that fails fails the job.
+cron_job 1
+[ "$rc" = 1 ] || fail "cron job whose logger failed: exit code $rc"
+# Where no syslog socket takes the lines, the real logger of the line says so and fails, rather
+# than losing them without a word (only tried where there is no socket, to log nothing).
+if [ ! -e /dev/log ] && command -v logger >/dev/null; then
+  rm -f "$work/bin/logger"
+  rc=0
+  (cd / && env -i PATH="$work/bin:/usr/bin:/bin" "${shell:-/bin/sh}" -c "$job") 2>"$work/logger.err" ||
+    rc=$?
+  [ "$rc" != 0 ] || fail "cron job without a syslog socket: exit code 0, the lines lost"
+  grep -q 'logger' "$work/logger.err" || fail "cron job without a syslog socket: no word on it"
+fi
 
 e2e_finish "docs: man pages clean, the service and the cron line run QUORL"

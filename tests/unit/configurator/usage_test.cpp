@@ -65,12 +65,20 @@ TEST_F(ConfiguratorOptions, HelpAndVersionPrintAndTouchNothing) {
   }
 }
 
+// The keys on both systems; where QUORL reads the file, as each system's text tells it.
 TEST_F(ConfiguratorOptions, UsageNamesTheKeysAndWhereTheFileGoes) {
   std::string usage(kConfiguratorUsage);
-  for (const char* needed : {"F10", "Ctrl-C", "current directory", "80 x 24",
-                             "cd " QUORL_SYSCONFDIR " && sudo QUORLCFG"}) {
-    EXPECT_NE(usage.find(needed), std::string::npos) << needed;
-  }
+  const char* both[] = {"F10", "Ctrl-C", "current directory", "80 x 24"};
+#ifdef _WIN32
+  const char* needed[] = {"console window", "beside it", "cd /d C:\\QUORL && QUORLCFG"};
+  const char* absent[] = {"/etc/quorl", "/usr", "sudo", "terminal"};
+#else
+  const char* needed[] = {"cd /etc/quorl && sudo QUORLCFG", "the package's QUORL"};
+  const char* absent[] = {"QUORL.exe", "C:\\", "console window"};
+#endif
+  for (const char* text : both) EXPECT_NE(usage.find(text), std::string::npos) << text;
+  for (const char* text : needed) EXPECT_NE(usage.find(text), std::string::npos) << text;
+  for (const char* text : absent) EXPECT_EQ(usage.find(text), std::string::npos) << text;
   std::istringstream lines(usage);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
   EXPECT_EQ(kConfiguratorVersionLine, "QUORLCFG 1.0\n");

@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 
+#include "common/configuration_lookup.h"
 #include "generator/driver.h"
 #include "generator/environment.h"
 #include "generator/run_fixture.h"
@@ -429,7 +430,7 @@ TEST(ReportRun, AMissingFileIsNamedAsLookedFor) {
 }
 
 // QUORL.CFG beside the program wins; without it, the installation's configuration directory
-// serves; the "Reading [" line names the one read.
+// serves; the "Reading [" line names the one read, and the lookup QUORLCFG shares gives the same.
 TEST(ReportRun, QuorlCfgBesideTheProgramThenInTheConfigurationDirectory) {
   struct Case {
     const char* what;
@@ -480,15 +481,20 @@ TEST(ReportRun, QuorlCfgBesideTheProgramThenInTheConfigurationDirectory) {
     if (c.read == nullptr) {
       ExpectRow(5, Headline("QUORL.CFG not found."));
       EXPECT_FALSE(Exists(bbs.out + "/lc.ANS"));
+      pc::script::Reset(bbs.settings);
+      EXPECT_EQ(FindConfiguration(), "");  // what QUORLCFG asks too
       continue;
     }
     bool fromEtc = std::string(c.read) == "etc";
     // The configuration directory gets the file system's separator, the program's has its own.
-    ExpectRow(5, Item("Reading [", (fromEtc ? etc + kAppended : bbs.bin + "/") + "QUORL.CFG"));
+    const std::string read = (fromEtc ? etc + kAppended : bbs.bin + "/") + "QUORL.CFG";
+    ExpectRow(5, Item("Reading [", read));
     ExpectRow(13, Status("Quorlist v1.0 finished."));
     const std::string ruleSwitch = fromEtc ? "\x1b[0;32;40m" : "\x1b[1;37;40m";
     EXPECT_NE(ReadFile(bbs.out + "/lc.ANS").find(ruleSwitch + std::string(76, '\xCD')),
               std::string::npos);
+    pc::script::Reset(bbs.settings);
+    EXPECT_EQ(FindConfiguration(), read);
   }
 }
 

@@ -83,13 +83,23 @@ TEST(GeneratorOptions, UnknownOptionsAreRefusedWithExitCodeTwo) {
   }
 }
 
-TEST(GeneratorOptions, UsageTellsTheLinuxWayAndFitsEightyColumns) {
+// Each system's text tells its own ways and none of the other's.
+TEST(GeneratorOptions, UsageTellsThisSystemsWayAndFitsEightyColumns) {
   std::string usage(kGeneratorUsage);
-  for (const char* needed :
-       {"RA=/srv/bbs QUORL /srv/bbs/txtfiles/quorl", "beside the", QUORL_SYSCONFDIR "/",
-        "REPORT.ANS", "REPORT.ASC", "QUORL -- --help", "Exit status", "255", "101"}) {
-    EXPECT_NE(usage.find(needed), std::string::npos) << needed;
-  }
+  const char* both[] = {"REPORT.ANS", "REPORT.ASC", "QUORL -- --help", "Exit status", "255", "101"};
+#ifdef _WIN32
+  const char* needed[] = {"C:\\RA\\TXTFILES\\QUORL", "Task Scheduler", "%RA%",
+                          "beside\n             QUORL.exe", "console window closed"};
+  const char* absent[] = {"cron", "/etc/quorl", "/usr", "/srv", "SIGTERM", "SIGHUP", "sudo"};
+#else
+  const char* needed[] = {"RA=/srv/bbs QUORL /srv/bbs/txtfiles/quorl", "beside the",
+                          "PREFIX/bin/QUORL reads PREFIX/etc/quorl/", "/usr/bin/QUORL reads",
+                          "/etc/quorl/", "SIGTERM"};
+  const char* absent[] = {"QUORL.exe", "%RA%", "Task Scheduler", "C:\\"};
+#endif
+  for (const char* text : both) EXPECT_NE(usage.find(text), std::string::npos) << text;
+  for (const char* text : needed) EXPECT_NE(usage.find(text), std::string::npos) << text;
+  for (const char* text : absent) EXPECT_EQ(usage.find(text), std::string::npos) << text;
   std::istringstream lines(usage);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
   EXPECT_EQ(usage.back(), '\n');

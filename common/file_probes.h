@@ -1,0 +1,20 @@
+// The probes both programs make of the files they only read: the program's own directory, a
+// path joined from a directory and a name, a file that opens for reading. They never end the
+// program: a failure is a result of false.
+#pragma once
+
+#include <string_view>
+
+#include "platform/text.h"
+
+// The directory of the running program up to and including its last separator; empty when the
+// program path holds none. Not cut to a text's length: the caller sees when a name joined to it
+// would not fit.
+std::string_view ProgramDirectory();
+// A file's path from its directory and its name, with the separator between them as AddBackslash
+// puts it (an empty directory becomes the separator). False when the whole path does not fit a
+// text: cut, it could name some other file ("QUORL.C", "lastcall.b").
+bool JoinPath(String& path, std::string_view directory, std::string_view name);
+// True when the file can be opened for reading and closed again: reading is all the programs
+// do with the files they probe.
+bool FileExists(std::string_view name);
