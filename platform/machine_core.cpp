@@ -53,6 +53,22 @@ void LineFeed() {
   }
 }
 
+// The character at the cursor, which moves on; past the row's end the next line begins.
+void PutConsoleGlyph(std::uint8_t b) {
+  if (screen.cursorColumn0 >= kScreenColumns) {
+    // Put past the row's end through the BIOS: a character there starts the next line.
+    screen.cursorColumn0 = 0;
+    LineFeed();
+  }
+  std::uint8_t* cell = CellAt(screen.cursorColumn0, screen.cursorRow0);
+  cell[0] = b;
+  cell[1] = screen.textAttr;
+  if (++screen.cursorColumn0 >= kScreenColumns) {
+    screen.cursorColumn0 = 0;
+    LineFeed();
+  }
+}
+
 void PutConsoleByte(std::uint8_t b) {
   switch (b) {
     case '\r':
@@ -70,19 +86,7 @@ void PutConsoleByte(std::uint8_t b) {
       machine->NoSound();
       return;
     default:
-      break;
-  }
-  if (screen.cursorColumn0 >= kScreenColumns) {
-    // Put past the row's end through the BIOS: a character there starts the next line.
-    screen.cursorColumn0 = 0;
-    LineFeed();
-  }
-  std::uint8_t* cell = CellAt(screen.cursorColumn0, screen.cursorRow0);
-  cell[0] = b;
-  cell[1] = screen.textAttr;
-  if (++screen.cursorColumn0 >= kScreenColumns) {
-    screen.cursorColumn0 = 0;
-    LineFeed();
+      PutConsoleGlyph(b);
   }
 }
 
@@ -211,6 +215,12 @@ void ConsoleTextBackground(std::uint8_t colour) {
 void ConsoleWrite(std::string_view text) {
   CheckBreak();
   WriteRaw(text);
+}
+
+void ConsoleWriteGlyphs(std::string_view text) {
+  CheckBreak();
+  for (char ch : text) PutConsoleGlyph(static_cast<std::uint8_t>(ch));
+  machine->ConsoleEchoGlyphs(text);
 }
 
 void ConsoleWriteLine(std::string_view text) {

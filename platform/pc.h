@@ -60,6 +60,9 @@ void ConsoleClearToEol();
 void ConsoleTextColour(std::uint8_t colour);      // 0..15, 16..31 blinking
 void ConsoleTextBackground(std::uint8_t colour);  // 0..7
 void ConsoleWrite(std::string_view text);
+// Every byte as the character it shows, the control codes too (as ESC always is): nothing beeps
+// or moves the cursor but the writing itself. For names from outside, such as paths.
+void ConsoleWriteGlyphs(std::string_view text);
 void ConsoleWriteLine(std::string_view text = {});  // text, then CR LF
 
 // ---------------------------------------------------------------- keyboard (int 16h)
