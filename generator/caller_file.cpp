@@ -67,8 +67,9 @@ constexpr int kTornRecordWaitMs = 1000;
 void AwaitRestOfRecord(CallerFile& file) {
   for (int waited = 0;; waited += kTornRecordStepMs) {
     std::uint64_t size = 0;
-    if (std::uint16_t error = pc::FileSize(file.handle, size))
-      pc::RunError(error, "ReadNextCaller");
+    if (std::uint16_t error = pc::FileSize(file.handle, size)) {
+      pc::RunError(error, "ReadNextCaller", file.path);
+    }
     if (size > file.length) file.length = size;
     if (file.length - file.position >= kCallerRecordBytes || waited >= kTornRecordWaitMs) return;
     pc::Delay(kTornRecordStepMs);
@@ -94,6 +95,7 @@ bool CallerHidden(const CallerRecord& record) {
 }
 
 void ResetCallerFile(CallerFile& file) {
+  file.path.clear();
   file.handle = pc::kNoFile;
   file.length = 0;
   file.position = 0;
@@ -103,11 +105,12 @@ void ResetCallerFile(CallerFile& file) {
 
 void OpenCallerFile(CallerFile& file, std::string_view path) {
   ResetCallerFile(file);
+  file.path = path;
   if (std::uint16_t error = pc::FileOpenRead(path, file.handle)) {
-    pc::RunError(error, "OpenCallerFile");
+    pc::RunError(error, "OpenCallerFile", path);
   }
   if (std::uint16_t error = pc::FileSize(file.handle, file.length)) {
-    pc::RunError(error, "OpenCallerFile");
+    pc::RunError(error, "OpenCallerFile", path);
   }
 }
 
@@ -124,10 +127,12 @@ void ReadNextCaller(CallerFile& file, CallerRecord& record) {
     std::size_t got = 0;
     if (std::uint16_t error = pc::FileRead(file.handle, file.readBuffer + file.readEnd,
                                            kCallerReadBufferBytes - file.readEnd, got)) {
-      pc::RunError(error, "ReadNextCaller");
+      pc::RunError(error, "ReadNextCaller", file.path);
     }
     file.readEnd += got;
-    if (file.readEnd < kCallerRecordBytes) pc::RunError(pc::kDiskReadError, "ReadNextCaller");
+    if (file.readEnd < kCallerRecordBytes) {
+      pc::RunError(pc::kDiskReadError, "ReadNextCaller", file.path);
+    }
   }
   std::memcpy(record.bytes, file.readBuffer + file.readStart, kCallerRecordBytes);
   file.readStart += kCallerRecordBytes;

@@ -24,6 +24,7 @@ bool CallerHidden(const CallerRecord& record);  // logged on invisibly
 constexpr std::size_t kCallerReadBufferBytes = kCallerRecordBytes * 512;
 
 struct CallerFile {
+  String path;  // as opened, for the run-time error report
   pc::FileHandle handle = pc::kNoFile;
   std::uint64_t length = 0;
   std::uint64_t position = 0;
@@ -34,7 +35,7 @@ struct CallerFile {
 
 // A closed file with nothing read, as before its open.
 void ResetCallerFile(CallerFile& file);
-// A failure of any of these ends the program with the run-time error report.
+// A failure of any of these ends the program with the run-time error report, naming the file.
 void OpenCallerFile(CallerFile& file, std::string_view path);
 bool CallerFileAtEnd(const CallerFile& file);
 void ReadNextCaller(CallerFile& file, CallerRecord& record);

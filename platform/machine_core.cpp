@@ -302,14 +302,25 @@ void Halt(std::uint8_t exitCode) {
   std::abort();  // a machine's Exit never returns
 }
 
-void RunError(std::uint16_t code, std::string_view where) {
+void RunError(std::uint16_t code, std::string_view where, std::string_view file) {
   char number[8];
   std::snprintf(number, sizeof number, "%03u", static_cast<unsigned>(code % 1000));
   WriteRaw("Runtime error ");
   WriteRaw(number);
   WriteRaw(" at ");
   WriteRaw(where);
-  WriteRaw(".\r\n");
+  WriteRaw(" [");
+  // Named as the status lines name a file: in the code page, upper-cased where names ignore
+  // case, and its control bytes shown rather than acted on.
+  String shown = HostTextToCodePage(file);
+  if (FileNamesIgnoreCase()) {
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      if (shown[i] >= 'a' && shown[i] <= 'z') shown[i] = static_cast<char>(shown[i] - 'a' + 'A');
+    }
+  }
+  for (char ch : shown.view()) PutConsoleGlyph(static_cast<std::uint8_t>(ch));
+  machine->ConsoleEchoGlyphs(shown);
+  WriteRaw("].\r\n");
   Halt(static_cast<std::uint8_t>(code));
 }
 

@@ -205,8 +205,9 @@ void AddExitHandler(ExitHandler proc);
 
 // Normal end with an exit code: the screen is shown as it stands and the terminal given back.
 [[noreturn]] void Halt(std::uint8_t exitCode);
-// "Runtime error NNN at <where>." at the cursor, then Halt(code).
-[[noreturn]] void RunError(std::uint16_t code, std::string_view where);
+// "Runtime error NNN at <where> [<file>]." at the cursor, then Halt(code): every failure names
+// the file it concerns, shown as the status lines show paths.
+[[noreturn]] void RunError(std::uint16_t code, std::string_view where, std::string_view file);
 // Ctrl-C / Ctrl-Break: "^C" and a line end at the cursor, then Halt(255). Console operations,
 // key reads and mouse reads call it when a break is pending.
 void CheckBreak();

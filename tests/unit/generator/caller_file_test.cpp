@@ -195,7 +195,7 @@ TEST_F(CallerFileTest, IncompleteLastRecordIsAShortRead) {
     int exitCode = -1;
     EXPECT_EQ(ReadAll(exitCode).size(), whole);
     EXPECT_EQ(exitCode, 100) << whole;
-    EXPECT_EQ(pc::script::RowTextTrimmed(1), "Runtime error 100 at ReadNextCaller.");
+    EXPECT_EQ(pc::script::RowTextTrimmed(1), "Runtime error 100 at ReadNextCaller [lastcall.bbs].");
   }
 }
 
@@ -347,11 +347,12 @@ TEST_F(CallerFileTest, MissingOrUnreadableFileEndsTheProgram) {
   int exitCode = -1;
   ReadAll(exitCode);
   EXPECT_EQ(exitCode, 2);
-  EXPECT_EQ(pc::script::RowTextTrimmed(1), "Runtime error 002 at OpenCallerFile.");
+  EXPECT_EQ(pc::script::RowTextTrimmed(1), "Runtime error 002 at OpenCallerFile [lastcall.bbs].");
 
   pc::script::Reset();
   WriteFile("lastcall.bbs", Record({}) + Record({}));
   pc::script::FailFileOp(pc::FileOp::Read, "lastcall", pc::kDriveNotReady);
   EXPECT_TRUE(ReadAll(exitCode).empty());
   EXPECT_EQ(exitCode, 152);
+  EXPECT_EQ(pc::script::RowTextTrimmed(1), "Runtime error 152 at ReadNextCaller [lastcall.bbs].");
 }

@@ -145,7 +145,8 @@ TEST(ReportRun, ARecordStillBeingWrittenIsAwaitedOrEndsWithTheShortRead) {
       EXPECT_GE(waited, 1000);
       EXPECT_EQ(pc::script::RowTextTrimmed(7),
                 Joined(Item("Reading [", bbs.bbs + kAppended + "lastcall.bbs")));
-      EXPECT_EQ(pc::script::RowTextTrimmed(9), "Runtime error 100 at ReadNextCaller.");
+      EXPECT_EQ(pc::script::RowTextTrimmed(9),
+                "Runtime error 100 at ReadNextCaller [" + bbs.bbs + kAppended + "lastcall.bbs].");
       EXPECT_EQ(ReadFile(bbs.out + "/lc.ANS"), "old ANSI bulletin\r\n");
       EXPECT_EQ(ReadFile(bbs.out + "/lc.ASC"), "old plain bulletin\r\n");
       EXPECT_EQ(Names(bbs.out), (std::set<std::string>{"lc.ANS", "lc.ASC"}));
