@@ -271,7 +271,8 @@ TEST_F(ReportWriterTest, LargeCountsWrittenInFull) {
 }
 
 // Caller texts reach other callers' terminals: control bytes become spaces, invisible logons
-// stay invisible, and no length byte reads past the record.
+// stay invisible, and a record whose times' length bytes run past their fields (no BBS writes
+// one) is left out rather than read on.
 TEST_F(ReportWriterTest, CallerTextsCannotSteerTheTerminal) {
   std::string longTimes = Record({.line = 5, .attribute = 0x40});
   longTimes[105] = static_cast<char>(200);
@@ -287,13 +288,9 @@ TEST_F(ReportWriterTest, CallerTextsCannotSteerTheTerminal) {
   const Row rows[] = {
       MakeRow("1", "Evil [2J [31m", "14400", "Loc  X\x7f\xff", "0 :46", "01:03"),
       MakeRow("4", "User Name", "14400", "SomeWhere", "00:46", "01:031"),
-      MakeRow("5", "User Name", "14400", "SomeWhere",
-              std::string("00:46\xC8"
-                          "01:03@"),
-              "01:03@"),
   };
   const std::string stats =
-      "\r\n\r\n Callers at 14400 Bps :   3\r\n\r\n        Total Callers :   3\r\n";
+      "\r\n\r\n Callers at 14400 Bps :   2\r\n\r\n        Total Callers :   2\r\n";
   std::string plain = kPlainHeader;
   for (const Row& r : rows) plain += r.Plain();
   Output out = Generate(records);
@@ -303,6 +300,53 @@ TEST_F(ReportWriterTest, CallerTextsCannotSteerTheTerminal) {
   std::string ansi = kDefaultAnsiHeader;
   for (const Row& r : rows) ansi += r.Ansi(kDefaultRowSwitches);
   EXPECT_EQ(out.ansi.substr(0, ansi.size()), ansi);
+}
+
+// A damaged caller file gives, byte for byte, the bulletin of what is whole and possible in it:
+// the reports of the records alone, as if the rest were not there.
+TEST_F(ReportWriterTest, ADamagedCallerFileGivesTheBulletinOfItsGoodRecords) {
+  const std::string good[] = {
+      Record({.line = 1, .name = "First Caller", .speed = 2400}),
+      Record({.line = 2, .name = "Second Caller", .speed = 33600}),  // no speed of the table
+      Record({.line = 3, .name = "Hidden", .attribute = 0x01}),
+      Record({.line = 4, .name = std::string(71, 'N'), .speed = 28800}),
+      Record({.line = 5, .speed = 0}),
+  };
+  std::string clean;
+  for (const std::string& r : good) clean += r;
+  auto poked = [](std::size_t offset, std::uint8_t value) {
+    std::string r = Record({.line = 9, .name = "Damaged"});
+    r[offset] = static_cast<char>(value);
+    return r;
+  };
+  const std::string whole = clean.substr(0, 2 * 118);
+  const std::string rest = clean.substr(2 * 118);
+  struct Case {
+    const char* what;
+    std::string damaged;
+  } cases[] = {
+      {"a partial record at the end", clean + Record({.line = 7}).substr(0, 60)},
+      {"a single byte at the end", clean + "\x01"},
+      {"impossible records between the others",
+       poked(1, 72) + whole + poked(73, 26) + poked(105, 6) + rest + poked(111, 7)},
+      {"a file shifted by one byte", "\x01" + clean.substr(0, 4 * 118 - 1)},
+      {"both", whole + poked(1, 255) + rest + std::string(117, '\xFF')},
+  };
+  const Output expected = Generate(clean);
+  ASSERT_EQ(expected.exitCode, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::script::Reset();
+    Output out = Generate(c.damaged);
+    EXPECT_EQ(out.exitCode, 0);
+    if (std::string(c.what) == "a file shifted by one byte") {
+      // Each record's log-off length byte lands on its log-on time's last digit: none is left.
+      EXPECT_EQ(out.plain, Generate("").plain);
+      continue;
+    }
+    EXPECT_EQ(out.ansi, expected.ansi);
+    EXPECT_EQ(out.plain, expected.plain);
+  }
 }
 
 // After any failure both report names hold what they held before, and nothing else is left.
@@ -361,11 +405,11 @@ TEST_F(ReportWriterTest, FailedRunKeepsYesterdaysBulletin) {
        .fault = [] { pc::script::FailFileOp(pc::FileOp::Rename, "Q.ASC", pc::kAccessDenied); },
        .exitCode = 5,
        .screen = "Runtime error 005 at CloseReports [Q.ANS/ASC]."},
-      {.what = "truncated caller file",
-       .records = tenCallers + "partial",
-       .fault = [] {},
-       .exitCode = 100,
-       .screen = "Runtime error 100 at ReadNextCaller [lastcall.bbs]."},
+      {.what = "caller file unreadable",
+       .records = tenCallers,
+       .fault = [] { pc::script::FailFileOp(pc::FileOp::Read, "lastcall", pc::kDriveNotReady); },
+       .exitCode = 152,
+       .screen = "Runtime error 152 at ReadNextCaller [lastcall.bbs]."},
   };
   for (const Case& c : cases) {
     pc::script::Reset();
