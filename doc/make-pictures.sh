@@ -14,7 +14,8 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/pictures.XXXXXX")
 sock=pictures-$$
 trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# The tmux server's socket in the work directory, so that nothing is left in /tmp.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8 TMUX_TMPDIR=$work
 
 # The bulletin of the sample BBS, in the sample colours.
 mkdir -p "$work/bin"
