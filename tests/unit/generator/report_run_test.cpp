@@ -361,7 +361,13 @@ TEST(ReportRun, InputOutputFailuresEndWithTheRunTimeReportAndKeepTheOldReports) 
       ASSERT_NE(errorRow, 0) << pc::script::Utf8Row(5);
       char expected[32];
       std::snprintf(expected, sizeof expected, "Runtime error %03u at ", c.error);
-      std::string line = pc::script::RowTextTrimmed(errorRow);
+      // With a long temporary directory (Windows') the report goes on in the rows below.
+      int lastRow = errorRow;
+      std::string line = pc::script::RowText(errorRow);
+      while (lastRow < 25 && pc::script::RowText(lastRow).back() != ' ') {
+        line += pc::script::RowText(++lastRow);
+      }
+      line.erase(line.find_last_not_of(' ') + 1);
       EXPECT_EQ(line.substr(0, 21), expected);
       // The file it concerns, named as the status lines name it.
       auto endsWith = [&](const std::string& end) {
@@ -384,10 +390,10 @@ TEST(ReportRun, InputOutputFailuresEndWithTheRunTimeReportAndKeepTheOldReports) 
       ASSERT_LE(shown, 4);
       for (int i = 0; i < shown; ++i) ExpectRow(5 + 2 * i, lines[i]);
       for (int row = 6; row < errorRow; row += 2) EXPECT_EQ(pc::script::RowTextTrimmed(row), "");
-      for (int row = errorRow + 1; row <= 25; ++row) {
+      for (int row = lastRow + 1; row <= 25; ++row) {
         EXPECT_EQ(pc::script::RowTextTrimmed(row), "") << "row " << row;
       }
-      EXPECT_EQ(pc::script::Cursor().row, errorRow + 1);
+      EXPECT_EQ(pc::script::Cursor().row, lastRow + 1);
       EXPECT_EQ(pc::script::Cursor().column, 1);
 
       // Yesterday's reports as they were (or still none), and no temporary file anywhere.
