@@ -19,9 +19,9 @@ constexpr std::size_t kAttributeOffset = 117;
 constexpr std::size_t kLogOffStoredLength = 5;  // what the BBS writes; the attribute follows
 
 // The most characters each text field holds: its size less the length byte.
-constexpr std::uint8_t kNameCapacity = kLocationOffset - kNameOffset - 1;    // 71
-constexpr std::uint8_t kLocationCapacity = kSpeedOffset - kLocationOffset - 1;  // 25
-constexpr std::uint8_t kLogOnCapacity = kLogOffOffset - kLogOnOffset - 1;      // 5
+constexpr std::uint8_t kNameCapacity = kLocationOffset - kNameOffset - 1;         // 71
+constexpr std::uint8_t kLocationCapacity = kSpeedOffset - kLocationOffset - 1;    // 25
+constexpr std::uint8_t kLogOnCapacity = kLogOffOffset - kLogOnOffset - 1;         // 5
 constexpr std::uint8_t kLogOffCapacity = kCallerRecordBytes - kLogOffOffset - 1;  // 6
 
 // Caller texts reach other callers' terminals: a control byte becomes a space, so that no

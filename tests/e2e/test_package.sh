@@ -40,7 +40,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 
 # lintian leaves a file of its own in its temporary directory: that one is in $work.
 mkdir "$work/lintian-tmp"
-TMPDIR="$work/lintian-tmp" lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
+TMPDIR="$work/lintian-tmp" lintian --fail-on error --tag-display-limit 0 "$deb" \
+  >"$work/lintian.log" 2>&1 ||
   fail "lintian: $(grep -v 'root privileges' "$work/lintian.log")"
 
 # The packaged programs: stripped, and they run.

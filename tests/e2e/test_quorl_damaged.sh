@@ -145,13 +145,16 @@ shown="$work/c•b◘h♪r◙n←[31me⌂d"
 want="■ Writing [$shown/lc.ANS]"
 grep -qxF "$want" <(tr -d '\r' <"$work/ctl.log") ||
   fail "control bytes in the log: $(status_of "$work/ctl.log" | tail -n 3 | cat -v)"
-[ -f "$ctl/lc.ANS" ] && [ -f "$ctl/lc.ASC" ] || fail "control bytes: reports not under the name given"
+[ -f "$ctl/lc.ANS" ] && [ -f "$ctl/lc.ASC" ] ||
+  fail "control bytes: reports not under the name given"
 
 e2e_start ctl 80 25 env RA="$work/bbs" "$work/bin/QUORL" "$ctl/lc"
 expect_exit ctl 0 "control bytes in a terminal"
 same_stty ctl
-[ "$(t display-message -p -t ctl '#{window_bell_flag}')" = 0 ] || fail "control bytes: the bell rang"
-[ "$(screen ctl | sed -n 9p)" = "$want" ] || fail "control bytes on the screen: row 9 is '$(screen ctl | sed -n 9p)'"
+[ "$(t display-message -p -t ctl '#{window_bell_flag}')" = 0 ] ||
+  fail "control bytes: the bell rang"
+[ "$(screen ctl | sed -n 9p)" = "$want" ] ||
+  fail "control bytes on the screen: row 9 is '$(screen ctl | sed -n 9p)'"
 [ "$(screen ctl | sed -n 11p)" = "■ Writing [$shown/lc.ASC]" ] ||
   fail "control bytes on the screen: row 11 is '$(screen ctl | sed -n 11p)'"
 [ "$(screen ctl | sed -n 13p)" = "■ Quorlist v1.0 finished." ] ||

@@ -76,7 +76,8 @@ rm "$work/out/damaged.ANS" "$work/out/damaged.ASC"
 mkdir -p "$work/short"
 cp "$work/bin/QUORL.exe" "$work/short/QUORL.exe"
 head -c 17 "$work/bin/QUORL.CFG" >"$work/short/QUORL.CFG"
-RA=$(winpath "$bbs") wine_run "$work/short.txt" "$work/short/QUORL.exe" "$(winpath "$work/out/short")"
+RA=$(winpath "$bbs") wine_run "$work/short.txt" "$work/short/QUORL.exe" \
+  "$(winpath "$work/out/short")"
 [ "$rc" = 100 ] || fail "QUORL.CFG of 17 bytes: QUORL.exe ended with $rc"
 expect_text "QUORL.CFG of 17 bytes" \
   "Runtime error 100 at ReadReportColours [$(upper "$(winpath "$work/short/QUORL.CFG")")]." \

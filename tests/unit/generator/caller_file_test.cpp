@@ -229,7 +229,7 @@ TEST(CallerRecord, PossibleOnlyWithEveryLengthWithinItsField) {
   struct Case {
     std::size_t offset;  // of the length byte
     const char* field;
-    std::uint8_t most;   // the highest possible length
+    std::uint8_t most;  // the highest possible length
   } cases[] = {{1, "name", 71}, {73, "location", 25}, {105, "log-on", 5}, {111, "log-off", 6}};
   EXPECT_TRUE(CallerRecordPossible(AsRecord(Record({}))));
   EXPECT_TRUE(CallerRecordPossible(AsRecord(std::string(118, '\0'))));
@@ -237,7 +237,8 @@ TEST(CallerRecord, PossibleOnlyWithEveryLengthWithinItsField) {
     for (int length : {0, static_cast<int>(c.most), c.most + 1, 255}) {
       std::string bytes = Record({});
       bytes[c.offset] = static_cast<char>(length);
-      EXPECT_EQ(CallerRecordPossible(AsRecord(bytes)), length <= c.most) << c.field << " " << length;
+      EXPECT_EQ(CallerRecordPossible(AsRecord(bytes)), length <= c.most)
+          << c.field << " " << length;
     }
   }
   // A file shifted by a few bytes puts text where the length bytes belong.
@@ -295,8 +296,8 @@ TEST_F(CallerFileTest, ARecordStillBeingWrittenIsAwaited) {
     std::size_t whole;  // whole records at the start
     std::size_t torn;   // bytes of the next record already there
     std::vector<Growth> growth;
-    std::size_t records;  // records read
-    std::size_t partial;  // bytes left out at the end
+    std::size_t records;   // records read
+    std::size_t partial;   // bytes left out at the end
     int minWait, maxWait;  // milliseconds delayed in all
   } cases[] = {
       {.what = "completed after 200 ms",

@@ -93,7 +93,8 @@ TEST_F(ReportColoursTest, ReadUsesTheFirstEighteenBytesAndNeedsAllOfThem) {
     if (c.exitCode == 0) {
       EXPECT_TRUE(SameColours(read, kDefaultReportColours)) << c.content.size();
     } else {
-      EXPECT_EQ(pc::script::RowTextTrimmed(1), "Runtime error 100 at ReadReportColours [QUORL.CFG].");
+      EXPECT_EQ(pc::script::RowTextTrimmed(1),
+                "Runtime error 100 at ReadReportColours [QUORL.CFG].");
     }
     pc::CloseAllFiles();
   }

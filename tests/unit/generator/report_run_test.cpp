@@ -175,18 +175,32 @@ TEST(ReportRun, ADamagedCallerFileIsToldAndTheRunFinishes) {
     unsigned shown;                 // callers in the bulletin, all at 14400
     bool waits;                     // for the rest of a record being written
   } cases[] = {
-      {"a partial record", two + std::string(117, 'x'),
-       {"Partial record left out (117 bytes at offset 236) of ["}, 2, true},
-      {"a partial record of one byte", two + "x",
-       {"Partial record left out (1 byte at offset 236) of ["}, 2, true},
-      {"one impossible record", impossible() + two,
-       {"1 damaged record left out (at offset 0) of ["}, 2, false},
-      {"impossible records", two + impossible() + Record({}) + impossible(),
-       {"2 damaged records left out (first at offset 236) of ["}, 3, false},
-      {"both", two + impossible() + impossible() + impossible() + std::string(20, '\0'),
-       {"3 damaged records left out (first at offset 236) of [",
-        "Partial record left out (20 bytes at offset 590) of ["},
-       2, true},
+      {.what = "a partial record",
+       .content = two + std::string(117, 'x'),
+       .told = {"Partial record left out (117 bytes at offset 236) of ["},
+       .shown = 2,
+       .waits = true},
+      {.what = "a partial record of one byte",
+       .content = two + "x",
+       .told = {"Partial record left out (1 byte at offset 236) of ["},
+       .shown = 2,
+       .waits = true},
+      {.what = "one impossible record",
+       .content = impossible() + two,
+       .told = {"1 damaged record left out (at offset 0) of ["},
+       .shown = 2,
+       .waits = false},
+      {.what = "impossible records",
+       .content = two + impossible() + Record({}) + impossible(),
+       .told = {"2 damaged records left out (first at offset 236) of ["},
+       .shown = 3,
+       .waits = false},
+      {.what = "both",
+       .content = two + impossible() + impossible() + impossible() + std::string(20, '\0'),
+       .told = {"3 damaged records left out (first at offset 236) of [",
+                "Partial record left out (20 bytes at offset 590) of ["},
+       .shown = 2,
+       .waits = true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -200,9 +214,9 @@ TEST(ReportRun, ADamagedCallerFileIsToldAndTheRunFinishes) {
 
     std::vector<Row> lines = {Item("Reading [", bbs.bin + "/QUORL.CFG"), Item("Reading [", caller)};
     for (const std::string& label : c.told) lines.push_back(Item(label, caller));
-    for (const Row& row : {Item("Writing [", bbs.out + "/lc.ANS"),
-                           Item("Writing [", bbs.out + "/lc.ASC"),
-                           Status("Quorlist v1.0 finished.")}) {
+    for (const Row& row :
+         {Item("Writing [", bbs.out + "/lc.ANS"), Item("Writing [", bbs.out + "/lc.ASC"),
+          Status("Quorlist v1.0 finished.")}) {
       lines.push_back(row);
     }
     std::map<int, Row> rows;
@@ -371,7 +385,8 @@ TEST(ReportRun, InputOutputFailuresEndWithTheRunTimeReportAndKeepTheOldReports) 
       EXPECT_EQ(line.substr(0, 21), expected);
       // The file it concerns, named as the status lines name it.
       auto endsWith = [&](const std::string& end) {
-        return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
+        return line.size() >= end.size() &&
+               line.compare(line.size() - end.size(), end.size(), end) == 0;
       };
       if (!c.file.empty()) {
         EXPECT_TRUE(endsWith(" [" + bbs.root + c.file + "].")) << line;
