@@ -8,6 +8,8 @@
 namespace {
 
 constexpr int kSlots = 9;
+// Saved in the current directory under this name, and so named when the save fails.
+constexpr std::string_view kColourFileName = "QUORL.CFG";
 
 // The slots in file order: slot n is entry n - 1.
 constexpr std::int16_t ReportColours::*kSlotFields[kSlots] = {
@@ -36,7 +38,7 @@ const bool registered = (pc::RegisterStateReset(&ResetColourFileState), true);
 // Abandon first, so a failed save never leaves a temporary file or a changed QUORL.CFG.
 [[noreturn]] void FailSave(std::uint16_t error) {
   AbandonReplacement(colourFileState.colourFile);
-  pc::RunError(error, "WriteReportColours");
+  pc::RunError(error, "WriteReportColours", kColourFileName);
 }
 
 }  // namespace
@@ -51,7 +53,7 @@ void WriteReportColours(const ReportColours& colours) {
   std::uint8_t bytes[kReportColoursBytes];
   Encode(colours, bytes);
   ReplacementFile& file = colourFileState.colourFile;
-  if (std::uint16_t error = BeginReplacement(file, "QUORL.CFG")) FailSave(error);
+  if (std::uint16_t error = BeginReplacement(file, kColourFileName)) FailSave(error);
   if (std::uint16_t error = WriteReplacement(file, bytes, sizeof bytes)) FailSave(error);
   if (std::uint16_t error = CommitReplacement(file)) FailSave(error);
 }
@@ -59,15 +61,15 @@ void WriteReportColours(const ReportColours& colours) {
 ReportColours ReadReportColours(std::string_view path) {
   pc::FileHandle handle = pc::kNoFile;
   if (std::uint16_t error = pc::FileOpenRead(path, handle)) {
-    pc::RunError(error, "ReadReportColours");
+    pc::RunError(error, "ReadReportColours", path);
   }
   std::uint8_t bytes[kReportColoursBytes];
   std::size_t got = 0;
   if (std::uint16_t error = pc::FileRead(handle, bytes, sizeof bytes, got)) {
-    pc::RunError(error, "ReadReportColours");
+    pc::RunError(error, "ReadReportColours", path);
   }
-  if (got != sizeof bytes) pc::RunError(pc::kDiskReadError, "ReadReportColours");
-  if (std::uint16_t error = pc::FileClose(handle)) pc::RunError(error, "ReadReportColours");
+  if (got != sizeof bytes) pc::RunError(pc::kDiskReadError, "ReadReportColours", path);
+  if (std::uint16_t error = pc::FileClose(handle)) pc::RunError(error, "ReadReportColours", path);
 
   ReportColours colours{};
   for (int i = 0; i < kSlots; ++i) {

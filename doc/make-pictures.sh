@@ -14,14 +14,19 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/pictures.XXXXXX")
 sock=pictures-$$
 trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# The tmux server's socket in the work directory, so that nothing is left in /tmp.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8 TMUX_TMPDIR=$work
 
 # The bulletin of the sample BBS, in the sample colours.
 mkdir -p "$work/bin"
 cp "$build/QUORL" "$build/QUORLCFG" "$examples/QUORL.CFG" "$work/bin/"
 RA="$examples/bbs" "$work/bin/QUORL" "$work/bulletin" >"$work/quorl.log"
 [ -s "$work/bulletin.ANS" ] || { cat "$work/quorl.log" >&2; exit 1; }
-ansilove -q -c 80 -o "$doc/bulletin.png" "$work/bulletin.ANS"
+# As a VGA text screen draws it: 9-pixel cells, in which the line characters go on into the ninth
+# column, so that rules and frames are unbroken lines; at twice the size, so that a viewer that
+# scales the picture down keeps those one-pixel lines.
+render() { ansilove -q -c 80 -b 9 -r -o "$2" "$1"; }
+render "$work/bulletin.ANS" "$doc/bulletin.png"
 
 # QUORLCFG in an 80x25 terminal, once its first field is drawn.
 mkdir -p "$work/run"
@@ -37,5 +42,5 @@ done
 tmux -L "$sock" capture-pane -p -e -t 0 >"$work/quorlcfg.pane"
 tmux -L "$sock" send-keys -t 0 C-c
 python3 "$doc/pane_to_ans.py" <"$work/quorlcfg.pane" >"$work/quorlcfg.ans"
-ansilove -q -c 80 -o "$doc/quorlcfg.png" "$work/quorlcfg.ans"
+render "$work/quorlcfg.ans" "$doc/quorlcfg.png"
 echo "pictures: $doc/bulletin.png $doc/quorlcfg.png"

@@ -3,10 +3,12 @@
 // directory (tmpfs when there is one). Input: one byte giving the QUORL.CFG length (mod 32),
 // that many bytes of QUORL.CFG, and the rest is lastcall.bbs.
 //
-// A run may only end normally or with a short read (a short QUORL.CFG, an incomplete last
-// record). After a normal end the plain report must be the ANSI report without its set-up line
-// and without its escape sequences, with no control byte but the line ends, and no temporary
-// file may be left.
+// A run may only end normally or, for a QUORL.CFG shorter than 18 bytes, with the short read.
+// After a normal end the plain report must be the ANSI report without its set-up line and
+// without its escape sequences, with no control byte but the line ends, one row for each
+// caller of the total, and no temporary file may be left. What the caller file reading left out
+// (an incomplete last record, records no BBS can write) must be as if it were not there: the
+// same input without it gives the same reports byte for byte, and the counts left out match.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -78,9 +80,32 @@ std::string WithoutEscapes(const std::string& ansi) {
   return plain;
 }
 
+// The plain report's rows (the lines between the four header lines and the first empty one)
+// against its total line.
+void CheckRowsAgainstTotal(const std::string& plain) {
+  std::size_t lines = 0, rows = 0, at = 0;
+  bool inRows = true;
+  std::string last;
+  for (std::size_t end; (end = plain.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    std::string line = plain.substr(at, end - at);
+    if (++lines > 4 && inRows) {
+      if (line.empty()) {
+        inRows = false;
+      } else {
+        ++rows;
+      }
+    }
+    last = line;
+  }
+  const std::string label = "        Total Callers : ";
+  if (last.compare(0, label.size(), label) != 0) std::abort();
+  if (std::strtoull(last.c_str() + label.size(), nullptr, 10) != rows) std::abort();
+}
+
 void CheckReports() {
   const std::string ansi = ReadWhole(directory + "/Q.ANS");
   const std::string plain = ReadWhole(directory + "/Q.ASC");
+  CheckRowsAgainstTotal(plain);
   std::size_t firstLineEnd = ansi.find("\r\n");
   if (firstLineEnd == std::string::npos) std::abort();
   if (WithoutEscapes(ansi.substr(firstLineEnd + 2)) != plain) std::abort();
@@ -114,42 +139,79 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  std::size_t configBytes = data[0] % 32;
-  if (configBytes > size - 1) configBytes = size - 1;
-  WriteWhole(directory + "/QUORL.CFG", data + 1, configBytes);
-  WriteWhole(directory + "/lastcall.bbs", data + 1 + configBytes, size - 1 - configBytes);
+namespace {
+
+CallerFile callerFile;
+
+// One bulletin run over the files in the directory; its exit code.
+int RunBulletin() {
   unlink((directory + "/Q.ANS").c_str());
   unlink((directory + "/Q.ASC").c_str());
-
   pc::script::Reset();
   ResetAnsiColour();
   int exitCode = pc::script::Run([] {
     static ReportWriter writer;
-    static CallerFile file;
     ResetReportWriter(writer);
     SpeedTally tally{};
-    WriteBulletin(writer, file, tally,
+    WriteBulletin(writer, callerFile, tally,
                   {.basePath = "Q",
                    .callerPath = "lastcall.bbs",
                    .version = "1.0",
                    .colours = ReadReportColours("QUORL.CFG")});
   });
   pc::CloseAllFiles();
+  return exitCode;
+}
 
-  bool shortConfig = configBytes < kReportColoursBytes;
-  bool partialRecord = (size - 1 - configBytes) % kCallerRecordBytes != 0;
-  int expected = shortConfig || partialRecord ? 100 : 0;
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  std::size_t configBytes = data[0] % 32;
+  if (configBytes > size - 1) configBytes = size - 1;
+  const std::uint8_t* callers = data + 1 + configBytes;
+  const std::size_t callerBytes = size - 1 - configBytes;
+  WriteWhole(directory + "/QUORL.CFG", data + 1, configBytes);
+  WriteWhole(directory + "/lastcall.bbs", callers, callerBytes);
+
+  int exitCode = RunBulletin();
+  int expected = configBytes < kReportColoursBytes ? 100 : 0;
   if (exitCode != expected) {
     std::fprintf(stderr, "exit code %d, expected %d\n", exitCode, expected);
     std::abort();
   }
-  if (exitCode == 0) {
-    CheckReports();
-    if (EntryCount() != 4) std::abort();
-  } else if (EntryCount() != 2) {
-    std::abort();  // a failed run leaves no report and no temporary file
+  if (exitCode != 0) {
+    if (EntryCount() != 2) std::abort();  // a failed run leaves no report and no temporary file
+    return 0;
+  }
+  CheckReports();
+  if (EntryCount() != 4) std::abort();
+
+  // The same callers without what was left out: the records a BBS can write, whole.
+  std::string clean;
+  std::uint64_t impossible = 0;
+  std::size_t whole = callerBytes - callerBytes % kCallerRecordBytes;
+  for (std::size_t at = 0; at < whole; at += kCallerRecordBytes) {
+    CallerRecord record;
+    std::memcpy(record.bytes, callers + at, kCallerRecordBytes);
+    if (CallerRecordPossible(record)) {
+      clean.append(reinterpret_cast<const char*>(record.bytes), kCallerRecordBytes);
+    } else {
+      ++impossible;
+    }
+  }
+  const CallerFileDamage damage = callerFile.damage;
+  if (damage.impossibleRecords != impossible || damage.partialBytes != callerBytes - whole) {
+    std::abort();
+  }
+  if (impossible == 0 && damage.partialBytes == 0) return 0;
+  const std::string ansi = ReadWhole(directory + "/Q.ANS");
+  const std::string plain = ReadWhole(directory + "/Q.ASC");
+  WriteWhole(directory + "/lastcall.bbs", reinterpret_cast<const std::uint8_t*>(clean.data()),
+             clean.size());
+  if (RunBulletin() != 0) std::abort();
+  if (ReadWhole(directory + "/Q.ANS") != ansi || ReadWhole(directory + "/Q.ASC") != plain) {
+    std::abort();
   }
   return 0;
 }

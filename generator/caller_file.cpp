@@ -18,6 +18,12 @@ constexpr std::size_t kLogOffOffset = 111;
 constexpr std::size_t kAttributeOffset = 117;
 constexpr std::size_t kLogOffStoredLength = 5;  // what the BBS writes; the attribute follows
 
+// The most characters each text field holds: its size less the length byte.
+constexpr std::uint8_t kNameCapacity = kLocationOffset - kNameOffset - 1;         // 71
+constexpr std::uint8_t kLocationCapacity = kSpeedOffset - kLocationOffset - 1;    // 25
+constexpr std::uint8_t kLogOnCapacity = kLogOffOffset - kLogOnOffset - 1;         // 5
+constexpr std::uint8_t kLogOffCapacity = kCallerRecordBytes - kLogOffOffset - 1;  // 6
+
 // Caller texts reach other callers' terminals: a control byte becomes a space, so that no
 // caller can put escape sequences or line breaks into the bulletin.
 char Shown(std::uint8_t c) { return c < 0x20 ? ' ' : static_cast<char>(c); }
@@ -60,21 +66,48 @@ void FixedWidthText(Text<Width>& text, const CallerRecord& record) {
 
 // On a multi-node BBS another node may be appending its record while we read: a file that ends
 // in part of a record is given about a second, in short steps, to grow to the whole record.
-// The length is then taken as it stands; a file that stays short meets the short read.
+// The length is then taken as it stands; what stays short is left out (a node that crashed
+// mid-write, a file trimmed by hand), so that the bulletin goes on without it.
 constexpr std::uint16_t kTornRecordStepMs = 20;
 constexpr int kTornRecordWaitMs = 1000;
 
 void AwaitRestOfRecord(CallerFile& file) {
   for (int waited = 0;; waited += kTornRecordStepMs) {
     std::uint64_t size = 0;
-    if (std::uint16_t error = pc::FileSize(file.handle, size))
-      pc::RunError(error, "ReadNextCaller");
+    if (std::uint16_t error = pc::FileSize(file.handle, size)) {
+      pc::RunError(error, "ReadNextCaller", file.path);
+    }
     if (size > file.length) file.length = size;
     if (file.length - file.position >= kCallerRecordBytes || waited >= kTornRecordWaitMs) return;
     pc::Delay(kTornRecordStepMs);
-    // A Ctrl-C or an end asked for while waiting ends the run now, not as a short read later.
+    // A Ctrl-C or an end asked for while waiting ends the run now, not after the wait.
     pc::CheckBreak();
   }
+}
+
+// Makes sure a whole record is buffered; false when the file holds no further whole record.
+bool BufferRecord(CallerFile& file) {
+  if (file.readEnd - file.readStart >= kCallerRecordBytes) return true;
+  // Less than a record is buffered only at a block's end, and at the file's.
+  if (file.length - file.position < kCallerRecordBytes) AwaitRestOfRecord(file);
+  std::size_t kept = file.readEnd - file.readStart;
+  std::memmove(file.readBuffer, file.readBuffer + file.readStart, kept);
+  file.readStart = 0;
+  file.readEnd = kept;
+  std::size_t got = 0;
+  if (std::uint16_t error = pc::FileRead(file.handle, file.readBuffer + file.readEnd,
+                                         kCallerReadBufferBytes - file.readEnd, got)) {
+    pc::RunError(error, "ReadNextCaller", file.path);
+  }
+  file.readEnd += got;
+  if (file.readEnd >= kCallerRecordBytes) return true;
+  // The records end here; a rest that did not grow to a whole record is left out.
+  if (file.readEnd > 0) {
+    file.damage.partialBytes = file.readEnd;
+    file.damage.partialOffset = file.position;
+  }
+  file.length = file.position;
+  return false;
 }
 
 }  // namespace
@@ -93,45 +126,47 @@ bool CallerHidden(const CallerRecord& record) {
          (record.bytes[kAttributeOffset] & 1) != 0;
 }
 
+bool CallerRecordPossible(const CallerRecord& record) {
+  return record.bytes[kNameOffset] <= kNameCapacity &&
+         record.bytes[kLocationOffset] <= kLocationCapacity &&
+         record.bytes[kLogOnOffset] <= kLogOnCapacity &&
+         record.bytes[kLogOffOffset] <= kLogOffCapacity;
+}
+
 void ResetCallerFile(CallerFile& file) {
+  file.path.clear();
   file.handle = pc::kNoFile;
   file.length = 0;
   file.position = 0;
   file.readStart = 0;
   file.readEnd = 0;
+  file.damage = CallerFileDamage{};
 }
 
 void OpenCallerFile(CallerFile& file, std::string_view path) {
   ResetCallerFile(file);
+  file.path = path;
   if (std::uint16_t error = pc::FileOpenRead(path, file.handle)) {
-    pc::RunError(error, "OpenCallerFile");
+    pc::RunError(error, "OpenCallerFile", path);
   }
   if (std::uint16_t error = pc::FileSize(file.handle, file.length)) {
-    pc::RunError(error, "OpenCallerFile");
+    pc::RunError(error, "OpenCallerFile", path);
   }
 }
 
-bool CallerFileAtEnd(const CallerFile& file) { return file.position >= file.length; }
-
-void ReadNextCaller(CallerFile& file, CallerRecord& record) {
-  if (file.readEnd - file.readStart < kCallerRecordBytes) {
-    // Less than a record is buffered only at a block's end, and at the file's.
-    if (file.length - file.position < kCallerRecordBytes) AwaitRestOfRecord(file);
-    std::size_t kept = file.readEnd - file.readStart;
-    std::memmove(file.readBuffer, file.readBuffer + file.readStart, kept);
-    file.readStart = 0;
-    file.readEnd = kept;
-    std::size_t got = 0;
-    if (std::uint16_t error = pc::FileRead(file.handle, file.readBuffer + file.readEnd,
-                                           kCallerReadBufferBytes - file.readEnd, got)) {
-      pc::RunError(error, "ReadNextCaller");
+bool ReadNextCaller(CallerFile& file, CallerRecord& record) {
+  while (file.position < file.length) {
+    if (!BufferRecord(file)) return false;
+    std::memcpy(record.bytes, file.readBuffer + file.readStart, kCallerRecordBytes);
+    file.readStart += kCallerRecordBytes;
+    file.position += kCallerRecordBytes;
+    if (CallerRecordPossible(record)) return true;
+    // Garbage as a row would be worse than no row: left out, neither shown nor counted.
+    if (file.damage.impossibleRecords++ == 0) {
+      file.damage.firstImpossibleOffset = file.position - kCallerRecordBytes;
     }
-    file.readEnd += got;
-    if (file.readEnd < kCallerRecordBytes) pc::RunError(pc::kDiskReadError, "ReadNextCaller");
   }
-  std::memcpy(record.bytes, file.readBuffer + file.readStart, kCallerRecordBytes);
-  file.readStart += kCallerRecordBytes;
-  file.position += kCallerRecordBytes;
+  return false;
 }
 
 CallerRow MakeCallerRow(const CallerRecord& record) {

@@ -19,24 +19,40 @@ struct CallerRecord {
 std::uint8_t CallerLine(const CallerRecord& record);
 std::uint16_t CallerSpeed(const CallerRecord& record);
 bool CallerHidden(const CallerRecord& record);  // logged on invisibly
+// False for a record no BBS can have written: a length byte beyond its field (a name above 71
+// characters, a location above 25, a log-on time above 5, a log-off time above 6), as in a
+// damaged file or one whose records are shifted.
+bool CallerRecordPossible(const CallerRecord& record);
 
 // Records are read in blocks; a whole number of records keeps most refills to one read.
 constexpr std::size_t kCallerReadBufferBytes = kCallerRecordBytes * 512;
 
+// What the reading left out of the bulletin.
+struct CallerFileDamage {
+  std::uint64_t impossibleRecords = 0;  // records CallerRecordPossible refuses
+  std::uint64_t firstImpossibleOffset = 0;
+  std::size_t partialBytes = 0;  // an incomplete record at the end that stayed incomplete
+  std::uint64_t partialOffset = 0;
+};
+
 struct CallerFile {
+  String path;  // as opened, for the run-time error report
   pc::FileHandle handle = pc::kNoFile;
   std::uint64_t length = 0;
   std::uint64_t position = 0;
   std::size_t readStart = 0;  // next unread byte of readBuffer
   std::size_t readEnd = 0;    // end of what the last reads brought
+  CallerFileDamage damage;
   std::uint8_t readBuffer[kCallerReadBufferBytes];
 };
 
 // A closed file with nothing read, as before its open.
 void ResetCallerFile(CallerFile& file);
-// A failure of any of these ends the program with the run-time error report.
+// A failure of either ends the program with the run-time error report, naming the file.
 void OpenCallerFile(CallerFile& file, std::string_view path);
-bool CallerFileAtEnd(const CallerFile& file);
-void ReadNextCaller(CallerFile& file, CallerRecord& record);
+// The next record a BBS can have written, in file order; false at the end. Impossible records
+// and an incomplete rest that stays so (after the wait for a record being written) are left
+// out, and noted in `file.damage`.
+bool ReadNextCaller(CallerFile& file, CallerRecord& record);
 
 CallerRow MakeCallerRow(const CallerRecord& record);

@@ -27,6 +27,28 @@ const bool registered = (pc::RegisterStateReset(&ResetReportRunState), true);
 
 void ShowCallerFileRead(std::string_view callerPath) { ItemStatusLine("Reading [", callerPath); }
 
+// What the bulletin lacks of the caller file, in the order of the file, right below the line
+// that named it: a log then tells at once which run left out what, and where to look.
+void ShowCallersLeftOut(const CallerFile& file) {
+  const CallerFileDamage& damage = file.damage;
+  if (damage.impossibleRecords > 0) {
+    String label(DecimalText(static_cast<std::int64_t>(damage.impossibleRecords)));
+    label += damage.impossibleRecords == 1 ? " damaged record left out (at offset "
+                                           : " damaged records left out (first at offset ";
+    label += DecimalText(static_cast<std::int64_t>(damage.firstImpossibleOffset));
+    label += ") of [";
+    ItemStatusLine(label, file.path);
+  }
+  if (damage.partialBytes > 0) {
+    String label("Partial record left out (");
+    label += DecimalText(static_cast<std::int64_t>(damage.partialBytes));
+    label += damage.partialBytes == 1 ? " byte at offset " : " bytes at offset ";
+    label += DecimalText(static_cast<std::int64_t>(damage.partialOffset));
+    label += ") of [";
+    ItemStatusLine(label, file.path);
+  }
+}
+
 // The names the reports get: the base as typed and the extension.
 void ShowReportsWritten(std::string_view basePath) {
   String item(basePath);
@@ -42,8 +64,7 @@ void ShowReportsWritten(std::string_view basePath) {
 void RunCallerLoop(CallerFile& file, SpeedTally& tally, ReportWriter& writer,
                    const ReportColours& colours) {
   CallerRecord record;
-  while (!CallerFileAtEnd(file)) {
-    ReadNextCaller(file, record);
+  while (ReadNextCaller(file, record)) {
     std::uint16_t speed = CallerSpeed(record);
     if (speed == 0 || CallerHidden(record)) continue;
     AddCaller(tally, speed);
@@ -59,6 +80,7 @@ void WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
   if (progress.callerFileOpened) progress.callerFileOpened(sources.callerPath);
   tally = SpeedTally{};
   RunCallerLoop(callers, tally, writer, sources.colours);
+  if (progress.callerFileRead) progress.callerFileRead(callers);
   WriteReportStatistics(writer, tally, sources.colours);
   if (progress.reportsComplete) progress.reportsComplete(sources.basePath);
   CloseReports(writer);
@@ -76,6 +98,7 @@ void RunReport(const RunValues& run) {
   };
   const BulletinProgress progress = {
       .callerFileOpened = ShowCallerFileRead,
+      .callerFileRead = ShowCallersLeftOut,
       .reportsComplete = ShowReportsWritten,
   };
   WriteBulletin(reportRun.writer, reportRun.callerFile, reportRun.tally, sources, progress);

@@ -21,7 +21,8 @@ struct RunValues {
 // Reads the colours, writes the bulletin and ends the program.
 [[noreturn]] void RunReport(const RunValues& run);
 
-// Every shown record, in file order: tallied and written into both reports.
+// Every shown record, in file order: tallied and written into both reports. Records no BBS can
+// have written, and an incomplete rest, never reach it (ReadNextCaller).
 void RunCallerLoop(CallerFile& file, SpeedTally& tally, ReportWriter& writer,
                    const ReportColours& colours);
 
@@ -35,6 +36,8 @@ struct BulletinSources {
 // Steps of the report run's own between the bulletin's steps; each may be left empty.
 struct BulletinProgress {
   void (*callerFileOpened)(std::string_view callerPath) = nullptr;
+  // After the last record, with what was left out of it (file.damage).
+  void (*callerFileRead)(const CallerFile& file) = nullptr;
   void (*reportsComplete)(std::string_view basePath) = nullptr;  // before they are closed
 };
 // Creates both reports, writes the header, opens the caller file, runs the caller loop into

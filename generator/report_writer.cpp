@@ -21,17 +21,25 @@ constexpr std::size_t kRuleLength = 76;
 constexpr char kDoubleRuleChar = '\xCD';
 constexpr char kSingleRuleChar = '\xC4';
 
-// Both temporary files go, so the report names keep what they held before the run.
-[[noreturn]] void Fail(ReportWriter& writer, std::uint16_t error, std::string_view where) {
+// Both temporary files go, so the report names keep what they held before the run. The report
+// is named as typed with its extension: ".ANS", ".ASC", or ".ANS/ASC" for the pair.
+[[noreturn]] void Fail(ReportWriter& writer, std::uint16_t error, std::string_view where,
+                       std::string_view extension) {
   if (writer.ansi.file.active) AbandonReplacement(writer.ansi.file);
   if (writer.plain.file.active) AbandonReplacement(writer.plain.file);
-  pc::RunError(error, where);
+  String name(writer.basePath);
+  name += extension;
+  pc::RunError(error, where, name);
+}
+
+std::string_view ExtensionOf(const ReportWriter& writer, const ReportOutput& out) {
+  return &out == &writer.ansi ? ".ANS" : ".ASC";
 }
 
 void Flush(ReportWriter& writer, ReportOutput& out) {
   if (out.fill == 0) return;
   if (std::uint16_t error = WriteReplacement(out.file, out.buffer, out.fill)) {
-    Fail(writer, error, "WriteReport");
+    Fail(writer, error, "WriteReport", ExtensionOf(writer, out));
   }
   out.fill = 0;
 }
@@ -131,20 +139,22 @@ void ResetReportWriter(ReportWriter& writer) {
     out->fill = 0;
   }
   writer.rowSwitches.valid = false;
+  writer.basePath.clear();
 }
 
 void CreateReports(ReportWriter& writer, std::string_view basePath) {
+  writer.basePath = basePath;
   writer.ansi.fill = 0;
   writer.plain.fill = 0;
   String name(basePath);
   name.Append(".ANS");
   if (std::uint16_t error = BeginReplacement(writer.ansi.file, name)) {
-    Fail(writer, error, "CreateReports");
+    Fail(writer, error, "CreateReports", ".ANS");
   }
   name = basePath;
   name.Append(".ASC");
   if (std::uint16_t error = BeginReplacement(writer.plain.file, name)) {
-    Fail(writer, error, "CreateReports");
+    Fail(writer, error, "CreateReports", ".ASC");
   }
 }
 
@@ -247,5 +257,7 @@ void CloseReports(ReportWriter& writer) {
   Flush(writer, writer.ansi);
   Flush(writer, writer.plain);
   ReplacementFile* const both[] = {&writer.ansi.file, &writer.plain.file};
-  if (std::uint16_t error = CommitReplacements(both, 2)) Fail(writer, error, "CloseReports");
+  if (std::uint16_t error = CommitReplacements(both, 2)) {
+    Fail(writer, error, "CloseReports", ".ANS/ASC");
+  }
 }

@@ -32,6 +32,7 @@ struct RowSwitches {
 
 // The pair of reports of one run, owned by whoever runs it.
 struct ReportWriter {
+  String basePath;  // as typed, for the run-time error report
   ReportOutput ansi;
   ReportOutput plain;
   RowSwitches rowSwitches;

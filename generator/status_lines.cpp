@@ -24,7 +24,10 @@ void StatusLine(std::string_view text) {
 void ItemStatusLine(std::string_view label, std::string_view item, bool lineEnd) {
   StatusPiece(kStatusLightRed, kStatusBullet);
   StatusPiece(kStatusWhite, label);
-  StatusPiece(kStatusLightGrey, ShownPath(item));
+  // A path's control bytes (a BEL, a line feed) show as their characters: they must neither
+  // beep nor break the line.
+  pc::ConsoleTextColour(kStatusLightGrey);
+  pc::ConsoleWriteGlyphs(ShownPath(item));
   StatusPiece(kStatusWhite, "]");
   if (lineEnd) {
     pc::ConsoleWriteLine();

@@ -19,9 +19,9 @@ void StatusLine(std::string_view text);
 // A path as the status lines show it: as the file system names it (upper-cased only where names
 // ignore case, as on DOS), in the screen's code page.
 String ShownPath(std::string_view path);
-// "■ " in light red, the label in white, the item (a path, shown as ShownPath gives it) in
-// light grey, "]" in white; then a line end and an empty line when `lineEnd` is set, nothing
-// otherwise.
+// "■ " in light red, the label in white, the item (a path, shown as ShownPath gives it, each
+// control byte as its character) in light grey, "]" in white; then a line end and an empty line
+// when `lineEnd` is set, nothing otherwise.
 void ItemStatusLine(std::string_view label, std::string_view item, bool lineEnd = true);
 // "■ " in white, the text in light red, a line end and an empty line.
 void ErrorHeadline(std::string_view text);

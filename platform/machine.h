@@ -72,6 +72,9 @@ struct Machine {
   // ---------------------------------------------------------------- the end
   // A copy of every console write, for a log when there is no terminal to show the screen on.
   virtual void ConsoleEcho(std::string_view) {}
+  // The same for text written as characters only (ConsoleWriteGlyphs): its control codes are
+  // characters too, not a log's line ends.
+  virtual void ConsoleEchoGlyphs(std::string_view) {}
   // The program ends: show the screen, give the terminal back, leave with the code.
   [[noreturn]] virtual void Exit(std::uint8_t code) = 0;
   // --help, --version and a refused command line: the text on standard output (exit code 0) or

@@ -53,6 +53,22 @@ void LineFeed() {
   }
 }
 
+// The character at the cursor, which moves on; past the row's end the next line begins.
+void PutConsoleGlyph(std::uint8_t b) {
+  if (screen.cursorColumn0 >= kScreenColumns) {
+    // Put past the row's end through the BIOS: a character there starts the next line.
+    screen.cursorColumn0 = 0;
+    LineFeed();
+  }
+  std::uint8_t* cell = CellAt(screen.cursorColumn0, screen.cursorRow0);
+  cell[0] = b;
+  cell[1] = screen.textAttr;
+  if (++screen.cursorColumn0 >= kScreenColumns) {
+    screen.cursorColumn0 = 0;
+    LineFeed();
+  }
+}
+
 void PutConsoleByte(std::uint8_t b) {
   switch (b) {
     case '\r':
@@ -70,19 +86,7 @@ void PutConsoleByte(std::uint8_t b) {
       machine->NoSound();
       return;
     default:
-      break;
-  }
-  if (screen.cursorColumn0 >= kScreenColumns) {
-    // Put past the row's end through the BIOS: a character there starts the next line.
-    screen.cursorColumn0 = 0;
-    LineFeed();
-  }
-  std::uint8_t* cell = CellAt(screen.cursorColumn0, screen.cursorRow0);
-  cell[0] = b;
-  cell[1] = screen.textAttr;
-  if (++screen.cursorColumn0 >= kScreenColumns) {
-    screen.cursorColumn0 = 0;
-    LineFeed();
+      PutConsoleGlyph(b);
   }
 }
 
@@ -213,6 +217,12 @@ void ConsoleWrite(std::string_view text) {
   WriteRaw(text);
 }
 
+void ConsoleWriteGlyphs(std::string_view text) {
+  CheckBreak();
+  for (char ch : text) PutConsoleGlyph(static_cast<std::uint8_t>(ch));
+  machine->ConsoleEchoGlyphs(text);
+}
+
 void ConsoleWriteLine(std::string_view text) {
   ConsoleWrite(text);
   WriteRaw("\r\n");
@@ -292,14 +302,25 @@ void Halt(std::uint8_t exitCode) {
   std::abort();  // a machine's Exit never returns
 }
 
-void RunError(std::uint16_t code, std::string_view where) {
+void RunError(std::uint16_t code, std::string_view where, std::string_view file) {
   char number[8];
   std::snprintf(number, sizeof number, "%03u", static_cast<unsigned>(code % 1000));
   WriteRaw("Runtime error ");
   WriteRaw(number);
   WriteRaw(" at ");
   WriteRaw(where);
-  WriteRaw(".\r\n");
+  WriteRaw(" [");
+  // Named as the status lines name a file: in the code page, upper-cased where names ignore
+  // case, and its control bytes shown rather than acted on.
+  String shown = HostTextToCodePage(file);
+  if (FileNamesIgnoreCase()) {
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      if (shown[i] >= 'a' && shown[i] <= 'z') shown[i] = static_cast<char>(shown[i] - 'a' + 'A');
+    }
+  }
+  for (char ch : shown.view()) PutConsoleGlyph(static_cast<std::uint8_t>(ch));
+  machine->ConsoleEchoGlyphs(shown);
+  WriteRaw("].\r\n");
   Halt(static_cast<std::uint8_t>(code));
 }
 

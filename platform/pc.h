@@ -60,6 +60,9 @@ void ConsoleClearToEol();
 void ConsoleTextColour(std::uint8_t colour);      // 0..15, 16..31 blinking
 void ConsoleTextBackground(std::uint8_t colour);  // 0..7
 void ConsoleWrite(std::string_view text);
+// Every byte as the character it shows, the control codes too (as ESC always is): nothing beeps
+// or moves the cursor but the writing itself. For names from outside, such as paths.
+void ConsoleWriteGlyphs(std::string_view text);
 void ConsoleWriteLine(std::string_view text = {});  // text, then CR LF
 
 // ---------------------------------------------------------------- keyboard (int 16h)
@@ -201,8 +204,9 @@ void AddExitHandler(ExitHandler proc);
 
 // Normal end with an exit code: the screen is shown as it stands and the terminal given back.
 [[noreturn]] void Halt(std::uint8_t exitCode);
-// "Runtime error NNN at <where>." at the cursor, then Halt(code).
-[[noreturn]] void RunError(std::uint16_t code, std::string_view where);
+// "Runtime error NNN at <where> [<file>]." at the cursor, then Halt(code): every failure names
+// the file it concerns, shown as the status lines show paths.
+[[noreturn]] void RunError(std::uint16_t code, std::string_view where, std::string_view file);
 // Ctrl-C / Ctrl-Break: "^C" and a line end at the cursor, then Halt(255). Console operations,
 // key reads and mouse reads call it when a break is pending.
 void CheckBreak();

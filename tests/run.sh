@@ -30,7 +30,21 @@ if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/d
 fi
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/quorl-wine.XXXXXX")
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+# The wine server keeps its socket in /tmp/wine-XXXXXX/server-DEV-INODE (the prefix's device and
+# inode, in hex): that goes with the prefix.
+wine_server=$(printf 'server-%s-%x' "$(stat -c %D "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+end_wine() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  local dir
+  for dir in /tmp/wine-*/"$wine_server"; do
+    [ -d "$dir" ] && [ -O "$dir" ] || continue
+    rm -rf "$dir"
+    rmdir "$(dirname "$dir")" 2>/dev/null || true
+  done
+  rm -rf "$WINEPREFIX"
+}
+trap end_wine EXIT
 wineserver -p
 wineboot -i >/dev/null 2>&1
 # The prefix plays Windows 10, the oldest system the programs are built for.

@@ -23,21 +23,31 @@ void FlushConsoleLog() {
   consoleLog.length = 0;
 }
 
-void LogConsoleText(std::string_view text) {
+namespace {
+
+// With `controls`, CR, LF, BEL and BS act as a teletype's (a line end, or nothing in a log);
+// without, every byte is its character.
+void LogBytes(std::string_view text, bool controls) {
   const GlyphBytes* glyphs = GlyphTable(consoleLog.charset);
   for (char c : text) {
     auto b = static_cast<std::uint8_t>(c);
-    if (b == '\r' || b == 7 || b == 8) continue;  // teletype controls a log has no use for
-    GlyphBytes glyph = b == '\n' ? GlyphBytes{1, {'\n'}} : glyphs[b];
+    bool lineEnd = controls && b == '\n';
+    if (controls && (b == '\r' || b == 7 || b == 8)) continue;  // a log has no use for them
+    GlyphBytes glyph = lineEnd ? GlyphBytes{1, {'\n'}} : glyphs[b];
     std::size_t n = glyph.length;
     if (static_cast<std::size_t>(consoleLog.length) + n > sizeof consoleLog.buffer) {
       FlushConsoleLog();
     }
     std::memcpy(consoleLog.buffer + consoleLog.length, glyph.bytes, n);
-    consoleLog.lineOpen = b != '\n';
+    consoleLog.lineOpen = !lineEnd;
     consoleLog.length = static_cast<std::sig_atomic_t>(consoleLog.length + static_cast<int>(n));
   }
 }
+
+}  // namespace
+
+void LogConsoleText(std::string_view text) { LogBytes(text, true); }
+void LogConsoleGlyphs(std::string_view text) { LogBytes(text, false); }
 
 void EndConsoleLog() {
   if (consoleLog.lineOpen) LogConsoleText("\n");

@@ -22,6 +22,8 @@ void ResetConsoleLog();
 
 // Console text (code page 437, teletype controls) added to the log.
 void LogConsoleText(std::string_view text);
+// Console text written as characters only: its control codes show as their glyphs.
+void LogConsoleGlyphs(std::string_view text);
 // Async-signal-safe: writes what the buffer holds.
 void FlushConsoleLog();
 // The end of the program: a line it left open (a failed check) still ends, then all is written.

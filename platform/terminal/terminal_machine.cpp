@@ -276,6 +276,9 @@ struct TerminalMachine final : Machine {
   void ConsoleEcho(std::string_view text) override {
     if (!signalFlags.outputIsTerminal) term::LogConsoleText(text);
   }
+  void ConsoleEchoGlyphs(std::string_view text) override {
+    if (!signalFlags.outputIsTerminal) term::LogConsoleGlyphs(text);
+  }
 
   // Everything the end of the program owes the terminal, once.
   void Leave() {

@@ -28,18 +28,26 @@ void FlushConsoleLog(ConsoleLog& log) {
   if (length > 0 && log.write != nullptr) log.write(log.buffer, length);
 }
 
-void LogConsoleText(ConsoleLog& log, std::string_view text) {
+namespace {
+
+// With `controls`, the teletype's bytes act as LogBytes says; without, each is its glyph.
+void LogEach(ConsoleLog& log, std::string_view text, bool controls) {
   for (char c : text) {
     auto b = static_cast<std::uint8_t>(c);
     char bytes[4];
-    std::size_t n = LogBytes(b, bytes);
+    std::size_t n = controls ? LogBytes(b, bytes) : Cp437ToUtf8(b, bytes);
     if (n == 0) continue;
     if (log.length + n > sizeof log.buffer) FlushConsoleLog(log);
     std::memcpy(log.buffer + log.length, bytes, n);
     log.length += n;
-    log.lineOpen = b != '\n';
+    log.lineOpen = !controls || b != '\n';
   }
 }
+
+}  // namespace
+
+void LogConsoleText(ConsoleLog& log, std::string_view text) { LogEach(log, text, true); }
+void LogConsoleGlyphs(ConsoleLog& log, std::string_view text) { LogEach(log, text, false); }
 
 void EndConsoleLog(ConsoleLog& log) {
   if (log.lineOpen) LogConsoleText(log, "\n");

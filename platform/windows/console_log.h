@@ -22,6 +22,8 @@ struct ConsoleLog {
 };
 
 void LogConsoleText(ConsoleLog& log, std::string_view text);
+// Console text written as characters only: every byte its glyph, the control codes too.
+void LogConsoleGlyphs(ConsoleLog& log, std::string_view text);
 void FlushConsoleLog(ConsoleLog& log);
 // A line the program left open (a failed check) still ends the log's last line.
 void EndConsoleLog(ConsoleLog& log);

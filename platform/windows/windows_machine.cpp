@@ -309,6 +309,9 @@ struct WindowsMachine final : Machine {
   void ConsoleEcho(std::string_view text) override {
     if (!modes.outputIsConsole) LogConsoleText(log, text);
   }
+  void ConsoleEchoGlyphs(std::string_view text) override {
+    if (!modes.outputIsConsole) LogConsoleGlyphs(log, text);
+  }
 
   // Everything the end of the program owes the console, once.
   void Leave() {

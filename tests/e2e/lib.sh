@@ -4,19 +4,23 @@
 
 # e2e_setup NAME [TMUX-CONF-LINE...]: a fresh work directory in $work and a private tmux server
 # on socket $sock, both gone when the script exits. With no lines tmux runs on its defaults.
+# The server's socket lies in $work too (tmux leaves it behind where it ends).
 e2e_setup() {
   local name=$1
   shift
   export LANG=C.UTF-8 LC_ALL=C.UTF-8
   sock=$name-$$
   work=$(mktemp -d "${TMPDIR:-/tmp}/$name.XXXXXX")
+  export TMUX_TMPDIR=$work
   trap e2e_cleanup EXIT
   printf '%s\n' "$@" >"$work/tmux.conf"
   failures=0
 }
 
+# Everything a test made goes, also what it made read-only or gave to another user.
 e2e_cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null || true
+  chmod -R u+rwX "$work" 2>/dev/null || true
   rm -rf "$work"
 }
 

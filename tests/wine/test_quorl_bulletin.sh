@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # QUORL.exe under wine on the sample BBS, run as a BBS event runs it (standard output to a
 # file): the status lines with Windows paths and CR LF ends, and the same .ANS and .ASC bytes as
-# the Linux build gives for the same caller file and colours.
+# the Linux build gives for the same caller file and colours; a damaged caller file told and
+# left out, and a run-time error naming its file.
 #   bash tests/wine/test_quorl_bulletin.sh WINDOWS_BUILD_DIR SOURCE_DIR [LINUX_BUILD_DIR]
 set -euo pipefail
 
@@ -39,6 +40,48 @@ head -n 3 "$work/status.txt" | tr -d '\r' | grep -qx "Detected: Windows Version 
 
 [ "$(ls -A "$work/out" | tr '\n' ' ')" = "quorl.ANS quorl.ASC " ] ||
   die "report directory holds: $(ls -A "$work/out")"
+
+# A damaged caller file: the sample, a record whose name length byte (200) no BBS writes, and
+# half a record. The run finishes and tells both, naming the file as Windows shows it.
+mkdir -p "$work/damaged"
+{
+  cat "$bbs/lastcall.bbs"
+  printf '\x01\xc8'
+  head -c 116 /dev/zero
+  head -c 59 "$bbs/lastcall.bbs"
+} >"$work/damaged/lastcall.bbs"
+offset=$(wc -c <"$bbs/lastcall.bbs")
+RA=$(winpath "$work/damaged") wine_run "$work/damaged.txt" "$work/bin/QUORL.exe" \
+  "$(winpath "$work/out/damaged")"
+[ "$rc" = 0 ] || fail "damaged caller file: QUORL.exe ended with $rc"
+caller="$(upper "$(winpath "$work/damaged")")\\LASTCALL.BBS"
+expected=$(cat <<TEXT
+■ Reading [$(upper "$(winpath "$work/bin/QUORL.CFG")")]
+■ Reading [$caller]
+■ 1 damaged record left out (at offset $offset) of [$caller]
+■ Partial record left out (59 bytes at offset $((offset + 118))) of [$caller]
+■ Writing [$(upper "$(winpath "$work/out/damaged")").ANS]
+■ Writing [$(upper "$(winpath "$work/out/damaged")").ASC]
+■ Quorlist v1.0 finished.
+TEXT
+)
+expect_text "damaged caller file: status lines" "$expected" "$(status_lines "$work/damaged.txt")"
+for ext in ANS ASC; do
+  cmp -s "$work/out/quorl.$ext" "$work/out/damaged.$ext" ||
+    fail "damaged caller file: the .$ext is not the sample's"
+done
+rm "$work/out/damaged.ANS" "$work/out/damaged.ASC"
+
+# A run-time error names its file, as Windows shows it.
+mkdir -p "$work/short"
+cp "$work/bin/QUORL.exe" "$work/short/QUORL.exe"
+head -c 17 "$work/bin/QUORL.CFG" >"$work/short/QUORL.CFG"
+RA=$(winpath "$bbs") wine_run "$work/short.txt" "$work/short/QUORL.exe" \
+  "$(winpath "$work/out/short")"
+[ "$rc" = 100 ] || fail "QUORL.CFG of 17 bytes: QUORL.exe ended with $rc"
+expect_text "QUORL.CFG of 17 bytes" \
+  "Runtime error 100 at ReadReportColours [$(upper "$(winpath "$work/short/QUORL.CFG")")]." \
+  "$(tr -d '\r' <"$work/short.txt" | grep '^Runtime error' || true)"
 
 if [ -z "$linux_build" ]; then
   echo "no Linux build given: bulletin bytes not compared"

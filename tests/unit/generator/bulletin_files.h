@@ -14,6 +14,7 @@
 
 #include "platform/dos_files.h"
 #include "posix_on_windows.h"
+#include "remove_tree.h"
 
 namespace bulletin_test {
 
@@ -27,10 +28,7 @@ class TempDir {
   ~TempDir() {
     pc::CloseAllFiles();
     std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
+    RemoveTree(path_);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

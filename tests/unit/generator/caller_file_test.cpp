@@ -1,9 +1,10 @@
-// lastcall.bbs and its rows: the fixed-width texts of a row, hidden callers, the tally, and the
-// file read across blocks, empty, cut short or still being written.
+// lastcall.bbs and its rows: the fixed-width texts of a row, hidden callers, records no BBS can
+// write, the tally, and the file read across blocks, empty, cut short or still being written.
 #include "generator/caller_file.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -32,19 +33,30 @@ class CallerFileTest : public ::testing::Test {
   TempDir dir;
 };
 
-// Reads every record of lastcall.bbs in the current directory, as the caller loop does.
-std::vector<std::string> ReadAll(int& exitCode) {
+// Reads every record of lastcall.bbs in the current directory, as the caller loop does, and
+// what was left out of it.
+std::vector<std::string> ReadAll(int& exitCode, CallerFileDamage* damage = nullptr) {
   std::vector<std::string> records;
   exitCode = pc::script::Run([&] {
     CallerFile file;
     OpenCallerFile(file, "lastcall.bbs");
     CallerRecord record;
-    while (!CallerFileAtEnd(file)) {
-      ReadNextCaller(file, record);
+    while (ReadNextCaller(file, record)) {
       records.emplace_back(reinterpret_cast<const char*>(record.bytes), sizeof record.bytes);
     }
+    EXPECT_FALSE(ReadNextCaller(file, record)) << "the end stays the end";
+    if (damage) *damage = file.damage;
   });
   return records;
+}
+
+// Milliseconds delayed in all.
+int Waited() {
+  int ms = 0;
+  for (const pc::script::SpeakerEvent& e : pc::script::Speaker()) {
+    if (e.kind == pc::script::SpeakerEvent::Wait) ms += e.value;
+  }
+  return ms;
 }
 
 }  // namespace
@@ -185,30 +197,95 @@ TEST_F(CallerFileTest, EmptyFileHasNoRecords) {
   EXPECT_EQ(exitCode, 0);
 }
 
-// Whole records are read; the incomplete rest is a short read.
-TEST_F(CallerFileTest, IncompleteLastRecordIsAShortRead) {
-  for (std::size_t whole : {0u, 1u, 600u}) {
+// Whole records are read; an incomplete rest that stays so is left out and noted, after the
+// wait for a record being written, and nothing is written on the screen here.
+TEST_F(CallerFileTest, AnIncompleteLastRecordIsLeftOut) {
+  struct Case {
+    std::size_t whole, rest;
+  } cases[] = {{0, 50}, {1, 1}, {1, 117}, {600, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.whole) + " records and " + std::to_string(c.rest) + " bytes");
     pc::script::Reset();
     std::string content;
-    for (std::size_t i = 0; i < whole; ++i) content += Record({});
-    WriteFile("lastcall.bbs", content + std::string(50, 'x'));
+    for (std::size_t i = 0; i < c.whole; ++i) {
+      content += Record({.line = static_cast<std::uint8_t>(i)});
+    }
+    WriteFile("lastcall.bbs", content + std::string(c.rest, 'x'));
     int exitCode = -1;
-    EXPECT_EQ(ReadAll(exitCode).size(), whole);
-    EXPECT_EQ(exitCode, 100) << whole;
-    EXPECT_EQ(pc::script::RowTextTrimmed(1), "Runtime error 100 at ReadNextCaller.");
+    CallerFileDamage damage;
+    std::vector<std::string> records = ReadAll(exitCode, &damage);
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_EQ(records.size(), c.whole);
+    for (std::size_t i = 0; i < c.whole; ++i) ASSERT_EQ(records[i], content.substr(i * 118, 118));
+    EXPECT_EQ(damage.partialBytes, c.rest);
+    EXPECT_EQ(damage.partialOffset, c.whole * 118);
+    EXPECT_EQ(damage.impossibleRecords, 0u);
+    EXPECT_EQ(pc::script::RowTextTrimmed(1), "");
   }
 }
 
-int Waited() {
-  int ms = 0;
-  for (const pc::script::SpeakerEvent& e : pc::script::Speaker()) {
-    if (e.kind == pc::script::SpeakerEvent::Wait) ms += e.value;
+// The length bytes a BBS can write: at most what each field holds after its length byte.
+TEST(CallerRecord, PossibleOnlyWithEveryLengthWithinItsField) {
+  struct Case {
+    std::size_t offset;  // of the length byte
+    const char* field;
+    std::uint8_t most;  // the highest possible length
+  } cases[] = {{1, "name", 71}, {73, "location", 25}, {105, "log-on", 5}, {111, "log-off", 6}};
+  EXPECT_TRUE(CallerRecordPossible(AsRecord(Record({}))));
+  EXPECT_TRUE(CallerRecordPossible(AsRecord(std::string(118, '\0'))));
+  for (const Case& c : cases) {
+    for (int length : {0, static_cast<int>(c.most), c.most + 1, 255}) {
+      std::string bytes = Record({});
+      bytes[c.offset] = static_cast<char>(length);
+      EXPECT_EQ(CallerRecordPossible(AsRecord(bytes)), length <= c.most)
+          << c.field << " " << length;
+    }
   }
-  return ms;
+  // A file shifted by a few bytes puts text where the length bytes belong.
+  std::string shifted = (Record({}) + Record({})).substr(3, 118);
+  EXPECT_FALSE(CallerRecordPossible(AsRecord(shifted)));
+}
+
+// Impossible records anywhere (the first, across a block's end, the last) are left out and
+// counted, with the offset of the first; the others come in order, unchanged.
+TEST_F(CallerFileTest, ImpossibleRecordsAreLeftOutAndCounted) {
+  struct Case {
+    const char* what;
+    std::size_t records;
+    std::vector<std::size_t> impossible;  // record numbers, from 0
+  } cases[] = {
+      {"none", 3, {}},
+      {"the first", 3, {0}},
+      {"the last", 3, {2}},
+      {"every one", 2, {0, 1}},
+      {"on both sides of a block's end", 1030, {5, 511, 512, 1029}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::script::Reset();
+    std::string content;
+    std::vector<std::string> possible;
+    for (std::size_t i = 0; i < c.records; ++i) {
+      std::string record = Record({.line = static_cast<std::uint8_t>(i)});
+      bool bad = std::find(c.impossible.begin(), c.impossible.end(), i) != c.impossible.end();
+      if (bad) record[73] = 26;  // a location longer than its field
+      if (!bad) possible.push_back(record);
+      content += record;
+    }
+    WriteFile("lastcall.bbs", content);
+    int exitCode = -1;
+    CallerFileDamage damage;
+    EXPECT_EQ(ReadAll(exitCode, &damage), possible);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(damage.impossibleRecords, c.impossible.size());
+    EXPECT_EQ(damage.firstImpossibleOffset, c.impossible.empty() ? 0 : c.impossible[0] * 118);
+    EXPECT_EQ(damage.partialBytes, 0u);
+    EXPECT_EQ(Waited(), 0);
+  }
 }
 
 // Another node appends its record while the file is read: a file that ends in part of a record
-// is given about a second to grow to the whole record; one that stays short is a short read.
+// is given about a second to grow to the whole record; what stays short is left out.
 TEST_F(CallerFileTest, ARecordStillBeingWrittenIsAwaited) {
   struct Growth {
     int atMs;           // delayed so far when these bytes arrive
@@ -219,8 +296,8 @@ TEST_F(CallerFileTest, ARecordStillBeingWrittenIsAwaited) {
     std::size_t whole;  // whole records at the start
     std::size_t torn;   // bytes of the next record already there
     std::vector<Growth> growth;
-    std::size_t records;  // records read
-    int exitCode;
+    std::size_t records;   // records read
+    std::size_t partial;   // bytes left out at the end
     int minWait, maxWait;  // milliseconds delayed in all
   } cases[] = {
       {.what = "completed after 200 ms",
@@ -228,7 +305,7 @@ TEST_F(CallerFileTest, ARecordStillBeingWrittenIsAwaited) {
        .torn = 50,
        .growth = {{200, 68}},
        .records = 3,
-       .exitCode = 0,
+       .partial = 0,
        .minWait = 200,
        .maxWait = 300},
       {.what = "completed after 200 ms behind a block of records",
@@ -236,7 +313,7 @@ TEST_F(CallerFileTest, ARecordStillBeingWrittenIsAwaited) {
        .torn = 1,
        .growth = {{200, 117}},
        .records = 601,
-       .exitCode = 0,
+       .partial = 0,
        .minWait = 200,
        .maxWait = 300},
       {.what = "completed in two writes",
@@ -244,7 +321,7 @@ TEST_F(CallerFileTest, ARecordStillBeingWrittenIsAwaited) {
        .torn = 10,
        .growth = {{100, 50}, {400, 58}},
        .records = 1,
-       .exitCode = 0,
+       .partial = 0,
        .minWait = 400,
        .maxWait = 500},
       {.what = "completed, then the next record torn and completed",
@@ -252,7 +329,7 @@ TEST_F(CallerFileTest, ARecordStillBeingWrittenIsAwaited) {
        .torn = 60,
        .growth = {{100, 58 + 20}, {700, 98}},
        .records = 3,
-       .exitCode = 0,
+       .partial = 0,
        .minWait = 700,
        .maxWait = 800},
       {.what = "grows, but not to the whole record",
@@ -260,7 +337,7 @@ TEST_F(CallerFileTest, ARecordStillBeingWrittenIsAwaited) {
        .torn = 50,
        .growth = {{200, 20}},
        .records = 2,
-       .exitCode = 100,
+       .partial = 70,
        .minWait = 1000,
        .maxWait = 1100},
       {.what = "never completed",
@@ -268,7 +345,7 @@ TEST_F(CallerFileTest, ARecordStillBeingWrittenIsAwaited) {
        .torn = 117,
        .growth = {},
        .records = 3,
-       .exitCode = 100,
+       .partial = 117,
        .minWait = 1000,
        .maxWait = 1100},
   };
@@ -290,9 +367,14 @@ TEST_F(CallerFileTest, ARecordStillBeingWrittenIsAwaited) {
       }
     });
     int exitCode = -1;
-    std::vector<std::string> records = ReadAll(exitCode);
-    EXPECT_EQ(exitCode, c.exitCode);
+    CallerFileDamage damage;
+    std::vector<std::string> records = ReadAll(exitCode, &damage);
+    EXPECT_EQ(exitCode, 0);
     ASSERT_EQ(records.size(), c.records);
+    EXPECT_EQ(damage.partialBytes, c.partial);
+    if (c.partial != 0) {
+      EXPECT_EQ(damage.partialOffset, c.records * kCallerRecordBytes);
+    }
     for (std::size_t i = 0; i < records.size(); ++i) {
       EXPECT_EQ(records[i], content.substr(i * kCallerRecordBytes, kCallerRecordBytes)) << i;
     }
@@ -303,7 +385,7 @@ TEST_F(CallerFileTest, ARecordStillBeingWrittenIsAwaited) {
 }
 
 // Ctrl-C or SIGTERM while the rest of a record is awaited ends the run as a break or an end
-// does at once: no wait to the full second, and no short read reported.
+// does at once: no wait to the full second, and no record left out and gone on from.
 TEST_F(CallerFileTest, CtrlCOrAnEndDuringTheWaitIsNoShortRead) {
   struct Case {
     const char* what;
@@ -347,11 +429,12 @@ TEST_F(CallerFileTest, MissingOrUnreadableFileEndsTheProgram) {
   int exitCode = -1;
   ReadAll(exitCode);
   EXPECT_EQ(exitCode, 2);
-  EXPECT_EQ(pc::script::RowTextTrimmed(1), "Runtime error 002 at OpenCallerFile.");
+  EXPECT_EQ(pc::script::RowTextTrimmed(1), "Runtime error 002 at OpenCallerFile [lastcall.bbs].");
 
   pc::script::Reset();
   WriteFile("lastcall.bbs", Record({}) + Record({}));
   pc::script::FailFileOp(pc::FileOp::Read, "lastcall", pc::kDriveNotReady);
   EXPECT_TRUE(ReadAll(exitCode).empty());
   EXPECT_EQ(exitCode, 152);
+  EXPECT_EQ(pc::script::RowTextTrimmed(1), "Runtime error 152 at ReadNextCaller [lastcall.bbs].");
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -92,7 +93,8 @@ TEST_F(ReportColoursTest, ReadUsesTheFirstEighteenBytesAndNeedsAllOfThem) {
     if (c.exitCode == 0) {
       EXPECT_TRUE(SameColours(read, kDefaultReportColours)) << c.content.size();
     } else {
-      EXPECT_EQ(pc::script::RowTextTrimmed(1), "Runtime error 100 at ReadReportColours.");
+      EXPECT_EQ(pc::script::RowTextTrimmed(1),
+                "Runtime error 100 at ReadReportColours [QUORL.CFG].");
     }
     pc::CloseAllFiles();
   }
@@ -100,7 +102,7 @@ TEST_F(ReportColoursTest, ReadUsesTheFirstEighteenBytesAndNeedsAllOfThem) {
 
 TEST_F(ReportColoursTest, MissingFileEndsWithErrorTwo) {
   EXPECT_EQ(pc::script::Run([] { ReadReportColours("QUORL.CFG"); }), 2);
-  EXPECT_EQ(pc::script::RowTextTrimmed(1), "Runtime error 002 at ReadReportColours.");
+  EXPECT_EQ(pc::script::RowTextTrimmed(1), "Runtime error 002 at ReadReportColours [QUORL.CFG].");
 }
 
 // A failed save leaves the previous QUORL.CFG (or none) and no temporary file behind.
@@ -126,6 +128,10 @@ TEST_F(ReportColoursTest, FailedSaveKeepsThePreviousFile) {
     c.fault();
     EXPECT_EQ(pc::script::Run([] { WriteReportColours(kDefaultReportColours); }), c.exitCode)
         << c.what;
+    char report[64];
+    std::snprintf(report, sizeof report, "Runtime error %03d at WriteReportColours [QUORL.CFG].",
+                  c.exitCode);
+    EXPECT_EQ(pc::script::RowTextTrimmed(1), report) << c.what;
     if (c.hadFile) {
       EXPECT_EQ(ReadFile("QUORL.CFG"), previous) << c.what;
       EXPECT_EQ(dir.Names(), std::set<std::string>{"QUORL.CFG"}) << c.what;
@@ -143,7 +149,7 @@ TEST_F(ReportColoursTest, ReadOnlyFileRefusesTheSaveWithFive) {
                                                 std::filesystem::perms::others_read);
   const ReportColours other = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   EXPECT_EQ(pc::script::Run([&] { WriteReportColours(other); }), 5);
-  EXPECT_EQ(pc::script::RowTextTrimmed(1), "Runtime error 005 at WriteReportColours.");
+  EXPECT_EQ(pc::script::RowTextTrimmed(1), "Runtime error 005 at WriteReportColours [QUORL.CFG].");
   EXPECT_EQ(ReadFile("QUORL.CFG"), kDefaultBytes);
   EXPECT_EQ(dir.Names(), std::set<std::string>{"QUORL.CFG"});
 }

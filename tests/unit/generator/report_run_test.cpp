@@ -108,9 +108,9 @@ TEST(ReportRun, LongestAcceptedReportPathIsWritten) {
 }
 
 // Another node's record arrives while the run reads: completed after 200 ms it is in the
-// bulletin; never completed, the run ends with the short read after about a second and the
-// bulletin of the run before stays whole.
-TEST(ReportRun, ARecordStillBeingWrittenIsAwaitedOrEndsWithTheShortRead) {
+// bulletin; never completed, after about a second the bulletin is written from the whole
+// records and one status line tells what was left out.
+TEST(ReportRun, ARecordStillBeingWrittenIsAwaitedOrLeftOut) {
   for (bool completes : {true, false}) {
     SCOPED_TRACE(completes ? "completed after 200 ms" : "never completed");
     Bbs bbs;
@@ -142,15 +142,99 @@ TEST(ReportRun, ARecordStillBeingWrittenIsAwaitedOrEndsWithTheShortRead) {
       EXPECT_EQ(lines[13], "        Total Callers :   3");
       ExpectRow(13, Status("Quorlist v1.0 finished."));
     } else {
-      EXPECT_EQ(exitCode, 100);
+      EXPECT_EQ(exitCode, 0);
       EXPECT_GE(waited, 1000);
-      EXPECT_EQ(pc::script::RowTextTrimmed(7),
-                Joined(Item("Reading [", bbs.bbs + kAppended + "lastcall.bbs")));
-      EXPECT_EQ(pc::script::RowTextTrimmed(9), "Runtime error 100 at ReadNextCaller.");
-      EXPECT_EQ(ReadFile(bbs.out + "/lc.ANS"), "old ANSI bulletin\r\n");
-      EXPECT_EQ(ReadFile(bbs.out + "/lc.ASC"), "old plain bulletin\r\n");
-      EXPECT_EQ(Names(bbs.out), (std::set<std::string>{"lc.ANS", "lc.ASC"}));
+      EXPECT_LT(waited, 1100);
+      std::vector<std::string> lines = Lines(ReadFile(bbs.out + "/lc.ASC"));
+      ASSERT_EQ(lines.size(), 12u);
+      EXPECT_EQ(lines[11], "        Total Callers :   2");
+      // Longer than a row with this path: it goes on in the next.
+      EXPECT_EQ(pc::script::RowText(9) + pc::script::RowTextTrimmed(10),
+                Joined(Item("Partial record left out (40 bytes at offset 236) of [",
+                            bbs.bbs + kAppended + "lastcall.bbs")));
+      ExpectRow(16, Status("Quorlist v1.0 finished."));
+      EXPECT_EQ(pc::script::RowTextTrimmed(17), "");
+      EXPECT_EQ(pc::script::Cursor().row, 18) << "the long line took two rows";
     }
+  }
+}
+
+// A damaged lastcall.bbs keeps the bulletin going: each kind of damage gets one status line
+// below the "Reading [" line of the file, naming it, and the run finishes with exit code 0.
+TEST(ReportRun, ADamagedCallerFileIsToldAndTheRunFinishes) {
+  const std::string two = Record(Caller{}) + Record({.line = 2, .name = "Second Caller"});
+  // Each record 118 bytes: the offsets below count them.
+  auto impossible = [] {
+    std::string r = Record({.line = 9});
+    r[1] = static_cast<char>(200);  // a name of 200 characters in a field of 71
+    return r;
+  };
+  struct Case {
+    const char* what;
+    std::string content;
+    std::vector<std::string> told;  // the labels, in order
+    unsigned shown;                 // callers in the bulletin, all at 14400
+    bool waits;                     // for the rest of a record being written
+  } cases[] = {
+      {.what = "a partial record",
+       .content = two + std::string(117, 'x'),
+       .told = {"Partial record left out (117 bytes at offset 236) of ["},
+       .shown = 2,
+       .waits = true},
+      {.what = "a partial record of one byte",
+       .content = two + "x",
+       .told = {"Partial record left out (1 byte at offset 236) of ["},
+       .shown = 2,
+       .waits = true},
+      {.what = "one impossible record",
+       .content = impossible() + two,
+       .told = {"1 damaged record left out (at offset 0) of ["},
+       .shown = 2,
+       .waits = false},
+      {.what = "impossible records",
+       .content = two + impossible() + Record({}) + impossible(),
+       .told = {"2 damaged records left out (first at offset 236) of ["},
+       .shown = 3,
+       .waits = false},
+      {.what = "both",
+       .content = two + impossible() + impossible() + impossible() + std::string(20, '\0'),
+       .told = {"3 damaged records left out (first at offset 236) of [",
+                "Partial record left out (20 bytes at offset 590) of ["},
+       .shown = 2,
+       .waits = true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bbs bbs;
+    // A short RA, so that each line fits a row as with a BBS in /srv/bbs.
+    std::filesystem::current_path(bbs.root);  // TempDir goes back when it ends
+    bbs.settings.env["RA"] = "bbs";
+    const std::string caller = "bbs" + kAppended + "lastcall.bbs";
+    WriteFile(bbs.bbs + "/lastcall.bbs", c.content);
+    EXPECT_EQ(RunQuorl(bbs.settings), 0);
+
+    std::vector<Row> lines = {Item("Reading [", bbs.bin + "/QUORL.CFG"), Item("Reading [", caller)};
+    for (const std::string& label : c.told) lines.push_back(Item(label, caller));
+    for (const Row& row :
+         {Item("Writing [", bbs.out + "/lc.ANS"), Item("Writing [", bbs.out + "/lc.ASC"),
+          Status("Quorlist v1.0 finished.")}) {
+      lines.push_back(row);
+    }
+    std::map<int, Row> rows;
+    for (std::size_t i = 0; i < lines.size(); ++i) rows[5 + 2 * static_cast<int>(i)] = lines[i];
+    ExpectScreen("Detected: Dos Version 6.22", rows);
+    EXPECT_EQ(pc::script::Cursor().row, 5 + 2 * static_cast<int>(lines.size()));
+    bool waited = false;
+    for (const pc::script::SpeakerEvent& e : pc::script::Speaker()) {
+      EXPECT_EQ(e.kind, pc::script::SpeakerEvent::Wait) << "no beep";
+      waited = true;
+    }
+    EXPECT_EQ(waited, c.waits);
+
+    std::vector<std::string> plain = Lines(ReadFile(bbs.out + "/lc.ASC"));
+    ASSERT_EQ(plain.size(), 4 + c.shown + 5);  // header, rows, statistics
+    EXPECT_EQ(plain[4 + c.shown + 2], " Callers at 14400 Bps :   " + std::to_string(c.shown));
+    EXPECT_EQ(plain.back(), "        Total Callers :   " + std::to_string(c.shown));
   }
 }
 
@@ -174,6 +258,8 @@ struct FaultCase {
   std::function<void()> inject;       // faults of the machine, once it is reset
   std::uint16_t error;
   int statusLines;  // shown before the failure; -1 where the buffering decides
+  // The file the report names, under the root; empty where the buffering decides which.
+  std::string file;
 };
 
 // Creations in the report directory: the probe of the checks, then the ANSI report's
@@ -187,28 +273,29 @@ TEST(ReportRun, InputOutputFailuresEndWithTheRunTimeReportAndKeepTheOldReports) 
        .arrange = [&](Bbs& b) { WriteFile(b.bin + "/QUORL.CFG", config.substr(0, 17)); },
        .inject = nullptr,
        .error = 100,
-       .statusLines = 1},
+       .statusLines = 1,
+       .file = "/bin/QUORL.CFG"},
       {.what = "QUORL.CFG gone between its check and the read",
        .arrange = nullptr,
        .inject =
            [] { pc::script::FailFileOp(pc::FileOp::Open, "QUORL.CFG", pc::kFileNotFound, 1); },
        .error = 2,
-       .statusLines = 1},
-      {.what = "caller file cut inside its third record",
-       .arrange =
-           [](Bbs& b) {
-             WriteFile(b.bbs + "/lastcall.bbs",
-                       ReadFile(b.bbs + "/lastcall.bbs") + std::string(50, 'x'));
-           },
-       .inject = nullptr,
-       .error = 100,
-       .statusLines = 2},
+       .statusLines = 1,
+       .file = "/bin/QUORL.CFG"},
+      {.what = "caller file unreadable",
+       .arrange = nullptr,
+       .inject =
+           [] { pc::script::FailFileOp(pc::FileOp::Read, "lastcall.bbs", pc::kDriveNotReady); },
+       .error = 152,
+       .statusLines = 2,
+       .file = "/bbs" + kAppended + "lastcall.bbs"},
       {.what = "lastcall.bbs gone between its check and the read",
        .arrange = nullptr,
        .inject =
            [] { pc::script::FailFileOp(pc::FileOp::Open, "lastcall.bbs", pc::kFileNotFound, 1); },
        .error = 2,
-       .statusLines = 1},
+       .statusLines = 1,
+       .file = "/bbs" + kAppended + "lastcall.bbs"},
       {.what = "ANSI report refused",
        .arrange = nullptr,
        .inject =
@@ -217,7 +304,8 @@ TEST(ReportRun, InputOutputFailuresEndWithTheRunTimeReportAndKeepTheOldReports) 
                                     kProbeCreations);
            },
        .error = 5,
-       .statusLines = 1},
+       .statusLines = 1,
+       .file = "/out/lc.ANS"},
       {.what = "plain report refused after the ANSI one was begun",
        .arrange = nullptr,
        .inject =
@@ -226,7 +314,8 @@ TEST(ReportRun, InputOutputFailuresEndWithTheRunTimeReportAndKeepTheOldReports) 
                                     kProbeCreations + 1);
            },
        .error = 5,
-       .statusLines = 1},
+       .statusLines = 1,
+       .file = "/out/lc.ASC"},
       {.what = "a read-only plain report is not replaced",
        .arrange =
            [](Bbs& b) {
@@ -235,17 +324,20 @@ TEST(ReportRun, InputOutputFailuresEndWithTheRunTimeReportAndKeepTheOldReports) 
            },
        .inject = nullptr,
        .error = 5,
-       .statusLines = 1},
+       .statusLines = 1,
+       .file = "/out/lc.ASC"},
       {.what = "disk full at once",
        .arrange = nullptr,
        .inject = [] { pc::script::SetDiskFree(0); },
        .error = 101,
-       .statusLines = -1},
+       .statusLines = -1,
+       .file = ""},
       {.what = "disk full part way",
        .arrange = nullptr,
        .inject = [] { pc::script::SetDiskFree(700); },
        .error = 101,
-       .statusLines = -1},
+       .statusLines = -1,
+       .file = ""},
       {.what = "read-only file system",
        .arrange = nullptr,
        .inject =
@@ -254,12 +346,14 @@ TEST(ReportRun, InputOutputFailuresEndWithTheRunTimeReportAndKeepTheOldReports) 
                                     kProbeCreations);
            },
        .error = 150,
-       .statusLines = 1},
+       .statusLines = 1,
+       .file = "/out/lc.ANS"},
       {.what = "write-protected on writing",
        .arrange = nullptr,
        .inject = [] { pc::script::FailFileOp(pc::FileOp::Write, "/out/", pc::kWriteProtected); },
        .error = 150,
-       .statusLines = -1},
+       .statusLines = -1,
+       .file = ""},
   };
   for (const FaultCase& c : cases) {
     for (bool oldReports : {true, false}) {
@@ -282,10 +376,27 @@ TEST(ReportRun, InputOutputFailuresEndWithTheRunTimeReportAndKeepTheOldReports) 
       ASSERT_NE(errorRow, 0) << pc::script::Utf8Row(5);
       char expected[32];
       std::snprintf(expected, sizeof expected, "Runtime error %03u at ", c.error);
-      std::string line = pc::script::RowTextTrimmed(errorRow);
+      // With a long temporary directory (Windows') the report goes on in the rows below.
+      int lastRow = errorRow;
+      std::string line = pc::script::RowText(errorRow);
+      while (lastRow < 25 && pc::script::RowText(lastRow).back() != ' ') {
+        line += pc::script::RowText(++lastRow);
+      }
+      line.erase(line.find_last_not_of(' ') + 1);
       EXPECT_EQ(line.substr(0, 21), expected);
-      EXPECT_GT(line.size(), 22u);
-      EXPECT_EQ(line.back(), '.');
+      // The file it concerns, named as the status lines name it.
+      auto endsWith = [&](const std::string& end) {
+        return line.size() >= end.size() &&
+               line.compare(line.size() - end.size(), end.size(), end) == 0;
+      };
+      if (!c.file.empty()) {
+        EXPECT_TRUE(endsWith(" [" + bbs.root + c.file + "].")) << line;
+      } else {
+        EXPECT_TRUE(endsWith(" [" + bbs.out + "/lc.ANS].") ||
+                    endsWith(" [" + bbs.out + "/lc.ASC].") ||
+                    endsWith(" [" + bbs.out + "/lc.ANS/ASC]."))
+            << line;
+      }
       ASSERT_EQ((errorRow - 5) % 2, 0);
       int shown = (errorRow - 5) / 2;
       if (c.statusLines >= 0) {
@@ -295,10 +406,10 @@ TEST(ReportRun, InputOutputFailuresEndWithTheRunTimeReportAndKeepTheOldReports) 
       ASSERT_LE(shown, 4);
       for (int i = 0; i < shown; ++i) ExpectRow(5 + 2 * i, lines[i]);
       for (int row = 6; row < errorRow; row += 2) EXPECT_EQ(pc::script::RowTextTrimmed(row), "");
-      for (int row = errorRow + 1; row <= 25; ++row) {
+      for (int row = lastRow + 1; row <= 25; ++row) {
         EXPECT_EQ(pc::script::RowTextTrimmed(row), "") << "row " << row;
       }
-      EXPECT_EQ(pc::script::Cursor().row, errorRow + 1);
+      EXPECT_EQ(pc::script::Cursor().row, lastRow + 1);
       EXPECT_EQ(pc::script::Cursor().column, 1);
 
       // Yesterday's reports as they were (or still none), and no temporary file anywhere.
@@ -322,8 +433,8 @@ std::string Replaced(std::string text, const std::string& by) {
 
 // The status lines name each file as the file system does: on a file system that tells case
 // apart, the report base as typed and the two files read under the names found on disk; each
-// character in its code page 437 cell, "?" where it has none. Where names ignore case, every
-// path is upper-cased as on DOS.
+// character in its code page 437 cell, "?" where it has none, a control byte as its glyph (as
+// ESC always was). Where names ignore case, every path is upper-cased as on DOS.
 TEST(ReportRun, StatusLinesShowPathsAsTheFileSystemNamesThem) {
   struct Case {
     const char* what;
@@ -376,6 +487,16 @@ TEST(ReportRun, StatusLinesShowPathsAsTheFileSystemNamesThem) {
        .caller = "@/bbs/lastcall.bbs",
        .base = "@/?50/x?y",
        .linuxOnly = true},
+      {.what = "control bytes as their glyphs: no beep, no line broken",
+       .reportDirectory = "a\ab\bc\rd\ne\x1b[2Jf\tg\x7f",
+       .baseName = "Lc",
+       .configOnDisk = "QUORL.CFG",
+       .callerOnDisk = "lastcall.bbs",
+       .namesIgnoreCase = false,
+       .config = "@/bin/QUORL.CFG",
+       .caller = "@/bbs/lastcall.bbs",
+       .base = "@/a\ab\bc\rd\ne\x1b[2Jf\tg\x7f/Lc",
+       .linuxOnly = true},
       {.what = "names that ignore case: upper-cased, as on DOS",
        .reportDirectory = "Caf\xC3\xA9",
        .baseName = "Lc",
@@ -410,6 +531,8 @@ TEST(ReportRun, StatusLinesShowPathsAsTheFileSystemNamesThem) {
     ExpectRow(9, Item("Writing [", item(c.base) + ".ANS"));
     ExpectRow(11, Item("Writing [", item(c.base) + ".ASC"));
     ExpectRow(13, Status("Quorlist v1.0 finished."));
+    EXPECT_TRUE(pc::script::Speaker().empty());
+    EXPECT_EQ(pc::script::Cursor().row, 15);
     // The reports themselves under the names as typed.
     EXPECT_TRUE(Exists(directory + "/" + c.baseName + ".ANS"));
     EXPECT_TRUE(Exists(directory + "/" + c.baseName + ".ASC"));

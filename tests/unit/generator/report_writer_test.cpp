@@ -271,7 +271,8 @@ TEST_F(ReportWriterTest, LargeCountsWrittenInFull) {
 }
 
 // Caller texts reach other callers' terminals: control bytes become spaces, invisible logons
-// stay invisible, and no length byte reads past the record.
+// stay invisible, and a record whose times' length bytes run past their fields (no BBS writes
+// one) is left out rather than read on.
 TEST_F(ReportWriterTest, CallerTextsCannotSteerTheTerminal) {
   std::string longTimes = Record({.line = 5, .attribute = 0x40});
   longTimes[105] = static_cast<char>(200);
@@ -287,13 +288,9 @@ TEST_F(ReportWriterTest, CallerTextsCannotSteerTheTerminal) {
   const Row rows[] = {
       MakeRow("1", "Evil [2J [31m", "14400", "Loc  X\x7f\xff", "0 :46", "01:03"),
       MakeRow("4", "User Name", "14400", "SomeWhere", "00:46", "01:031"),
-      MakeRow("5", "User Name", "14400", "SomeWhere",
-              std::string("00:46\xC8"
-                          "01:03@"),
-              "01:03@"),
   };
   const std::string stats =
-      "\r\n\r\n Callers at 14400 Bps :   3\r\n\r\n        Total Callers :   3\r\n";
+      "\r\n\r\n Callers at 14400 Bps :   2\r\n\r\n        Total Callers :   2\r\n";
   std::string plain = kPlainHeader;
   for (const Row& r : rows) plain += r.Plain();
   Output out = Generate(records);
@@ -303,6 +300,53 @@ TEST_F(ReportWriterTest, CallerTextsCannotSteerTheTerminal) {
   std::string ansi = kDefaultAnsiHeader;
   for (const Row& r : rows) ansi += r.Ansi(kDefaultRowSwitches);
   EXPECT_EQ(out.ansi.substr(0, ansi.size()), ansi);
+}
+
+// A damaged caller file gives, byte for byte, the bulletin of what is whole and possible in it:
+// the reports of the records alone, as if the rest were not there.
+TEST_F(ReportWriterTest, ADamagedCallerFileGivesTheBulletinOfItsGoodRecords) {
+  const std::string good[] = {
+      Record({.line = 1, .name = "First Caller", .speed = 2400}),
+      Record({.line = 2, .name = "Second Caller", .speed = 33600}),  // no speed of the table
+      Record({.line = 3, .name = "Hidden", .attribute = 0x01}),
+      Record({.line = 4, .name = std::string(71, 'N'), .speed = 28800}),
+      Record({.line = 5, .speed = 0}),
+  };
+  std::string clean;
+  for (const std::string& r : good) clean += r;
+  auto poked = [](std::size_t offset, std::uint8_t value) {
+    std::string r = Record({.line = 9, .name = "Damaged"});
+    r[offset] = static_cast<char>(value);
+    return r;
+  };
+  const std::string whole = clean.substr(0, 2 * 118);
+  const std::string rest = clean.substr(2 * 118);
+  struct Case {
+    const char* what;
+    std::string damaged;
+  } cases[] = {
+      {"a partial record at the end", clean + Record({.line = 7}).substr(0, 60)},
+      {"a single byte at the end", clean + "\x01"},
+      {"impossible records between the others",
+       poked(1, 72) + whole + poked(73, 26) + poked(105, 6) + rest + poked(111, 7)},
+      {"a file shifted by one byte", "\x01" + clean.substr(0, 4 * 118 - 1)},
+      {"both", whole + poked(1, 255) + rest + std::string(117, '\xFF')},
+  };
+  const Output expected = Generate(clean);
+  ASSERT_EQ(expected.exitCode, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::script::Reset();
+    Output out = Generate(c.damaged);
+    EXPECT_EQ(out.exitCode, 0);
+    if (std::string(c.what) == "a file shifted by one byte") {
+      // Each record's log-off length byte lands on its log-on time's last digit: none is left.
+      EXPECT_EQ(out.plain, Generate("").plain);
+      continue;
+    }
+    EXPECT_EQ(out.ansi, expected.ansi);
+    EXPECT_EQ(out.plain, expected.plain);
+  }
 }
 
 // After any failure both report names hold what they held before, and nothing else is left.
@@ -326,46 +370,46 @@ TEST_F(ReportWriterTest, FailedRunKeepsYesterdaysBulletin) {
        .records = tenCallers,
        .fault = [] { pc::script::SetDiskFree(static_cast<long long>(ansiBytes / 2)); },
        .exitCode = 101,
-       .screen = "Runtime error 101 at WriteReport."},
+       .screen = "Runtime error 101 at WriteReport [Q.ANS]."},
       {.what = "disk full in the plain report",
        .records = tenCallers,
        .fault = [] { pc::script::SetDiskFree(static_cast<long long>(ansiBytes + plainBytes - 1)); },
        .exitCode = 101,
-       .screen = "Runtime error 101 at WriteReport."},
+       .screen = "Runtime error 101 at WriteReport [Q.ASC]."},
       {.what = "second report refused",
        .records = tenCallers,
        .fault = [] { pc::script::FailFileOp(pc::FileOp::CreateNew, "Q.ASC", pc::kAccessDenied); },
        .exitCode = 5,
-       .screen = "Runtime error 005 at CreateReports."},
+       .screen = "Runtime error 005 at CreateReports [Q.ASC]."},
       {.what = "write-protected",
        .records = tenCallers,
        .fault = [] { pc::script::FailFileOp(pc::FileOp::CreateNew, "Q.ANS", pc::kWriteProtected); },
        .exitCode = 150,
-       .screen = "Runtime error 150 at CreateReports."},
+       .screen = "Runtime error 150 at CreateReports [Q.ANS]."},
       {.what = "first rename refused",
        .records = tenCallers,
        .fault = [] { pc::script::FailFileOp(pc::FileOp::Rename, "Q.ANS", pc::kAccessDenied); },
        .exitCode = 5,
-       .screen = "Runtime error 005 at CloseReports."},
+       .screen = "Runtime error 005 at CloseReports [Q.ANS/ASC]."},
       // A full disk that shows only when the file is closed (as on a network drive): the ANSI
       // report must not be in place already.
       {.what = "plain report's close fails",
        .records = tenCallers,
        .fault = [] { pc::script::FailFileOp(pc::FileOp::Close, "Q.ASC", pc::kDiskWriteError); },
        .exitCode = 101,
-       .screen = "Runtime error 101 at CloseReports."},
+       .screen = "Runtime error 101 at CloseReports [Q.ANS/ASC]."},
       // The ANSI report is in place already when the plain one's rename fails: it gets its
       // previous content back.
       {.what = "second rename refused",
        .records = tenCallers,
        .fault = [] { pc::script::FailFileOp(pc::FileOp::Rename, "Q.ASC", pc::kAccessDenied); },
        .exitCode = 5,
-       .screen = "Runtime error 005 at CloseReports."},
-      {.what = "truncated caller file",
-       .records = tenCallers + "partial",
-       .fault = [] {},
-       .exitCode = 100,
-       .screen = "Runtime error 100 at ReadNextCaller."},
+       .screen = "Runtime error 005 at CloseReports [Q.ANS/ASC]."},
+      {.what = "caller file unreadable",
+       .records = tenCallers,
+       .fault = [] { pc::script::FailFileOp(pc::FileOp::Read, "lastcall", pc::kDriveNotReady); },
+       .exitCode = 152,
+       .screen = "Runtime error 152 at ReadNextCaller [lastcall.bbs]."},
   };
   for (const Case& c : cases) {
     pc::script::Reset();

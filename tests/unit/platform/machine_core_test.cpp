@@ -26,27 +26,40 @@ class Core : public ::testing::Test {
 
 // ------------------------------------------------------------------ RunError
 
+// The report names the file as the status lines name paths: each character in its code page
+// cell, upper-cased where names ignore case, and a control byte as its glyph, which neither
+// beeps nor moves the cursor.
 TEST_F(Core, RunErrorWritesItsReportAtTheCursorAndEndsWithTheCode) {
   struct Case {
     std::uint16_t code;
     const char* where;
+    const char* file;
     const char* report;
+    bool namesIgnoreCase = false;
   } cases[] = {
-      {100, "X", "Runtime error 100 at X."},
-      {2, "0000:0042", "Runtime error 002 at 0000:0042."},
-      {5, "QUORL.CFG", "Runtime error 005 at QUORL.CFG."},
-      {150, "1234:ABCD", "Runtime error 150 at 1234:ABCD."},
-      {101, "", "Runtime error 101 at ."},
+      {100, "ReadNextCaller", "/srv/bbs/lastcall.bbs",
+       "Runtime error 100 at ReadNextCaller [/srv/bbs/lastcall.bbs]."},
+      {2, "0000:0042", "", "Runtime error 002 at 0000:0042 []."},
+      {5, "WriteReportColours", "QUORL.CFG",
+       "Runtime error 005 at WriteReportColours [QUORL.CFG]."},
+      {150, "CreateReports", "C:\\Bbs\\Caf\xC3\xA9.ans",
+       "Runtime error 150 at CreateReports [C:\\BBS\\CAF\x82.ANS].", true},
+      {101, "WriteReport", "/srv/a\ab\bc\rd\ne\x1b\x7f.ASC",
+       "Runtime error 101 at WriteReport [/srv/a\ab\bc\rd\ne\x1b\x7f.ASC]."},
   };
   for (const Case& c : cases) {
-    pc::script::Reset();
+    SCOPED_TRACE(c.report);
+    pc::script::Settings settings;
+    settings.namesIgnoreCase = c.namesIgnoreCase;
+    pc::script::Reset(settings);
     pc::ConsoleGotoXY(5, 3);
     pc::ConsoleTextColour(14);
     pc::ConsoleTextBackground(1);
     int code = pc::script::Run([&] {
-      pc::RunError(c.code, c.where);
+      pc::RunError(c.code, c.where, c.file);
       ADD_FAILURE() << "RunError returned";
     });
+    EXPECT_TRUE(pc::script::Speaker().empty()) << "no beep";
     EXPECT_EQ(code, c.code);
     std::string report = c.report;
     EXPECT_EQ(TextAt(5, 3, static_cast<int>(report.size())), report);
@@ -62,9 +75,9 @@ TEST_F(Core, RunErrorOnTheLastRowScrolls) {
   pc::ConsoleGotoXY(1, 1);
   pc::ConsoleWrite("top line");
   pc::ConsoleGotoXY(1, 25);
-  int code = pc::script::Run([] { pc::RunError(100, "X"); });
+  int code = pc::script::Run([] { pc::RunError(100, "X", "F"); });
   EXPECT_EQ(code, 100);
-  EXPECT_EQ(RowTextTrimmed(24), "Runtime error 100 at X.");
+  EXPECT_EQ(RowTextTrimmed(24), "Runtime error 100 at X [F].");
   EXPECT_EQ(RowTextTrimmed(25), "");
   EXPECT_EQ(RowTextTrimmed(1), "") << "the top line scrolled away";
   EXPECT_EQ(Cursor().row, 25);
@@ -73,9 +86,9 @@ TEST_F(Core, RunErrorOnTheLastRowScrolls) {
 
 TEST_F(Core, RunErrorIsWrittenEvenWithABreakPending) {
   pc::RaiseBreak();
-  int code = pc::script::Run([] { pc::RunError(101, "X"); });
+  int code = pc::script::Run([] { pc::RunError(101, "X", "F"); });
   EXPECT_EQ(code, 101);
-  EXPECT_EQ(RowTextTrimmed(1), "Runtime error 101 at X.");
+  EXPECT_EQ(RowTextTrimmed(1), "Runtime error 101 at X [F].");
 }
 
 // ------------------------------------------------------------------ break
@@ -152,7 +165,7 @@ TEST_F(Core, HaltRunsTheExitHandlereduresLastAddedFirstAndEachOnce) {
     int code;
   } cases[] = {
       {"Halt", [] { pc::Halt(7); }, 7},
-      {"RunError", [] { pc::RunError(100, "X"); }, 100},
+      {"RunError", [] { pc::RunError(100, "X", "F"); }, 100},
       {"break",
        [] {
          pc::RaiseBreak();

@@ -184,7 +184,7 @@ TEST_F(Replacement, EndingThroughTheRunTimeAbandonsEveryActiveReplacement) {
     int exitCode;
   } cases[] = {
       {"Halt", [] { pc::Halt(3); }, 3},
-      {"RunError", [] { pc::RunError(101, "0000:0001"); }, 101},
+      {"RunError", [] { pc::RunError(101, "0000:0001", "F"); }, 101},
       {"break at a console write",
        [] {
          pc::RaiseBreak();

@@ -1,5 +1,6 @@
 // A fresh temporary directory for one test: created under /tmp, made the current directory,
-// and removed (with everything in it) when the test ends. Plus small helpers for real files.
+// and removed (with everything in it, read-only files too) when the test ends. Plus small
+// helpers for real files.
 #pragma once
 
 #include <fcntl.h>
@@ -23,6 +24,7 @@
 #include "platform/file_system.h"
 #include "platform/scripted.h"
 #include "posix_on_windows.h"
+#include "remove_tree.h"
 
 class ScratchDirectory {
  public:
@@ -37,8 +39,7 @@ class ScratchDirectory {
   ~ScratchDirectory() {
     pc::CloseAllFiles();
     if (!previous_.empty() && ::chdir(previous_.c_str()) != 0) std::abort();
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    RemoveTree(path_);
   }
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;

@@ -1,5 +1,6 @@
 // The Windows machine's log of console text without a console: the same lines as on Linux,
-// in UTF-8, each ended with CR LF, the teletype's controls left out, a last open line ended.
+// in UTF-8, each ended with CR LF, the teletype's controls left out (but kept as glyphs in a
+// path), a last open line ended.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,6 +29,20 @@ TEST(WindowsConsoleLog, LinesInUtf8WithCrLf) {
   pc::win::LogConsoleText(log, "done\r\n");
   pc::win::EndConsoleLog(log);
   EXPECT_EQ(written, "done\r\n");
+}
+
+// A path's bytes are written as glyphs: its BEL, BS, CR and LF are characters of the line,
+// which goes on after them, and ESC and DEL show as on the screen.
+TEST(WindowsConsoleLog, GlyphsKeepTheirControlCodesAsCharacters) {
+  written.clear();
+  pc::win::ConsoleLog log;
+  log.write = Collect;
+  pc::win::LogConsoleText(log, "Reading [");
+  pc::win::LogConsoleGlyphs(log, "C:\\A\aB\bC\rD\nE\x1b\x7f\x01.BBS");
+  pc::win::LogConsoleText(log, "]\r\n");
+  pc::win::LogConsoleGlyphs(log, "C:\\X\n");  // a line feed at the end leaves the line open
+  pc::win::EndConsoleLog(log);
+  EXPECT_EQ(written, "Reading [C:\\A•B◘C♪D◙E←⌂☺.BBS]\r\nC:\\X◙\r\n");
 }
 
 TEST(WindowsConsoleLog, AFullBufferIsWrittenOutAndNothingIsLost) {
