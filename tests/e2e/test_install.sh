@@ -81,7 +81,7 @@ expect_paths_named() {  # expect_paths_named ROOT PREFIX CONFIG
   # prefix's (the systemd and cron directories are the system's own).
   local stray
   stray=$(cat "$work/QUORL.1" "$work/QUORLCFG.1" "$ex/quorl.cron" "$ex/quorl.service" |
-    grep -oE '[^ "(=]*(/bin/QUORL|/etc/quorl|/doc/quorl)' | grep -v "^$prefix/" || true)
+    grep -oE '[^][ "(=]*(/bin/QUORL|/etc/quorl|/doc/quorl)' | grep -v "^$prefix/" || true)
   [ -z "$stray" ] || fail "$prefix: paths of another prefix: $(echo $stray)"
   for page in QUORL QUORLCFG; do
     warnings=$(groff -man -ww -z "$work/$page.1" 2>&1) || fail "installed $page.1: groff failed"
