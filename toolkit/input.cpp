@@ -83,8 +83,8 @@ void DrawField(const Field& f, std::string_view text, std::size_t place, bool se
     WriteText(f.column, f.row, f.background, f.foreground, shown);
     Text<80> fill;
     while (shown.size() + fill.size() < f.width) fill.Append(static_cast<char>(FieldFillChar));
-    WriteText(static_cast<std::uint8_t>(f.column + shown.size()), f.row, f.foreground,
-              f.background, fill);
+    WriteText(static_cast<std::uint8_t>(f.column + shown.size()), f.row, f.foreground, f.background,
+              fill);
   } else {
     while (shown.size() < f.width) shown.Append(static_cast<char>(FieldFillChar));
     WriteText(f.column, f.row, f.foreground, f.background, shown);
@@ -429,6 +429,8 @@ void EnterNumber(std::uint8_t column, std::uint8_t row, std::uint8_t width, std:
   // A kept value that the field cannot show whole is not shown cut: a cut text, accepted,
   // would be another number.
   if (outside && KeepStartValue && text.size() > width) text.clear();
+  bool keep = outside && KeepStartValue;
+  const Text<80> startText = text;
   LayoutField(column, row, frameStyle, prompt, width);
   std::uint8_t popupRow = PopupRowFor(row);
 
@@ -438,6 +440,8 @@ void EnterNumber(std::uint8_t column, std::uint8_t row, std::uint8_t width, std:
       if (text.empty()) FieldLeftEmpty = true;
       return;
     }
+    // A kept value left as it came stays: only what the user typed is checked.
+    if (keep && text == startText.view()) return;
     std::int32_t number;
     std::uint8_t key;
     if (!ReadNumber(text, number)) {

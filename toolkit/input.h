@@ -50,8 +50,8 @@ extern KeySet EndKeys;
 // only ends the selection and acts as always (Home, End and the arrows just move).
 extern bool SelectOnEntry;
 // EnterNumber keeps a start value outside its range, instead of taking the minimum: the field
-// shows it (empty when its text is wider than the field), and the value changes only when a
-// number in the range is accepted.
+// shows it (empty when its text is wider than the field), a field left with that text unchanged
+// keeps it, and the value changes only when a number in the range is accepted.
 extern bool KeepStartValue;
 // Called with the text a field shows each time the editor draws it: when an edit starts, after
 // every change of the text, and when the edit ends. Does nothing by default.

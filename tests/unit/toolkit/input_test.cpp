@@ -413,7 +413,8 @@ TEST(EnterNumber, Entries) {
 }
 
 // With KeepStartValue a start value outside the range is shown as it is (empty when it is wider
-// than the field) and stays until a number in the range is accepted.
+// than the field) and stays, when the field is left as it came or emptied, until a number in the
+// range is accepted; what is typed is checked as always.
 TEST(EnterNumber, KeepStartValue) {
   const Input altD = S(kScanAltD);
   const std::string range = RangeMessage("1", "15");
@@ -428,12 +429,25 @@ TEST(EnterNumber, KeepStartValue) {
     bool keep = true;
   };
   const Case cases[] = {
-      {"shown as it is, asked for when taken", 20, {kEnter, T("x"), altD, T("7"), kEnter}, "20", 7,
-       false, {range}},
-      {"an emptied field keeps it", 20, {altD, kEnter}, "20", 20, true, {}},
-      {"Esc on the message puts it back", 20, {T("9"), kEnter, kEsc, altD, kEnter}, "20", 20, true,
+      {"shown as it is, kept when left so", 20, {kEnter}, "20", 20, false, {}},
+      {"a typed text is checked",
+       20,
+       {T("9"), kEnter, T("x"), altD, T("7"), kEnter},
+       "20",
+       7,
+       false,
        {range}},
-      {"0 as a number", 0, {kEnter, T("x"), altD, kEnter}, "0", 0, true, {range}},
+      {"typed back as it came: kept", 20, {T("9"), T("0"), kEnter}, "20", 20, false, {}},
+      {"an emptied field keeps it", 20, {altD, kEnter}, "20", 20, true, {}},
+      {"Esc on the message puts it back",
+       20,
+       {T("9"), kEnter, kEsc, kEnter},
+       "20",
+       20,
+       false,
+       {range}},
+      {"0 as a number", 0, {kEnter}, "0", 0, false, {}},
+      {"a negative one", -3, {kEnter}, "-3", -3, false, {}},
       {"wider than the field: empty", 300, {kEnter}, "", 300, true, {}},
       {"the most negative: empty", -32768, {T("5"), kEnter}, "", 5, false, {}},
       {"a value in the range as always", 9, {kEnter}, "9", 9, false, {}},
