@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/program_options.h"
+#include "configurator/colour_file.h"
 #include "configurator/configurator.h"
 #include "platform/dos_files.h"
 #include "platform/pc.h"
@@ -34,6 +35,7 @@ class ConfiguratorOptions : public ::testing::Test {
     script::PushScan(0x44);
     return script::Run([] {
       AnswerConfiguratorOptions();
+      ChooseColourFile();
       StartToolkit();
       RunConfigurator();
       pc::Halt(0);
@@ -67,8 +69,9 @@ TEST_F(ConfiguratorOptions, HelpAndVersionPrintAndTouchNothing) {
 
 TEST_F(ConfiguratorOptions, UsageNamesTheKeysAndWhereTheFileGoes) {
   std::string usage(kConfiguratorUsage);
-  for (const char* needed : {"F10", "Ctrl-C", "current directory", "80 x 24",
-                             "cd " QUORL_SYSCONFDIR " && sudo QUORLCFG"}) {
+  for (const char* needed :
+       {"F10", "Ctrl-C", "current directory", "80 x 24", "cd " QUORL_SYSCONFDIR " && sudo QUORLCFG",
+        "QUORLCFG --edit [FILE]", "cd " QUORL_SYSCONFDIR " && sudo QUORLCFG --edit"}) {
     EXPECT_NE(usage.find(needed), std::string::npos) << needed;
   }
   std::istringstream lines(usage);
@@ -78,7 +81,7 @@ TEST_F(ConfiguratorOptions, UsageNamesTheKeysAndWhereTheFileGoes) {
 
 TEST_F(ConfiguratorOptions, OtherCommandLinesOpenTheScreen) {
   for (const std::vector<std::string>& params : std::vector<std::vector<std::string>>{
-           {}, {"--", "--help"}, {"-v"}, {"anything"}}) {
+           {}, {"--", "--help"}, {"-v"}, {"anything"}, {"--edit"}}) {
     SCOPED_TRACE(params.empty() ? std::string("none") : params[0]);
     fs::remove(dir_ / "QUORL.CFG");
     EXPECT_EQ(RunMain(params), 0);
