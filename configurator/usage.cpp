@@ -7,26 +7,14 @@
 #include "configurator/colour_file.h"
 
 const std::string_view kConfiguratorUsage =
-    "Usage: QUORLCFG\n"
-    "       QUORLCFG --edit [FILE]\n"
-    "       QUORLCFG --help | --version\n"
+    "Usage: QUORLCFG [--edit [FILE]] | --help | --version\n"
     "\n"
     "Chooses the nine colours of QUORL's ANSI bulletin on a full screen, against a\n"
     "preview (a terminal of at least 80 x 24), and saves them as QUORL.CFG in the\n"
-    "current directory. Without --edit every run starts from the default colours;\n"
-    "an existing QUORL.CFG is replaced, never read. For an installed QUORL:\n"
+    "current directory, starting from the defaults (an existing one is not read);\n"
+    "with --edit, from the colours of FILE, else of QUORL.CFG here, else of the\n"
+    "one QUORL reads, saved back there. For an installed QUORL:\n"
     "  cd " QUORL_SYSCONFDIR
-    " && sudo QUORLCFG\n"
-    "\n"
-    "Option:\n"
-    "  --edit [FILE]        start from the colours in use and save them back: those\n"
-    "                       of FILE, else of QUORL.CFG here, else of the QUORL.CFG\n"
-    "                       QUORL reads (beside it, then in\n"
-    "                       " QUORL_SYSCONFDIR
-    "), else a new QUORL.CFG here.\n"
-    "                       Typing replaces a field's value, Esc puts it back; F10\n"
-    "                       with nothing changed leaves the file as it was:\n"
-    "                         cd " QUORL_SYSCONFDIR
     " && sudo QUORLCFG --edit\n"
     "\n"
     "Keys:\n"

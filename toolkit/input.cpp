@@ -426,10 +426,10 @@ void EnterNumber(std::uint8_t column, std::uint8_t row, std::uint8_t width, std:
 
   Text<80> text;
   if (value != 0 || !BlankZero) text = LongToText(value);
+  bool keep = outside && KeepStartValue;
   // A kept value that the field cannot show whole is not shown cut: a cut text, accepted,
   // would be another number.
-  if (outside && KeepStartValue && text.size() > width) text.clear();
-  bool keep = outside && KeepStartValue;
+  if (keep && text.size() > width) text.clear();
   const Text<80> startText = text;
   LayoutField(column, row, frameStyle, prompt, width);
   std::uint8_t popupRow = PopupRowFor(row);

@@ -71,7 +71,7 @@ TEST_F(ConfiguratorOptions, UsageNamesTheKeysAndWhereTheFileGoes) {
   std::string usage(kConfiguratorUsage);
   for (const char* needed :
        {"F10", "Ctrl-C", "current directory", "80 x 24", "cd " QUORL_SYSCONFDIR " && sudo QUORLCFG",
-        "QUORLCFG --edit [FILE]", "cd " QUORL_SYSCONFDIR " && sudo QUORLCFG --edit"}) {
+        "QUORLCFG [--edit [FILE]]", "cd " QUORL_SYSCONFDIR " && sudo QUORLCFG --edit"}) {
     EXPECT_NE(usage.find(needed), std::string::npos) << needed;
   }
   std::istringstream lines(usage);
