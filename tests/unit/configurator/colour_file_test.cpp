@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "configurator/usage.h"
+#include "configurator_script.h"
 #include "platform/dos_files.h"
 #include "platform/pc.h"
 #include "platform/scratch_directory.h"
@@ -20,6 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace script = pc::script;
+using cfg_test::Here;
+using cfg_test::Join;
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string bytes;
@@ -35,16 +38,6 @@ bool SameColours(ReportColours a, ReportColours b) {
     if (ColourSlot(a, slot) != ColourSlot(b, slot)) return false;
   }
   return true;
-}
-
-std::string Here() {
-  String here;
-  EXPECT_EQ(pc::CurrentDirectory(here), 0);
-  return std::string(here.view());
-}
-
-std::string Join(const std::string& directory, const std::string& name) {
-  return directory + pc::PathSeparator() + name;
 }
 
 class ColourFileTest : public ::testing::Test {

@@ -16,6 +16,7 @@
 
 #include "configurator/configurator.h"
 #include "platform/cp437.h"
+#include "platform/pc.h"
 #include "platform/scripted.h"
 #include "toolkit/startup.h"
 
@@ -127,6 +128,17 @@ inline int Beeps() {
     n += e == script::SpeakerEvent{script::SpeakerEvent::Tone, 500};
   }
   return n;
+}
+
+// The current directory in full, as the programs show it, and a path in it.
+inline std::string Here() {
+  String here;
+  EXPECT_EQ(pc::CurrentDirectory(here), 0);
+  return std::string(here.view());
+}
+
+inline std::string Join(const std::string& directory, const std::string& name) {
+  return directory + pc::PathSeparator() + name;
 }
 
 }  // namespace cfg_test

@@ -26,16 +26,6 @@ using namespace cfg_test;
 // Nine distinct values, none of them its slot's default; slot 2 shows 15.
 constexpr Colours kInUse = {1, 15, 3, 4, 5, 6, 8, 13, 12};
 
-std::string Here() {
-  String here;
-  EXPECT_EQ(pc::CurrentDirectory(here), 0);
-  return std::string(here.view());
-}
-
-std::string Join(const std::string& directory, const std::string& name) {
-  return directory + pc::PathSeparator() + name;
-}
-
 void WriteColours(const std::string& name, const Colours& colours) {
   std::vector<std::uint8_t> bytes = Bytes(colours);
   std::ofstream out(HostPath(name), std::ios::binary | std::ios::trunc);
