@@ -84,6 +84,8 @@ String DirectoryInFull(std::string_view path) {
       directory[directory.size() - 2] != ':') {
     directory.Truncate(directory.size() - 1);
   }
+  // A current directory that is gone has no name left to show.
+  if (directory.empty()) directory = ".";
   return directory;
 }
 
