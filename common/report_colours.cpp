@@ -1,5 +1,5 @@
 // QUORL.CFG: the nine colours encoded in file order, saved through a replacement file and read
-// back from the generator's directory.
+// back from the generator's directory (or by the configurator, to edit them).
 #include "common/report_colours.h"
 
 #include "common/replacement_file.h"
@@ -8,8 +8,6 @@
 namespace {
 
 constexpr int kSlots = 9;
-// Saved in the current directory under this name, and so named when the save fails.
-constexpr std::string_view kColourFileName = "QUORL.CFG";
 
 // The slots in file order: slot n is entry n - 1.
 constexpr std::int16_t ReportColours::*kSlotFields[kSlots] = {
@@ -35,10 +33,13 @@ ColourFileState colourFileState;
 void ResetColourFileState() { colourFileState = ColourFileState{}; }
 const bool registered = (pc::RegisterStateReset(&ResetColourFileState), true);
 
-// Abandon first, so a failed save never leaves a temporary file or a changed QUORL.CFG.
-[[noreturn]] void FailSave(std::uint16_t error) {
-  AbandonReplacement(colourFileState.colourFile);
-  pc::RunError(error, "WriteReportColours", kColourFileName);
+ReportColours Decode(const std::uint8_t (&bytes)[kReportColoursBytes]) {
+  ReportColours colours{};
+  for (int i = 0; i < kSlots; ++i) {
+    auto value = static_cast<std::uint16_t>(bytes[i * 2] | bytes[i * 2 + 1] << 8);
+    colours.*kSlotFields[i] = static_cast<std::int16_t>(value);
+  }
+  return colours;
 }
 
 }  // namespace
@@ -49,13 +50,39 @@ std::int16_t& ColourSlot(ReportColours& colours, int slot) {
   return colours.*kSlotFields[slot - 1];
 }
 
-void WriteReportColours(const ReportColours& colours) {
+std::uint16_t SaveReportColours(const ReportColours& colours, std::string_view path) {
   std::uint8_t bytes[kReportColoursBytes];
   Encode(colours, bytes);
   ReplacementFile& file = colourFileState.colourFile;
-  if (std::uint16_t error = BeginReplacement(file, kColourFileName)) FailSave(error);
-  if (std::uint16_t error = WriteReplacement(file, bytes, sizeof bytes)) FailSave(error);
-  if (std::uint16_t error = CommitReplacement(file)) FailSave(error);
+  std::uint16_t error = BeginReplacement(file, path);
+  if (error == pc::kOk) error = WriteReplacement(file, bytes, sizeof bytes);
+  if (error == pc::kOk) error = CommitReplacement(file);
+  // Abandoned at once, so a failed save never leaves a temporary file or a changed file.
+  if (error != pc::kOk) AbandonReplacement(file);
+  return error;
+}
+
+void WriteReportColours(const ReportColours& colours) {
+  if (std::uint16_t error = SaveReportColours(colours, "QUORL.CFG")) {
+    pc::RunError(error, "WriteReportColours", "QUORL.CFG");
+  }
+}
+
+std::uint16_t LoadReportColours(std::string_view path, ReportColours& colours,
+                                std::uint64_t& fileSize) {
+  fileSize = 0;
+  pc::FileHandle handle = pc::kNoFile;
+  if (std::uint16_t error = pc::FileOpenRead(path, handle)) return error;
+  std::uint8_t bytes[kReportColoursBytes];
+  std::size_t got = 0;
+  std::uint16_t error = pc::FileSize(handle, fileSize);
+  if (error == pc::kOk) error = pc::FileRead(handle, bytes, sizeof bytes, got);
+  std::uint16_t closed = pc::FileClose(handle);
+  if (error == pc::kOk) error = closed;
+  if (error != pc::kOk) return error;
+  if (got == sizeof bytes) colours = Decode(bytes);
+  if (got < sizeof bytes && fileSize >= sizeof bytes) fileSize = got;  // shrunk meanwhile
+  return pc::kOk;
 }
 
 ReportColours ReadReportColours(std::string_view path) {
@@ -70,11 +97,5 @@ ReportColours ReadReportColours(std::string_view path) {
   }
   if (got != sizeof bytes) pc::RunError(pc::kDiskReadError, "ReadReportColours", path);
   if (std::uint16_t error = pc::FileClose(handle)) pc::RunError(error, "ReadReportColours", path);
-
-  ReportColours colours{};
-  for (int i = 0; i < kSlots; ++i) {
-    auto value = static_cast<std::uint16_t>(bytes[i * 2] | bytes[i * 2 + 1] << 8);
-    colours.*kSlotFields[i] = static_cast<std::int16_t>(value);
-  }
-  return colours;
+  return Decode(bytes);
 }

@@ -18,6 +18,8 @@ extern std::uint8_t CurrentSlot;
 // The nine values being chosen, in slot order; saved as they stand when F10 is pressed.
 extern ReportColours SlotColours;
 
-// Clears the screen, draws it, runs the edit loop until F10, saves QUORL.CFG and shows the end
-// message. Returns with the cursor shown at the top-left corner; the caller ends the program.
+// Clears the screen, draws it, runs the edit loop until F10, saves the file ColourFile names
+// (colour_file.h) and shows the end message. A save that fails shows why and goes back to the
+// field, all values kept. Returns with the cursor shown at the top-left corner; the caller ends
+// the program.
 void RunConfigurator();

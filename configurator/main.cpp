@@ -1,7 +1,8 @@
-// QUORLCFG's entry: starts the machine, asks for the 80 x 24 cells its screen needs, then the
-// toolkit and the configurator.
+// QUORLCFG's entry: starts the machine, settles the file it saves, asks for the 80 x 24 cells
+// its screen needs, then the toolkit and the configurator.
 #include <cstdio>
 
+#include "configurator/colour_file.h"
 #include "configurator/configurator.h"
 #include "configurator/usage.h"
 #include "platform/pc.h"
@@ -23,6 +24,9 @@ std::size_t TooSmallNotice(int columns, int rows, char* text, std::size_t capaci
 int main(int argc, char** argv) {
   pc::StartMachine(argc, argv);
   AnswerConfiguratorOptions();
+  // Before the screen: a file that cannot be read or saved is said on one line, and the
+  // terminal was never touched.
+  ChooseColourFile();
   pc::RequireTerminalSize(80, 24, &TooSmallNotice);
   StartToolkit();
   RunConfigurator();

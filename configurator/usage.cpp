@@ -1,20 +1,24 @@
 // QUORLCFG's --help and --version: a short usage text for Linux or for Windows, the version
-// line.
+// line, and the options it takes.
 #include "configurator/usage.h"
 
+#include <iterator>
+
 #include "common/program_options.h"
+#include "configurator/colour_file.h"
 
 // One text per system built for, each as the user reads it there; an option is listed in both.
 #ifdef _WIN32
 const std::string_view kConfiguratorUsage =
-    "Usage: QUORLCFG\n"
-    "       QUORLCFG --help | --version\n"
+    "Usage: QUORLCFG [--edit [FILE]] | --help | --version\n"
     "\n"
     "Chooses the nine colours of QUORL's ANSI bulletin on a full screen, against a\n"
     "preview (a console window of at least 80 x 24), and saves them as QUORL.CFG in\n"
-    "the current directory. Every run starts from the default colours; an existing\n"
-    "QUORL.CFG is replaced, never read. QUORL.exe reads the QUORL.CFG beside it:\n"
-    "  cd /d C:\\QUORL && QUORLCFG\n"
+    "the current directory, starting from the defaults (an existing one is not\n"
+    "read); with --edit, from the colours of FILE, else of QUORL.CFG here, else of\n"
+    "the one beside QUORLCFG.exe, saved back there. QUORL.exe reads the one beside\n"
+    "it:\n"
+    "  cd /d C:\\QUORL && QUORLCFG --edit\n"
     "\n"
     "Keys:\n"
     "  1 to 15              the colour of the field\n"
@@ -23,14 +27,14 @@ const std::string_view kConfiguratorUsage =
     "  Ctrl-C               end without saving (exit status 255)\n";
 #else
 const std::string_view kConfiguratorUsage =
-    "Usage: QUORLCFG\n"
-    "       QUORLCFG --help | --version\n"
+    "Usage: QUORLCFG [--edit [FILE]] | --help | --version\n"
     "\n"
     "Chooses the nine colours of QUORL's ANSI bulletin on a full screen, against a\n"
     "preview (a terminal of at least 80 x 24), and saves them as QUORL.CFG in the\n"
-    "current directory. Every run starts from the default colours; an existing\n"
-    "QUORL.CFG is replaced, never read. For the package's QUORL:\n"
-    "  cd /etc/quorl && sudo QUORLCFG\n"
+    "current directory, starting from the defaults (an existing one is not read);\n"
+    "with --edit, from the colours of FILE, else of QUORL.CFG here, else of the\n"
+    "one QUORL reads, saved back there. For the package's QUORL:\n"
+    "  cd /etc/quorl && sudo QUORLCFG --edit\n"
     "\n"
     "Keys:\n"
     "  1 to 15              the colour of the field\n"
@@ -41,10 +45,18 @@ const std::string_view kConfiguratorUsage =
 
 const std::string_view kConfiguratorVersionLine = "QUORLCFG 1.0\n";
 
+namespace {
+constexpr OptionSpec kConfiguratorOptions[] = {
+    {.name = "--edit", .takesValue = false, .take = &TakeEditOption},
+};
+}  // namespace
+
 void AnswerConfiguratorOptions() {
   AnswerProgramOptions({
       .program = "QUORLCFG",
       .usage = kConfiguratorUsage,
       .versionLine = kConfiguratorVersionLine,
+      .options = kConfiguratorOptions,
+      .optionCount = std::size(kConfiguratorOptions),
   });
 }

@@ -15,22 +15,27 @@ std::string_view ParamStr(int index) {
 }
 
 void PrintAndEnd(std::string_view text) {
-  CurrentMachine().PrintAndEnd(text, false);
+  CurrentMachine().PrintAndEnd(text, false, 0);
   std::abort();  // a machine's PrintAndEnd never returns
 }
 
 void UsageErrorAndEnd(std::string_view text) {
-  CurrentMachine().PrintAndEnd(text, true);
+  CurrentMachine().PrintAndEnd(text, true, 2);
+  std::abort();
+}
+
+void StartFailureAndEnd(std::string_view text) {
+  CurrentMachine().PrintAndEnd(text, true, 1);
   std::abort();
 }
 
 // Nothing has been shown or changed yet, so there is nothing to give back: no exit handlers,
 // no screen, straight out.
-void Machine::PrintAndEnd(std::string_view text, bool toStandardError) {
+void Machine::PrintAndEnd(std::string_view text, bool toStandardError, std::uint8_t exitCode) {
   std::FILE* stream = toStandardError ? stderr : stdout;
   std::fwrite(text.data(), 1, text.size(), stream);
   std::fflush(stream);
-  std::_Exit(toStandardError ? 2 : 0);
+  std::_Exit(exitCode);
 }
 
 }  // namespace pc

@@ -520,4 +520,14 @@ std::uint16_t FileNamesBeside(std::string_view path, NameVisitor visit, void* co
   return fs::ListDirectory(directory, &VisitName, &v) ? kOk : kPathNotFound;
 }
 
+std::uint16_t CurrentDirectory(String& path) {
+  path.clear();
+  char directory[kMaxPath];
+  if (std::uint16_t error = fs::CurrentDirectory(directory, sizeof directory)) return error;
+  std::string_view found(directory);
+  if (found.size() > String::capacity()) return kPathNotFound;
+  path = found;
+  return kOk;
+}
+
 }  // namespace pc

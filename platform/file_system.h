@@ -64,4 +64,7 @@ std::uint16_t OpenDirectory(const char* directory, NativeFile& file);
 std::uint16_t TryLock(NativeFile file);
 bool SameFile(NativeFile a, NativeFile b);  // both name the same file or directory
 
+// The process's current directory in full, NUL-terminated in `path`; 3 when it is too long.
+std::uint16_t CurrentDirectory(char* path, std::size_t room);
+
 }  // namespace pc::fs

@@ -252,4 +252,10 @@ bool SameFile(NativeFile a, NativeFile b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+std::uint16_t CurrentDirectory(char* path, std::size_t room) {
+  if (::getcwd(path, room) != nullptr) return kOk;
+  if (room > 0) path[0] = '\0';
+  return errno == ERANGE ? std::uint16_t{kPathNotFound} : DosErrorFor(errno);
+}
+
 }  // namespace pc::fs

@@ -77,9 +77,11 @@ struct Machine {
   virtual void ConsoleEchoGlyphs(std::string_view) {}
   // The program ends: show the screen, give the terminal back, leave with the code.
   [[noreturn]] virtual void Exit(std::uint8_t code) = 0;
-  // --help, --version and a refused command line: the text on standard output (exit code 0) or
-  // standard error (2), then the end, before anything was shown (command_line.cpp: C stdio).
-  [[noreturn]] virtual void PrintAndEnd(std::string_view text, bool toStandardError);
+  // --help, --version, a refused command line, a start that cannot go on: the text on standard
+  // output or standard error, then the end with the code, before anything was shown
+  // (command_line.cpp: C stdio).
+  [[noreturn]] virtual void PrintAndEnd(std::string_view text, bool toStandardError,
+                                        std::uint8_t exitCode);
 };
 
 // The machine answering pc.h from now on. The core holds no other machine state.

@@ -98,6 +98,9 @@ std::string_view ParamStr(int index);  // 1..ParamCount(); anything else gives t
 [[noreturn]] void PrintAndEnd(std::string_view text);
 // The same on standard error, ending with exit code 2: for a command line the program refuses.
 [[noreturn]] void UsageErrorAndEnd(std::string_view text);
+// The same on standard error, ending with exit code 1: for work the program finds it cannot do
+// before it starts (a file it may not write), so that nothing is typed in vain.
+[[noreturn]] void StartFailureAndEnd(std::string_view text);
 bool GetEnv(std::string_view name, std::string_view& value);  // false when unset
 std::string_view ProgramPath();  // the running program's full path, as DOS 3+ records it
 
@@ -187,6 +190,9 @@ bool FileNamesIgnoreCase();
 String HostTextToCodePage(std::string_view host);
 // The configuration directory of the installation (for QUORL.CFG); empty when there is none.
 std::string_view ConfigurationDirectory();
+// int 21h AH=47h: the current directory, in full (with its drive on Windows), as the host
+// names it; 3 when it does not fit a text.
+std::uint16_t CurrentDirectory(String& path);
 
 // ---------------------------------------------------------------- module state
 // A unit with module-level state registers how to put that state back as at program start. A

@@ -105,7 +105,8 @@ void ClearSpeaker();
 // does meanwhile (another program growing a file, say), as time passes in the program's waits.
 void OnDelay(std::function<void(int elapsed)> hook);
 
-// ---- standard output and error (PrintAndEnd, UsageErrorAndEnd), apart from the screen
+// ---- standard output and error (PrintAndEnd, UsageErrorAndEnd, StartFailureAndEnd), apart from
+// the screen
 const std::string& StandardOutput();
 const std::string& StandardError();
 

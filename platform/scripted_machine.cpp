@@ -181,9 +181,10 @@ struct ScriptedMachine final : Machine {
   bool NamesIgnoreCase() override { return settings.namesIgnoreCase; }
   std::string_view ConfigurationDirectory() override { return settings.configDirectory; }
 
-  [[noreturn]] void PrintAndEnd(std::string_view text, bool toStandardError) override {
+  [[noreturn]] void PrintAndEnd(std::string_view text, bool toStandardError,
+                                std::uint8_t exitCode) override {
     (toStandardError ? standardError : standardOutput).append(text);
-    throw ProgramEnded{toStandardError ? 2 : 0};
+    throw ProgramEnded{exitCode};
   }
   [[noreturn]] void Exit(std::uint8_t code) override { throw ProgramEnded{code}; }
 };

@@ -22,6 +22,13 @@ std::uint8_t FrameFg = 15, FrameBg = 0;
 std::uint8_t ErrorFg = 12, ErrorBg = 0;
 std::uint8_t PopupRow = 0;
 KeySet EndKeys = {};
+bool SelectOnEntry = false;
+bool KeepStartValue = false;
+
+namespace {
+void FieldTextNothing(std::string_view) {}
+}  // namespace
+FieldTextProc FieldTextHook = FieldTextNothing;
 
 std::uint8_t LastFieldKey = 0;
 bool FieldLeftEmpty = false;
@@ -67,13 +74,23 @@ struct Field {
   bool masked;
 };
 
-void DrawField(const Field& f, std::string_view text, std::size_t place) {
+// A selected text is shown in the field's colours swapped; the fill characters never are.
+void DrawField(const Field& f, std::string_view text, std::size_t place, bool selected = false) {
   text = Cut(text, f.width);
   Text<80> shown;
   for (char c : text) shown.Append(f.masked ? kMaskChar : c);
-  while (shown.size() < f.width) shown.Append(static_cast<char>(FieldFillChar));
-  WriteText(f.column, f.row, f.foreground, f.background, shown);
+  if (selected && !shown.empty()) {
+    WriteText(f.column, f.row, f.background, f.foreground, shown);
+    Text<80> fill;
+    while (shown.size() + fill.size() < f.width) fill.Append(static_cast<char>(FieldFillChar));
+    WriteText(static_cast<std::uint8_t>(f.column + shown.size()), f.row, f.foreground, f.background,
+              fill);
+  } else {
+    while (shown.size() < f.width) shown.Append(static_cast<char>(FieldFillChar));
+    WriteText(f.column, f.row, f.foreground, f.background, shown);
+  }
   MoveCursor(static_cast<std::uint8_t>(f.column + place - 1), f.row);
+  FieldTextHook(text);
 }
 
 void ModeCursor(bool insert) {
@@ -134,6 +151,9 @@ void ResetInputDefaults() {
   RightAlignNumbers = false;
   ClearOnFirstKey = false;
   BlankZero = true;
+  SelectOnEntry = false;
+  KeepStartValue = false;
+  FieldTextHook = FieldTextNothing;
   FieldFg = 0;
   FieldBg = 7;
   PromptFg = 15;
@@ -181,11 +201,15 @@ void EditField(std::uint8_t column, std::uint8_t row, std::uint8_t width, std::u
   std::uint8_t savedColumn, savedRow, savedTop, savedBottom;
   GetCursor(savedColumn, savedRow, savedTop, savedBottom);
   ModeCursor(insert);
-  DrawField(field, work, place);
+  bool selected = SelectOnEntry && !work.empty();
+  DrawField(field, work, place, selected);
   bool firstKey = true;
 
   auto moveCursor = [&] { MoveCursor(static_cast<std::uint8_t>(column + place - 1), row); };
-  auto redraw = [&] { DrawField(field, work, place); };
+  auto redraw = [&] {
+    selected = false;
+    DrawField(field, work, place);
+  };
 
   std::uint8_t key = 0;
   bool done = false;
@@ -263,11 +287,12 @@ void EditField(std::uint8_t column, std::uint8_t row, std::uint8_t width, std::u
       refuseEsc = true;
     } else if (key < 32) {
       // Other control characters are ignored without a beep.
-    } else if (!Accepts(kind, key, place, work)) {
+    } else if (selected ? !Accepts(kind, key, 1, {}) : !Accepts(kind, key, place, work)) {
+      // A selected text goes as the character comes: it is judged on the first place.
       FieldBeep();
     } else {
       bool yesNo = key == 'N' || key == 'Y';
-      if (firstKey && ClearOnFirstKey && !yesNo) {
+      if ((firstKey && ClearOnFirstKey && !yesNo) || selected) {
         work.clear();
         place = 1;
       }
@@ -294,6 +319,8 @@ void EditField(std::uint8_t column, std::uint8_t row, std::uint8_t width, std::u
     }
     if (done && takeText) text = work;
     firstKey = false;
+    // The selection lasts for one key: whatever that key did, the text is plain again.
+    if (selected && !done) redraw();
   }
 
   LastFieldKey = key;
@@ -303,6 +330,7 @@ void EditField(std::uint8_t column, std::uint8_t row, std::uint8_t width, std::u
     while (line.size() + shown.size() < width) line.Append(static_cast<char>(FieldFillChar));
     line.Append(shown);
     WriteText(column, row, foreground, background, line);
+    FieldTextHook(shown);
   } else {
     DrawField(field, text, place);
   }
@@ -393,10 +421,16 @@ void EnterNumber(std::uint8_t column, std::uint8_t row, std::uint8_t width, std:
   prompt = Cut(prompt);
   if (maximum == 0) maximum = 32767;
   if (minimum >= maximum) minimum = -32768;
-  if (value < minimum || value > maximum) value = minimum;
+  bool outside = value < minimum || value > maximum;
+  if (outside && !KeepStartValue) value = minimum;
 
   Text<80> text;
   if (value != 0 || !BlankZero) text = LongToText(value);
+  bool keep = outside && KeepStartValue;
+  // A kept value that the field cannot show whole is not shown cut: a cut text, accepted,
+  // would be another number.
+  if (keep && text.size() > width) text.clear();
+  const Text<80> startText = text;
   LayoutField(column, row, frameStyle, prompt, width);
   std::uint8_t popupRow = PopupRowFor(row);
 
@@ -406,6 +440,8 @@ void EnterNumber(std::uint8_t column, std::uint8_t row, std::uint8_t width, std:
       if (text.empty()) FieldLeftEmpty = true;
       return;
     }
+    // A kept value left as it came stays: only what the user typed is checked.
+    if (keep && text == startText.view()) return;
     std::int32_t number;
     std::uint8_t key;
     if (!ReadNumber(text, number)) {

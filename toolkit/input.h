@@ -43,6 +43,21 @@ extern std::uint8_t ErrorFg, ErrorBg;
 extern std::uint8_t PopupRow;
 extern KeySet EndKeys;
 
+// Beyond the classic settings, all off by default; a program that edits values it has read
+// switches them on.
+// Every edit starts with its whole text selected, shown in the field's colours swapped: a
+// character typed as the first key replaces the text (as ClearOnFirstKey); any other first key
+// only ends the selection and acts as always (Home, End and the arrows just move).
+extern bool SelectOnEntry;
+// EnterNumber keeps a start value outside its range, instead of taking the minimum: the field
+// shows it (empty when its text is wider than the field), a field left with that text unchanged
+// keeps it, and the value changes only when a number in the range is accepted.
+extern bool KeepStartValue;
+// Called with the text a field shows each time the editor draws it: when an edit starts, after
+// every change of the text, and when the edit ends. Does nothing by default.
+using FieldTextProc = void (*)(std::string_view text);
+extern FieldTextProc FieldTextHook;
+
 extern std::uint8_t LastFieldKey;
 extern bool FieldLeftEmpty;
 

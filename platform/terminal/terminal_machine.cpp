@@ -309,10 +309,11 @@ struct TerminalMachine final : Machine {
 
   // --help, --version, a refused option: nothing was shown, so only the settings as found (echo
   // back on).
-  [[noreturn]] void PrintAndEnd(std::string_view text, bool toStandardError) override {
+  [[noreturn]] void PrintAndEnd(std::string_view text, bool toStandardError,
+                                std::uint8_t exitCode) override {
     term::RestoreTtySettings(false);
     signalFlags.ending = 1;
-    Machine::PrintAndEnd(text, toStandardError);
+    Machine::PrintAndEnd(text, toStandardError, exitCode);
   }
 
   [[noreturn]] void Exit(std::uint8_t code) override {

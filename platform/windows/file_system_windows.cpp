@@ -474,4 +474,17 @@ bool SameFile(NativeFile a, NativeFile b) {
          ::CompareStringOrdinal(one, -1, other, -1, TRUE) == CSTR_EQUAL;
 }
 
+std::uint16_t CurrentDirectory(char* path, std::size_t room) {
+  if (room > 0) path[0] = '\0';
+  wchar_t wide[4096];
+  DWORD length = ::GetCurrentDirectoryW(sizeof wide / sizeof wide[0], wide);
+  if (length == 0) return LastError();
+  if (length >= sizeof wide / sizeof wide[0]) return kPathNotFound;
+  int n = ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), path,
+                                static_cast<int>(room) - 1, nullptr, nullptr);
+  if (n <= 0) return kPathNotFound;
+  path[n] = '\0';
+  return kOk;
+}
+
 }  // namespace pc::fs

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # QUORLCFG.exe in wine's console, in tmux at 80x25: the first screen and its colours (against
 # the Linux build's, when given), an edit session with a wrong entry and Home and End, the 18
-# bytes F10 saves, the end message, the defaults, Ctrl-C, a window smaller than the screen, a
-# closed console, and the terminal's settings and the console's modes handed back as they were.
+# bytes F10 saves, the end message, the defaults, Ctrl-C, a --edit session on a file in use, a
+# window smaller than the screen, a closed console, and the terminal's settings and the
+# console's modes handed back as they were.
 # Wine sends no mouse or resize records and reads Home and End only as ESC [ H and ESC [ F; the
 # key, mouse and screen tables are tested on their own.
 #   bash tests/wine/test_quorlcfg.sh WINDOWS_BUILD_DIR SOURCE_DIR [LINUX_BUILD_DIR]
@@ -111,6 +112,33 @@ expect_exit brk 255 Ctrl-C
 [[ $(screen brk) == *'^C'* ]] || fail "Ctrl-C: no ^C on the screen"
 same_stty brk
 console_as_found brk
+
+# ---------------------------------------------------------------- --edit: the colours in use
+# Slot 2 of the file shows 15 from the start; 9 replaces it, Esc puts 15 back, 4 replaces it and
+# F10 saves the file back where it was found.
+mkdir -p "$work/editf/run"
+printf '\x01\x00\x0f\x00\x03\x00\x04\x00\x05\x00\x06\x00\x08\x00\x0d\x00\x0c\x00' \
+  >"$work/editf/run/QUORL.CFG"
+e2e_start editf 80 25 wine "$build/console_probe.exe" "$(winpath "$bin")" --edit
+e2e_poll shows editf "Press F10 to save" || fail "editf: no hint naming the file: $(screen editf)"
+wait_for editf "Enter color for line marked [2]  :15" || exit 1
+wait_for editf "Enter color for line marked [9]  :12" || exit 1
+shows editf "$(winpath "$work/editf/run/QUORL.CFG")" || fail "editf: the file is not named: $(row editf 24)"
+t send-keys -t editf Down
+t send-keys -t editf 9
+wait_for editf "Enter color for line marked [2]  :9" || exit 1
+t send-keys -t editf Escape
+wait_for editf "Enter color for line marked [2]  :15" || exit 1
+t send-keys -t editf 4
+wait_for editf "Enter color for line marked [2]  :4" || exit 1
+t send-keys -t editf F10
+expect_exit editf 0 "edit session"
+saved=$(od -An -tx1 -v "$work/editf/run/QUORL.CFG" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+[ "$saved" = "01 00 04 00 03 00 04 00 05 00 06 00 08 00 0d 00 0c 00" ] || fail "editf: saved bytes: '$saved'"
+[ "$(ls -A "$work/editf/run")" = "QUORL.CFG" ] || fail "editf: run directory holds: $(ls -A "$work/editf/run")"
+shows editf "Saved $(winpath "$work/editf/run/QUORL.CFG")" || fail "editf: end message: $(screen editf | head -n 3)"
+same_stty editf
+console_as_found editf
 
 # ---------------------------------------------------------------- a window smaller than the screen
 # At 60x20 the one line of the notice, wrapped as the terminal wraps it, stands alone; keys do

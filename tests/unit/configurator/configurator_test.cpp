@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "configurator_script.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "platform/pc.h"
 #include "platform/scratch_directory.h"
 #include "platform/scripted.h"
 #include "posix_on_windows.h"
@@ -28,111 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace script = pc::script;
 
-using Colours = std::array<std::int16_t, 9>;
-constexpr Colours kDefaults = {15, 7, 12, 11, 10, 9, 7, 14, 15};
-
-constexpr std::uint8_t Attr(int foreground, int background) {
-  return static_cast<std::uint8_t>(foreground | background << 4);
-}
-
-// Pushes a key script: ordinary characters as typed, named keys in angle brackets.
-void PushKeys(std::string_view keys) {
-  struct Named {
-    std::string_view name;
-    int scan;       // extended key: 0 then this scan code
-    int character;  // ordinary key
-  };
-  static constexpr Named kNamed[] = {
-      {"Up", 0x48, 0},   {"Down", 0x50, 0},  {"F10", 0x44, 0}, {"Home", 0x47, 0}, {"End", 0x4F, 0},
-      {"Left", 0x4B, 0}, {"Right", 0x4D, 0}, {"Ins", 0x52, 0}, {"Del", 0x53, 0},  {"AltD", 0x20, 0},
-      {"Enter", 0, 13},  {"Esc", 0, 27},     {"F1", 0x3B, 0},  {"BS", 0, 8},
-  };
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i] != '<') {
-      script::PushKey(static_cast<std::uint8_t>(keys[i]));
-      continue;
-    }
-    std::size_t end = keys.find('>', i);
-    ASSERT_NE(end, std::string_view::npos) << keys;
-    std::string_view name = keys.substr(i + 1, end - i - 1);
-    i = end;
-    if (name == "Click") {  // left button down and up again where the pointer rests
-      script::PushMouse(0, 0, 1);
-      script::PushMouse(0, 0, 0);
-    } else if (name == "MouseUp") {
-      script::PushMouse(0, -1);
-    } else if (name == "MouseDown") {
-      script::PushMouse(0, 3);
-    } else if (name == "Break") {
-      script::PushBreak();
-    } else {
-      auto it = std::find_if(std::begin(kNamed), std::end(kNamed),
-                             [&](const Named& n) { return n.name == name; });
-      ASSERT_NE(it, std::end(kNamed)) << "no key named " << name;
-      if (it->scan != 0) {
-        script::PushScan(static_cast<std::uint8_t>(it->scan));
-      } else {
-        script::PushKey(static_cast<std::uint8_t>(it->character));
-      }
-    }
-  }
-}
-
-// How a run ended: with an exit code, or waiting for a key the script did not have (the screen
-// then shows what the user would see at that moment).
-struct Outcome {
-  bool waiting;
-  int exitCode;
-};
-
-Outcome RunConfiguratorWith(std::string_view keys, bool mouse = false) {
-  script::Settings settings;
-  settings.mouse = mouse;
-  script::Reset(settings);
-  PushKeys(keys);
-  try {
-    return {false, script::Run([] {
-              StartToolkit();
-              RunConfigurator();
-            })};
-  } catch (const script::ScriptExhausted&) {
-    return {true, -1};
-  }
-}
-
-std::vector<std::uint8_t> Bytes(const Colours& values) {
-  std::vector<std::uint8_t> bytes;
-  for (std::int16_t v : values) {
-    bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-  }
-  return bytes;
-}
-
-std::optional<std::vector<std::uint8_t>> SavedFile() {
-  std::ifstream in("QUORL.CFG", std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-std::size_t CodePoints(std::string_view utf8) {
-  std::size_t n = 0;
-  for (char c : utf8) n += (static_cast<std::uint8_t>(c) & 0xC0) != 0x80;
-  return n;
-}
-
-// The screen text from (column, row), as long as the expected text, in UTF-8.
-std::string ScreenText(int column, int row, std::string_view expected) {
-  return pc::Cp437ToUtf8(script::TextAt(column, row, static_cast<int>(CodePoints(expected))));
-}
-
-int Beeps() {
-  int n = 0;
-  for (const auto& e : script::Speaker()) {
-    n += e == script::SpeakerEvent{script::SpeakerEvent::Tone, 500};
-  }
-  return n;
-}
+using namespace cfg_test;
 
 class ConfiguratorTest : public ::testing::Test {
  protected:
@@ -459,19 +357,48 @@ TEST_F(ConfiguratorTest, ExistingFileIsNotReadAndIsReplaced) {
   EXPECT_EQ(SavedFile(), Bytes(kDefaults));
 }
 
-// A save that fails ends the program with the run-time's report over the edit screen and the
-// error as exit code; the file that was there stays as it was.
-TEST_F(ConfiguratorTest, FailedSaveKeepsThePreviousFile) {
+// A save that fails at F10 keeps the screen and every value (it no longer ends the program
+// with the run-time's report): the reason, in the error colours, covers the row below the field
+// until a key is pressed. The previous file stays and no temporary is left; F10 on the message
+// tries again, any other key goes back to the field, Ctrl-C ends as always.
+TEST_F(ConfiguratorTest, FailedSaveShowsWhyAndKeepsEverything) {
   const std::vector<std::uint8_t> previous = Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9});
+  auto message = [](std::string_view reason) {
+    std::string m =
+        "Cannot save QUORL.CFG: " + std::string(reason) + " - F10 tries again, Ctrl-C quits";
+    std::string line = std::string((80 - m.size()) / 2, ' ') + m;
+    line.resize(80, ' ');
+    return line;
+  };
   struct Case {
     const char* what;
-    int exitCode;
+    const char* keys;
+    void (*fault)();
     bool readOnly;
-    long long diskFree;
+    std::string shown;  // the message on the row below the field, or none: the run ended
+    int row;            // the field's row
+    int exitCode = 0;
+    std::optional<Colours> saved = std::nullopt;  // none: the previous file
   };
   const Case cases[] = {
-      {"read-only file", 5, true, -1},
-      {"full disk", 101, false, 10},
+      {"full disk", "3<F10>", [] { script::SetDiskFree(10); }, false, message("the disk is full"),
+       15},
+      {"read-only file", "3<F10>", nullptr, true, message("permission denied"), 15},
+      {"over the hint line from slot 9", "<Up>3<F10>", [] { script::SetDiskFree(10); }, false,
+       message("the disk is full"), 23},
+      {"write-protected", "3<F10>",
+       [] { script::FailFileOp(pc::FileOp::CreateNew, "QUORL", pc::kWriteProtected); }, false,
+       message("the medium is read-only"), 15},
+      {"F10 on the message tries again", "3<F10><F10>",
+       [] { script::FailFileOp(pc::FileOp::Write, "QUORL", pc::kDiskWriteError); }, false, "", 15,
+       0, Colours{13, 7, 12, 11, 10, 9, 7, 14, 15}},
+      {"another key goes back to the field, F10 there saves", "3<Enter><BS>4<F10>x<F10>",
+       [] { script::FailFileOp(pc::FileOp::Write, "QUORL", pc::kDiskWriteError); }, false, "", 16,
+       0, Colours{13, 4, 12, 11, 10, 9, 7, 14, 15}},
+      {"Ctrl-C on the message", "3<F10><Break>", [] { script::SetDiskFree(10); }, false, "", 15,
+       255},
+      {"Ctrl-C back in the field", "3<F10>x<Break>", [] { script::SetDiskFree(10); }, false, "", 15,
+       255},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -488,20 +415,38 @@ TEST_F(ConfiguratorTest, FailedSaveKeepsThePreviousFile) {
                       fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     }
     script::Reset();
-    script::SetDiskFree(c.diskFree);
-    PushKeys("3<F10>");
-    int code = script::Run([] {
-      StartToolkit();
-      RunConfigurator();
-    });
-    EXPECT_EQ(code, c.exitCode);
-    char report[32];
-    std::snprintf(report, sizeof report, "Runtime error %03d at ", c.exitCode);
-    EXPECT_EQ(script::RowText(1).substr(0, std::strlen(report)), report);
-    EXPECT_EQ(script::Utf8Row(24),
-              " └───────────────────────────Press F10 when ready─────────────────────────────┘");
-    EXPECT_EQ(SavedFile(), previous);
+    if (c.fault) c.fault();
+    PushKeys(c.keys);
+    std::optional<int> code;
+    try {
+      code = script::Run([] {
+        StartToolkit();
+        RunConfigurator();
+      });
+    } catch (const script::ScriptExhausted&) {
+    }
+    if (!c.shown.empty()) {
+      ASSERT_FALSE(code) << "ended with " << *code;
+      EXPECT_EQ(script::RowText(c.row + 1), c.shown);
+      EXPECT_TRUE(script::AllAttrs(1, c.row + 1, 80, Attr(12, 0)));
+      EXPECT_EQ(Beeps(), 1);
+      // The rest of the screen as it was: the typed value in its field, the frame, the hint.
+      EXPECT_EQ(ScreenText(37, c.row, "13"), "13");
+      if (c.row != 23) {
+        EXPECT_EQ(
+            script::Utf8Row(24),
+            " └───────────────────────────Press F10 when ready─────────────────────────────┘");
+      }
+      EXPECT_EQ(script::RowText(1).find("Runtime error"), std::string::npos);
+    } else {
+      ASSERT_TRUE(code);
+      EXPECT_EQ(*code, c.exitCode);
+    }
+    EXPECT_EQ(SavedFile(), c.saved ? Bytes(*c.saved) : previous);
     EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"QUORL.CFG"});
+    if (c.exitCode == 0 && c.saved) {
+      EXPECT_EQ(script::Utf8Row(2), "                 │ QUORL.CFG created in current directory │");
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/program_options.h"
+#include "configurator/colour_file.h"
 #include "configurator/configurator.h"
 #include "platform/dos_files.h"
 #include "platform/pc.h"
@@ -34,6 +35,7 @@ class ConfiguratorOptions : public ::testing::Test {
     script::PushScan(0x44);
     return script::Run([] {
       AnswerConfiguratorOptions();
+      ChooseColourFile();
       StartToolkit();
       RunConfigurator();
       pc::Halt(0);
@@ -68,12 +70,12 @@ TEST_F(ConfiguratorOptions, HelpAndVersionPrintAndTouchNothing) {
 // The keys on both systems; where QUORL reads the file, as each system's text tells it.
 TEST_F(ConfiguratorOptions, UsageNamesTheKeysAndWhereTheFileGoes) {
   std::string usage(kConfiguratorUsage);
-  const char* both[] = {"F10", "Ctrl-C", "current directory", "80 x 24"};
+  const char* both[] = {"F10", "Ctrl-C", "current directory", "80 x 24", "QUORLCFG [--edit [FILE]]"};
 #ifdef _WIN32
-  const char* needed[] = {"console window", "beside it", "cd /d C:\\QUORL && QUORLCFG"};
+  const char* needed[] = {"console window", "beside it", "cd /d C:\\QUORL && QUORLCFG --edit"};
   const char* absent[] = {"/etc/quorl", "/usr", "sudo", "terminal"};
 #else
-  const char* needed[] = {"cd /etc/quorl && sudo QUORLCFG", "the package's QUORL"};
+  const char* needed[] = {"cd /etc/quorl && sudo QUORLCFG --edit", "the package's QUORL"};
   const char* absent[] = {"QUORL.exe", "C:\\", "console window"};
 #endif
   for (const char* text : both) EXPECT_NE(usage.find(text), std::string::npos) << text;
@@ -86,7 +88,7 @@ TEST_F(ConfiguratorOptions, UsageNamesTheKeysAndWhereTheFileGoes) {
 
 TEST_F(ConfiguratorOptions, OtherCommandLinesOpenTheScreen) {
   for (const std::vector<std::string>& params : std::vector<std::vector<std::string>>{
-           {}, {"--", "--help"}, {"-v"}, {"anything"}}) {
+           {}, {"--", "--help"}, {"-v"}, {"anything"}, {"--edit"}}) {
     SCOPED_TRACE(params.empty() ? std::string("none") : params[0]);
     fs::remove(dir_ / "QUORL.CFG");
     EXPECT_EQ(RunMain(params), 0);

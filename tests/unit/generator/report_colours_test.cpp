@@ -153,3 +153,77 @@ TEST_F(ReportColoursTest, ReadOnlyFileRefusesTheSaveWithFive) {
   EXPECT_EQ(ReadFile("QUORL.CFG"), kDefaultBytes);
   EXPECT_EQ(dir.Names(), std::set<std::string>{"QUORL.CFG"});
 }
+
+// The configurator's save gives the error back instead: nothing on the screen, the previous file
+// and no temporary left, and the same save works once the fault is gone.
+TEST_F(ReportColoursTest, SaveGivesItsErrorBackAndCanBeTriedAgain) {
+  const std::string previous = kDefaultBytes.substr(0, 16) + std::string("\x05\x00", 2);
+  const ReportColours other = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  struct Case {
+    const char* what;
+    void (*fault)();
+    std::uint16_t error;
+  } cases[] = {
+      {"disk full", [] { pc::script::SetDiskFree(7); }, pc::kDiskWriteError},
+      {"write-protected",
+       [] { pc::script::FailFileOp(pc::FileOp::CreateNew, "edited", pc::kWriteProtected); },
+       pc::kWriteProtected},
+      {"flush fails", [] { pc::script::FailFileOp(pc::FileOp::Flush, "edited", 152); }, 152},
+      {"rename refused", [] { pc::script::FailFileOp(pc::FileOp::Rename, "edited", 5); }, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::script::Reset();
+    WriteFile("edited.cfg", previous);
+    c.fault();
+    std::uint16_t error = 0;
+    EXPECT_EQ(pc::script::Run([&] { error = SaveReportColours(other, "edited.cfg"); }), 0);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(pc::script::RowTextTrimmed(1), "");
+    EXPECT_EQ(ReadFile("edited.cfg"), previous);
+    EXPECT_EQ(dir.Names(), std::set<std::string>{"edited.cfg"});
+    EXPECT_EQ(pc::OpenFileCount(), 0);
+
+    pc::script::SetDiskFree(-1);
+    EXPECT_EQ(pc::script::Run([&] { error = SaveReportColours(other, "edited.cfg"); }), 0);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(ReadFile("edited.cfg"),
+              std::string("\x01\0\x02\0\x03\0\x04\0\x05\0\x06\0\x07\0\x08\0\x09\0", 18));
+    EXPECT_EQ(dir.Names(), std::set<std::string>{"edited.cfg"});
+  }
+}
+
+// Reading for the editor: the size always, the colours when the first 18 bytes are there, and
+// a failure as its error number, never a run-time error.
+TEST_F(ReportColoursTest, LoadTellsTheSizeAndGivesErrorsBack) {
+  const std::string odd("\x01\0\x02\0\x03\0\x04\0\x05\0\x06\0\x07\0\x08\0\xFD\xFF", 18);
+  struct Case {
+    const char* what;
+    std::string content;  // none: no file
+    bool exists;
+    std::uint16_t error;
+    std::uint64_t size;
+    ReportColours colours;
+  } cases[] = {
+      {"18 bytes", odd, true, 0, 18, {1, 2, 3, 4, 5, 6, 7, 8, -3}},
+      {"20 bytes", odd + "xy", true, 0, 20, {1, 2, 3, 4, 5, 6, 7, 8, -3}},
+      {"17 bytes", odd.substr(0, 17), true, 0, 17, kDefaultReportColours},
+      {"empty", "", true, 0, 0, kDefaultReportColours},
+      {"missing", "", false, pc::kFileNotFound, 0, kDefaultReportColours},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::script::Reset();
+    std::filesystem::remove("QUORL.CFG");
+    if (c.exists) WriteFile("QUORL.CFG", c.content);
+    ReportColours read = kDefaultReportColours;
+    std::uint64_t size = 99;
+    std::uint16_t error = 0;
+    EXPECT_EQ(pc::script::Run([&] { error = LoadReportColours("QUORL.CFG", read, size); }), 0);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(size, c.size);
+    EXPECT_TRUE(SameColours(read, c.colours));
+    EXPECT_EQ(pc::script::RowTextTrimmed(1), "");
+    EXPECT_EQ(pc::OpenFileCount(), 0);
+  }
+}

@@ -1,5 +1,6 @@
 // The command line every machine hands over, and the way out before a program starts: a text
-// on standard output (exit code 0) or on standard error (2), and nothing on the screen.
+// on standard output (exit code 0) or on standard error (2 for a refused command line, 1 for a
+// start that cannot go on), and nothing on the screen.
 #include <gtest/gtest.h>
 
 #include "platform/pc.h"
@@ -27,6 +28,7 @@ TEST(CommandLine, PrintAndEndWritesOneStreamOnlyAndEndsWithItsCode) {
   const Case cases[] = {
       {[] { pc::PrintAndEnd("usage\n"); }, 0, "usage\n", ""},
       {[] { pc::UsageErrorAndEnd("refused\n"); }, 2, "", "refused\n"},
+      {[] { pc::StartFailureAndEnd("cannot\n"); }, 1, "", "cannot\n"},
   };
   for (const Case& c : cases) {
     pc::script::Reset();

@@ -412,6 +412,71 @@ TEST(EnterNumber, Entries) {
   }
 }
 
+// With KeepStartValue a start value outside the range is shown as it is (empty when it is wider
+// than the field) and stays, when the field is left as it came or emptied, until a number in the
+// range is accepted; what is typed is checked as always.
+TEST(EnterNumber, KeepStartValue) {
+  const Input altD = S(kScanAltD);
+  const std::string range = RangeMessage("1", "15");
+  struct Case {
+    const char* name;
+    std::int16_t value;
+    std::vector<Input> keys;
+    std::string atStart;  // the field at the first key, fill characters left out
+    std::int16_t result;
+    bool leftEmpty;
+    std::vector<std::string> popups;
+    bool keep = true;
+  };
+  const Case cases[] = {
+      {"shown as it is, kept when left so", 20, {kEnter}, "20", 20, false, {}},
+      {"a typed text is checked",
+       20,
+       {T("9"), kEnter, T("x"), altD, T("7"), kEnter},
+       "20",
+       7,
+       false,
+       {range}},
+      {"typed back as it came: kept", 20, {T("9"), T("0"), kEnter}, "20", 20, false, {}},
+      {"an emptied field keeps it", 20, {altD, kEnter}, "20", 20, true, {}},
+      {"Esc on the message puts it back",
+       20,
+       {T("9"), kEnter, kEsc, kEnter},
+       "20",
+       20,
+       false,
+       {range}},
+      {"0 as a number", 0, {kEnter}, "0", 0, false, {}},
+      {"a negative one", -3, {kEnter}, "-3", -3, false, {}},
+      {"wider than the field: empty", 300, {kEnter}, "", 300, true, {}},
+      {"the most negative: empty", -32768, {T("5"), kEnter}, "", 5, false, {}},
+      {"a value in the range as always", 9, {kEnter}, "9", 9, false, {}},
+      {"without it the minimum", 20, {kEnter}, "1", 1, false, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Boot(WithMouse());
+    KeepStartValue = c.keep;
+    BlankZero = false;
+    RecordKeys();
+    Push(c.keys);
+    std::int16_t value = c.value;
+    ps::Run([&] { EnterNumber(kColumn, 5, 2, "", 0, value, 1, 15); });
+    ASSERT_FALSE(snapshots.empty());
+    std::string atStart = snapshots[0].Text(kColumn, 5, 2);
+    while (!atStart.empty() && atStart.back() == kFill) atStart.pop_back();
+    EXPECT_EQ(atStart, c.atStart);
+    EXPECT_EQ(value, c.result);
+    EXPECT_EQ(FieldLeftEmpty, c.leftEmpty);
+    EXPECT_EQ(ps::PendingInput(), 0u);
+    std::vector<Shown> expected;
+    for (const std::string& m : c.popups) {
+      expected.push_back({static_cast<int>((80 - m.size()) / 2) + 1, m});
+    }
+    EXPECT_EQ(LinesSeen(6), expected);
+  }
+}
+
 TEST(EnterNumber, RangeMessageLengthsAndColumns) {
   struct Case {
     std::int16_t minimum, maximum;
@@ -956,6 +1021,107 @@ TEST(EditField, KeysAndKinds) {
     EXPECT_TRUE(ps::AllAttrs(10, 5, e.width, 0x70));
     EXPECT_EQ(ps::CellAt(10 + e.width, 5).ch, ' ');
   }
+}
+
+// SelectOnEntry: the text is shown selected (the field's colours swapped, the fill characters
+// not) until the first key; a character typed then replaces it, any other key acts as always.
+TEST(EditField, SelectOnEntry) {
+  const Input home = S(kScanHome), end = S(kScanEnd), left = S(kScanLeft), right = S(kScanRight),
+              del = S(kScanDel), ins = S(kScanIns), bs = T("\b");
+  struct Case {
+    const char* name;
+    const char* start;
+    std::vector<Input> keys;
+    const char* text;
+    int beeps = 0;
+    bool insert = false;
+    std::uint8_t kind = FieldInteger;
+  };
+  const Case cases[] = {
+      {"a digit replaces the value", "15", {T("4"), kEnter}, "4"},
+      {"then editing goes on", "15", {T("42"), kEnter}, "42"},
+      {"in insert mode too", "15", {T("4"), kEnter}, "4", 0, true},
+      {"a sign replaces it too", "15", {T("-"), kEnter}, "-"},
+      {"Home first just moves", "15", {home, T("3"), kEnter}, "35"},
+      {"Left first just moves", "15", {left, T("3"), kEnter}, "35"},
+      {"End first just moves", "7", {end, T("3"), kEnter}, "73"},
+      {"Right first just moves", "7", {right, T("3"), kEnter}, "73"},
+      {"Backspace first edits as always", "15", {bs, kEnter}, "5"},
+      {"Del first edits as always", "15", {home, del, kEnter}, "5"},
+      {"Ins first only switches the mode", "7", {ins, home, T("3"), kEnter}, "37"},
+      {"a refused key ends the selection", "15", {T("x"), T("3"), kEnter}, "13", 1},
+      {"Enter at once keeps the value", "15", {kEnter}, "15"},
+      {"nothing to select in an empty field", "", {T("4"), kEnter}, "4"},
+      {"a text field", "ab", {T("x"), kEnter}, "x", 0, false, FieldText},
+      {"N replaces it too", "ab", {T("N"), kEnter}, "N", 0, false, FieldText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Boot(WithMouse());
+    SelectOnEntry = true;
+    StartInInsert = c.insert;
+    RecordKeys();
+    Push(c.keys);
+    Text<80> text(c.start);
+    ps::Run([&] { EditField(10, 5, 2, 0, 7, c.kind, text); });
+    EXPECT_EQ(text.view(), c.text);
+    EXPECT_EQ(CountTones(500), c.beeps);
+    // At the first key: the start text in 7 on 0, its fill in 0 on 7; at the next, all 0 on 7.
+    ASSERT_FALSE(snapshots.empty());
+    std::size_t selected = std::string_view(c.start).size();
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(snapshots[0].At(10 + i, 5).attr, i < static_cast<int>(selected) ? 0x07 : 0x70)
+          << "first key, place " << i + 1;
+      if (snapshots.size() > 1) {
+        EXPECT_EQ(snapshots[1].At(10 + i, 5).attr, 0x70) << "second key, place " << i + 1;
+      }
+    }
+    EXPECT_EQ(snapshots[0].Text(10, 5, static_cast<int>(selected)), c.start);
+    EXPECT_TRUE(ps::AllAttrs(10, 5, 2, 0x70));
+  }
+}
+
+// The text hook hears every text the field shows: at the start, after each change, at the end
+// (after Esc, the text as it was); moving the cursor draws nothing.
+TEST(EditField, FieldTextHookHearsEveryTextShown) {
+  static std::vector<std::string> heard;
+  struct Case {
+    const char* name;
+    std::vector<Input> keys;
+    std::vector<std::string> heard;
+    bool select = false;
+  };
+  const Input left = S(kScanLeft), altD = S(kScanAltD);
+  const Case cases[] = {
+      {"typing and deleting",
+       {T("4"), left, T("\b"), T("2"), kEnter},
+       {"15", "154", "14", "124", "124"}},
+      {"Esc puts the text back", {T("9"), kEsc}, {"15", "159", "15"}},
+      {"Alt-D empties it", {altD, kEnter}, {"15", "", ""}},
+      {"a selection ended by a move", {left, kEnter}, {"15", "15", "15"}, true},
+      {"a selection replaced", {T("3"), kEnter}, {"15", "3", "3"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Boot();
+    StartInInsert = true;
+    SelectOnEntry = c.select;
+    heard.clear();
+    FieldTextHook = [](std::string_view text) { heard.emplace_back(text); };
+    Push(c.keys);
+    Text<80> text("15");
+    ps::Run([&] { EditField(10, 5, 4, 0, 7, FieldInteger, text); });
+    EXPECT_EQ(heard, c.heard);
+  }
+  // The unit's reset puts every added setting back to doing nothing.
+  ResetInputDefaults();
+  EXPECT_FALSE(SelectOnEntry);
+  EXPECT_FALSE(KeepStartValue);
+  heard.clear();
+  Push({kEnter});
+  Text<80> text("15");
+  ps::Run([&] { EditField(10, 5, 4, 0, 7, FieldInteger, text); });
+  EXPECT_TRUE(heard.empty());
 }
 
 TEST(EditField, OwnsTheCursorOnlyWhileEditing) {

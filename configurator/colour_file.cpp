@@ -1,0 +1,212 @@
+// Which QUORL.CFG QUORLCFG edits and saves, read and checked before the screen starts, so that
+// no colour is ever typed for a file that cannot be saved.
+#include "configurator/colour_file.h"
+
+#include <initializer_list>
+
+#include "common/configuration_lookup.h"
+#include "common/program_options.h"
+#include "platform/dos_files.h"
+#include "platform/pc.h"
+
+ColourFileChoice ColourFile;
+
+namespace {
+
+void ResetColourFile() { ColourFile = ColourFileChoice{}; }
+const bool registered = (pc::RegisterStateReset(&ResetColourFile), true);
+
+constexpr std::string_view kFileName = "QUORL.CFG";
+
+// One line for standard error, each control byte of a name shown as "?" so that a name cannot
+// steer the terminal.
+struct Line {
+  char text[1024];
+  std::size_t length = 0;
+  void Add(std::string_view piece) {
+    for (char c : piece) {
+      if (length + 2 >= sizeof text) return;
+      text[length++] = static_cast<unsigned char>(c) < 0x20 || c == '\x7f' ? '?' : c;
+    }
+  }
+  std::string_view Ended() {
+    text[length++] = '\n';
+    return std::string_view(text, length);
+  }
+};
+
+[[noreturn]] void Refuse(std::initializer_list<std::string_view> pieces) {
+  Line line;
+  for (std::string_view piece : pieces) line.Add(piece);
+  pc::StartFailureAndEnd(line.Ended());
+}
+
+bool IsAbsolute(std::string_view path) {
+  if (!path.empty() && pc::IsPathSeparator(path[0])) return true;
+  // A drive on Windows ("C:\..."; "C:name" too, which names the drive's own directory).
+  return path.size() >= 2 && path[1] == ':' && pc::PathSeparator() == '\\';
+}
+
+// Takes a leading "./" or "../" (or a lone "." or "..") off `path`; true for "..".
+bool TakeDotStep(std::string_view& path, bool& up) {
+  std::size_t dots = path.substr(0, 2) == ".." ? 2 : path.substr(0, 1) == "." ? 1 : 0;
+  if (dots == 0 || (path.size() > dots && !pc::IsPathSeparator(path[dots]))) return false;
+  up = dots == 2;
+  path.remove_prefix(path.size() > dots ? dots + 1 : dots);
+  return true;
+}
+
+// `path` in full: a relative one after the current directory (or as it is, should that not be
+// known). Its leading "./" and "../" are taken against the current directory, which has no
+// links in it, so that the directory shown is the one meant.
+String InFull(std::string_view path) {
+  if (IsAbsolute(path)) return String(path);
+  String full;
+  if (pc::CurrentDirectory(full) != pc::kOk || full.empty()) return String(path);
+  bool up = false;
+  while (TakeDotStep(path, up)) {
+    if (!up) continue;
+    std::size_t parent = pc::DirectoryPartLength(full.view().substr(0, full.size() - 1));
+    // The root (and a drive's root) has no parent.
+    if (parent > 0 && full.size() > 1 && !(full.size() == 3 && full[1] == ':')) {
+      full.Truncate(parent > 1 && full[parent - 2] != ':' ? parent - 1 : parent);
+    }
+  }
+  if (!path.empty() && !pc::IsPathSeparator(full.back())) full += pc::PathSeparator();
+  full += path;
+  return full;
+}
+
+// The directory `path` is in, in full, as a sysop would type it: no separator at its end but
+// the root's.
+String DirectoryInFull(std::string_view path) {
+  String directory = InFull(pc::DirectoryPart(path));
+  if (directory.size() > 1 && pc::IsPathSeparator(directory.back()) &&
+      directory[directory.size() - 2] != ':') {
+    directory.Truncate(directory.size() - 1);
+  }
+  // A current directory that is gone has no name left to show.
+  if (directory.empty()) directory = ".";
+  return directory;
+}
+
+// Whether a new file can be made beside `finalName`, as the save's temporary file will be: one
+// is made and removed again. It is named as the save names its temporaries, so that one a
+// killed run left is removed by the next save.
+std::uint16_t DirectoryTakesFiles(std::string_view finalName) {
+  std::string_view directory = pc::DirectoryPart(finalName);
+  std::string_view name = finalName.substr(directory.size());
+  if (name.size() > 200) name = "quorl";
+  if (directory.size() + name.size() + 7 > String::capacity()) return pc::kPathNotFound;
+  String probe(directory);
+  probe += '.';
+  probe += name;
+  probe += ".0.tmp";
+  pc::FileHandle handle = pc::kNoFile;
+  std::uint16_t error = pc::FileCreateNew(probe, handle);
+  // Another run's probe at this very moment: that directory takes files.
+  if (error == pc::kFileExists) return pc::kOk;
+  if (error != pc::kOk) return error;
+  pc::FileClose(handle);
+  pc::FileErase(probe);
+  return pc::kOk;
+}
+
+// Whether `path` can be replaced as a save replaces it: the file itself (a link to one, the same
+// rules as the save) and a new file in its directory. `directory` is where that was tried.
+std::uint16_t CheckSavable(std::string_view path, String& directory) {
+  String finalName(path);
+  std::uint16_t error = pc::FileFinalName(path, finalName);
+  directory = DirectoryInFull(error == pc::kOk ? finalName.view() : path);
+  if (error != pc::kOk) return error;
+  if (std::uint16_t refused = pc::CheckReplaceable(path)) return refused;
+  return DirectoryTakesFiles(finalName);
+}
+
+void Load(ColourFileChoice& choice) {
+  std::uint64_t size = 0;
+  String shown = InFull(choice.path);
+  if (std::uint16_t error = LoadReportColours(choice.path, choice.colours, size)) {
+    Refuse({"QUORLCFG cannot read ", shown, ": ", FileErrorReason(error)});
+  }
+  if (size != kReportColoursBytes) {
+    choice.colours = kDefaultReportColours;
+    Refuse({"QUORLCFG cannot edit ", shown, ": it holds ",
+            DecimalText(static_cast<std::int64_t>(size)), size == 1 ? " byte" : " bytes",
+            ", a colour file exactly 18"});
+  }
+  choice.loaded = true;
+}
+
+// The file --edit works on, and whether there is one to read.
+bool PickEditedFile(ColourFileChoice& choice) {
+  int parameters = ParameterCount();
+  if (parameters > 1 || (parameters == 1 && Parameter(1).empty())) {
+    pc::UsageErrorAndEnd("QUORLCFG: --edit takes one file name at most; see QUORLCFG --help\n");
+  }
+  String found;
+  if (parameters == 1) {
+    std::string_view named = Parameter(1);
+    if (named.size() > String::capacity()) {
+      Refuse({"QUORLCFG cannot read ", named.substr(0, 200), "...: the name is too long"});
+    }
+    bool exists = pc::FileFoundName(named, found);
+    choice.path = exists ? found.view() : named;
+    return exists;
+  }
+  if (pc::FileFoundName(kFileName, found)) {
+    choice.path = found;
+    return true;
+  }
+  found = FindConfiguration();
+  if (!found.empty()) {
+    choice.path = found;
+    return true;
+  }
+  choice.path = kFileName;
+  return false;
+}
+
+}  // namespace
+
+std::string_view TakeEditOption(std::string_view) {
+  ColourFile.edit = true;
+  return {};
+}
+
+void ChooseColourFile() {
+  ColourFileChoice& choice = ColourFile;
+  if (choice.edit && PickEditedFile(choice)) Load(choice);
+
+  String directory;
+  if (std::uint16_t error = CheckSavable(choice.path, directory)) {
+    std::string_view name = choice.path.view().substr(pc::DirectoryPartLength(choice.path));
+    Refuse({"QUORLCFG cannot write ", name, " in ", directory, ": ", FileErrorReason(error),
+            choice.edit ? "; run it as the file's owner, or edit a file you may write"
+                        : "; run it where you may write, or as the file's owner"});
+  }
+  choice.shownPath = pc::HostTextToCodePage(InFull(choice.path));
+}
+
+Text<40> FileErrorReason(std::uint16_t error) {
+  struct Reason {
+    std::uint16_t error;
+    std::string_view words;
+  };
+  static constexpr Reason kReasons[] = {
+      {pc::kFileNotFound, "no such file"},
+      {pc::kPathNotFound, "no such directory"},
+      {pc::kTooManyOpenFiles, "too many open files"},
+      {pc::kAccessDenied, "permission denied"},
+      {pc::kDiskReadError, "the file ends too early"},
+      {pc::kDiskWriteError, "the disk is full"},
+      {pc::kWriteProtected, "the medium is read-only"},
+      {pc::kDriveNotReady, "the drive is not ready"},
+  };
+  for (const Reason& r : kReasons) {
+    if (r.error == error) return Text<40>(r.words);
+  }
+  Text<40> words("error ");
+  words += DecimalText(error).view();
+  return words;
+}
