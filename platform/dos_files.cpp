@@ -437,7 +437,7 @@ std::uint16_t FileErase(std::string_view path) {
   fs::NameInfo info;
   if (std::uint16_t error = fs::Inspect(p.c_str(), false, info)) return ForName(error, p);
   if (!info.exists()) return MissingNameError(p);
-  if (Unchangeable(info)) return kAccessDenied;
+  if (info.directory() || info.readOnly) return kAccessDenied;
   return ForName(fs::Remove(p.c_str()), p);
 }
 
