@@ -9,40 +9,14 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 source "$(dirname "$0")/lib.sh"
-e2e_setup replace-files
-
-holder=""
-cleanup() {
-  [ -n "$holder" ] && kill "$holder" 2>/dev/null
-  e2e_cleanup
-}
-trap cleanup EXIT
-
+source "$(dirname "$0")/replace_lib.sh"
 command -v strace >/dev/null || die "strace is not installed"
+replace_setup replace-files
 root=0
 [ "$(id -u)" = 0 ] && root=1
 
-mkdir -p "$work/bin" "$work/a" "$work/b"
-cp "$build/QUORL" "$work/bin/QUORL"
-printf '\x0f\x00\x07\x00\x0c\x00\x0b\x00\x0a\x00\x09\x00\x07\x00\x0e\x00\x0f\x00' \
-  >"$work/bin/QUORL.CFG"
-# Two BBS directories whose bulletins differ: the sample, and its first three callers.
-cp "$source_dir/examples/bbs/lastcall.bbs" "$work/a/lastcall.bbs"
-head -c $((118 * 3)) "$source_dir/examples/bbs/lastcall.bbs" >"$work/b/lastcall.bbs"
-
 # quorl BBS BASE: one run with the caller file of $work/BBS; its exit code.
 quorl() { RA="$work/$1" "$work/bin/QUORL" "$2" >"$work/last.out" 2>&1; }
-
-# What each caller file gives when nothing else runs.
-mkdir -p "$work/expect"
-quorl a "$work/expect/a" || die "the run for a ended with $?"
-quorl b "$work/expect/b" || die "the run for b ended with $?"
-cmp -s "$work/expect/a.ASC" "$work/expect/b.ASC" && die "the two caller files give one bulletin"
-
-# same FILE a|b EXT: FILE holds the report of that caller file.
-same() { cmp -s "$1" "$work/expect/$2.$3"; }
-# names DIR: the names in DIR, hidden ones too, on one line.
-names() { ls -A "$1" | tr '\n' ' ' | sed 's/ $//'; }
 
 # ---------------------------------------------------------------- links
 mkdir -p "$work/links/out" "$work/links/txt" "$work/links/mid"

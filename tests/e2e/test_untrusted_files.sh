@@ -11,32 +11,17 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/replace_lib.sh"
 if [ "$(id -u)" != 0 ]; then
   echo "needs root: the files are planted as another user"
   exit 77
 fi
 command -v setpriv >/dev/null || die "setpriv is not installed"
 command -v strace >/dev/null || die "strace is not installed"
-e2e_setup untrusted-files
-
-holder=""
-cleanup() {
-  [ -n "$holder" ] && kill "$holder" 2>/dev/null
-  e2e_cleanup
-}
-trap cleanup EXIT
+replace_setup untrusted-files
 
 bbs_uid=1234
 as_bbs() { setpriv --reuid=$bbs_uid --regid=$bbs_uid --clear-groups "$@"; }
-
-chmod 755 "$work"
-mkdir -p "$work/bin" "$work/a" "$work/b"
-cp "$build/QUORL" "$work/bin/QUORL"
-printf '\x0f\x00\x07\x00\x0c\x00\x0b\x00\x0a\x00\x09\x00\x07\x00\x0e\x00\x0f\x00' \
-  >"$work/bin/QUORL.CFG"
-cp "$source_dir/examples/bbs/lastcall.bbs" "$work/a/lastcall.bbs"
-head -c $((118 * 3)) "$source_dir/examples/bbs/lastcall.bbs" >"$work/b/lastcall.bbs"
-chmod -R a+rX "$work/bin" "$work/a" "$work/b"
 
 # quorl [--as-bbs] BBS BASE: one run with the caller file of $work/BBS, its output in
 # $work/last.out; its exit code. Under `timeout`, so that a run that hangs fails the test.
@@ -55,12 +40,6 @@ state() {
   find "$@" -printf '%p %y %u %m %l\n' | sort
   find "$@" -type f -exec md5sum {} + | sort
 }
-
-mkdir -p "$work/expect"
-quorl a "$work/expect/a" || die "the run for a ended with $?"
-quorl b "$work/expect/b" || die "the run for b ended with $?"
-same() { cmp -s "$1" "$work/expect/$2.$3"; }
-names() { ls -A "$1" | tr '\n' ' ' | sed 's/ $//'; }
 
 # What the planted links aim at: a file of root's that must keep its content and mode.
 mkdir -p "$work/etc"
