@@ -37,6 +37,7 @@ void AbandonEveryActiveReplacement() {
     if (a.handle != pc::kNoFile) pc::FileClose(a.handle);
     pc::FileErase(a.temporary);
   }
+  pc::ReleaseDirectories();
 }
 
 ActiveReplacement* FreeSlot() {
@@ -50,9 +51,18 @@ void Forget(const ReplacementFile& file) {
   for (ActiveReplacement& a : replacements.active) {
     if (a.used && a.handle == file.handle && a.temporary == file.temporary.view()) {
       a.used = false;
-      return;
+      break;
     }
   }
+}
+
+// The directories are held while a replacement is under way there: once none is, the next run
+// may go on (and the lock files go).
+void LetGoWhenIdle() {
+  for (const ActiveReplacement& a : replacements.active) {
+    if (a.used) return;
+  }
+  pc::ReleaseDirectories();
 }
 
 bool SameDirectory(std::string_view a, std::string_view b) {
@@ -135,23 +145,8 @@ void EraseIfAbandoned(std::string_view candidate, void* context) {
   if (!held) pc::FileErase(path);
 }
 
-}  // namespace
-
-std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target) {
-  if (file.active) AbandonReplacement(file);
-  file.handle = pc::kNoFile;
-  file.temporary.clear();
-  file.target.clear();
-  if (target.empty()) return pc::kFileNotFound;
-  if (target.size() > String::capacity()) return pc::kPathNotFound;
-  // A link stays a link: the file it names is the one replaced (a missing one is made).
-  String finalName;
-  if (std::uint16_t error = pc::FileFinalName(target, finalName)) return error;
-  target = finalName;
-  if (std::uint16_t error = pc::CheckReplaceable(target)) return error;
-  // One run at a time in the directory, so that a pair is always one run's.
-  if (std::uint16_t error = pc::DirectoryHold(target, kOtherRunWaitMs)) return error;
-
+// The temporary file of a replacement of `target`, whose directory this process holds.
+std::uint16_t CreateTemporary(ReplacementFile& file, std::string_view target) {
   ActiveReplacement* slot = FreeSlot();
   if (slot == nullptr) return pc::kTooManyOpenFiles;
   // Registered on every begin: the run-time forgets its exit procedures when a machine is
@@ -196,6 +191,28 @@ std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target) {
   return pc::kAccessDenied;
 }
 
+}  // namespace
+
+std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target) {
+  if (file.active) AbandonReplacement(file);
+  file.handle = pc::kNoFile;
+  file.temporary.clear();
+  file.target.clear();
+  if (target.empty()) return pc::kFileNotFound;
+  if (target.size() > String::capacity()) return pc::kPathNotFound;
+  // A link stays a link: the file it names is the one replaced (a missing one is made). Only a
+  // link of this user's or root's is followed; what is no file is never renamed over.
+  String finalName;
+  if (std::uint16_t error = pc::FileFinalName(target, finalName)) return error;
+  target = finalName;
+  if (std::uint16_t error = pc::CheckReplaceable(target)) return error;
+  // One run at a time in the directory, so that a pair is always one run's.
+  if (std::uint16_t error = pc::DirectoryHold(target, kOtherRunWaitMs)) return error;
+  std::uint16_t error = CreateTemporary(file, target);
+  if (error != pc::kOk) LetGoWhenIdle();  // a refused begin holds no directory
+  return error;
+}
+
 std::uint16_t WriteReplacement(ReplacementFile& file, const void* bytes, std::size_t count) {
   if (!file.active) return pc::kFileNotOpen;
   std::size_t written = 0;
@@ -237,6 +254,12 @@ std::uint16_t CommitReplacements(ReplacementFile* const* files, int count) {
   for (int i = 0; i < count; ++i) {
     std::uint16_t closed = CloseReplacement(*files[i]);
     if (error == pc::kOk) error = closed;
+  }
+  // A target another program holds so (a node showing the bulletin, on Windows) refuses its
+  // rename, and the second name its old content would get could not go again while it is
+  // held: nothing is begun then.
+  for (int i = 0; i < count && error == pc::kOk; ++i) {
+    if (pc::FileInUse(files[i]->target)) error = pc::kAccessDenied;
   }
 
   // The previous content of every target but the last stays reachable under a second name
@@ -291,6 +314,7 @@ std::uint16_t CommitReplacements(ReplacementFile* const* files, int count) {
       if (!flushed) pc::FileFlushDirectory(files[i]->target);
     }
   }
+  LetGoWhenIdle();
   return error;
 }
 
@@ -301,4 +325,5 @@ void AbandonReplacement(ReplacementFile& file) {
   if (file.handle != pc::kNoFile) pc::FileClose(file.handle);
   file.handle = pc::kNoFile;
   pc::FileErase(file.temporary);
+  LetGoWhenIdle();
 }

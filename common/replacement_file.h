@@ -1,9 +1,10 @@
 // Replacing a file without ever showing a half-written one: the new content goes to a fresh
 // temporary file beside the target, which is flushed and renamed over the target once it is
-// complete. A target that is a symbolic link stays one: the file it names is replaced, keeping
-// its permission bits (and owner and group where the process may set them). After any failure,
-// or any end of the program before the commit, the target holds what it held before and no
-// temporary file is left behind; one a killed run left is removed by the next replacement.
+// complete. A target that is a symbolic link of this user's or root's stays one: the file it
+// names is replaced, keeping its permission bits (and owner and group where the process may set
+// them). After any failure, or any end of the program before the commit, the target holds what
+// it held before and no temporary file is left behind; one a killed run left is removed by the
+// next replacement.
 #pragma once
 
 #include <cstddef>
@@ -20,11 +21,12 @@ struct ReplacementFile {
   bool active = false;
 };
 
-// Refuses with 5 when the target exists without any write permission (read-only) or is a
-// directory. Otherwise waits (up to 10 s, then 5) until no other process replaces files in the
-// target's directory, holds that directory for the rest of the run, removes the temporaries of
-// the same target that no living run holds, and creates the temporary file (errors as the file
-// layer gives them). `target` is then the file the links lead to.
+// Refuses with 5, changing nothing, what pc::CheckReplaceable refuses: a link another user
+// made (or one in its chain), a read-only file, a directory, a device, FIFO or socket.
+// Otherwise waits (up to 10 s, then 5) until no other process replaces files in the target's
+// directory, holds that directory while any replacement is under way, removes the temporaries
+// of the same target that no living run holds, and creates the temporary file (errors as the
+// file layer gives them). `target` is then the file the links lead to.
 std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target);
 std::uint16_t WriteReplacement(ReplacementFile& file, const void* bytes, std::size_t count);
 // Flushes and closes the temporary file (the replacement stays active), so that a flush or a
@@ -35,8 +37,10 @@ std::uint16_t CommitReplacement(ReplacementFile& file);
 // Puts several replacements in place as one: every temporary file is closed first, then each
 // is renamed over its target in turn. When a close or a rename fails, the targets already
 // replaced get their previous content back (kept under a second name meanwhile, where the file
-// system has them) or, if they had none, are removed again; no temporary file stays. After the
-// renames the directories are flushed. All the replacements are over when it returns.
+// system has them) or, if they had none, are removed again; no temporary file stays. A target
+// another program holds so that it cannot be renamed over (pc::FileInUse) fails it with 5
+// before anything is renamed or linked. After the renames the directories are flushed. All the
+// replacements are over when it returns.
 std::uint16_t CommitReplacements(ReplacementFile* const* files, int count);
 // Closes and erases the temporary file; the target is untouched. Also run for every still
 // active replacement when the program ends through the run-time (Halt, RunError, break).

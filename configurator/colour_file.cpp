@@ -112,15 +112,38 @@ std::uint16_t DirectoryTakesFiles(std::string_view finalName) {
   return pc::kOk;
 }
 
+// What CheckReplaceable refused, in a few words, where the error number alone would only say
+// "permission denied".
+std::string_view RefusalReason(pc::ReplaceRefusal why) {
+  switch (why) {
+    case pc::ReplaceRefusal::Directory:
+      return "it is a directory";
+    case pc::ReplaceRefusal::ReadOnly:
+      return "it is read-only";
+    case pc::ReplaceRefusal::NotAFile:
+      return "it is no ordinary file";
+    case pc::ReplaceRefusal::UntrustedLink:
+      return "it is a link another user made";
+    case pc::ReplaceRefusal::None:
+    case pc::ReplaceRefusal::MissingDirectory:
+      break;
+  }
+  return {};
+}
+
 // Whether `path` can be replaced as a save replaces it: the file itself (a link to one, the same
-// rules as the save) and a new file in its directory. `directory` is where that was tried.
-std::uint16_t CheckSavable(std::string_view path, String& directory) {
+// rules as the save) and a new file in its directory. `directory` is where that was tried;
+// `reason` says why not, in a few words.
+std::uint16_t CheckSavable(std::string_view path, String& directory, Text<40>& reason) {
+  pc::ReplaceRefusal why = pc::ReplaceRefusal::None;
+  std::uint16_t error = pc::CheckReplaceable(path, &why);
   String finalName(path);
-  std::uint16_t error = pc::FileFinalName(path, finalName);
+  if (error == pc::kOk) error = pc::FileFinalName(path, finalName);
   directory = DirectoryInFull(error == pc::kOk ? finalName.view() : path);
-  if (error != pc::kOk) return error;
-  if (std::uint16_t refused = pc::CheckReplaceable(path)) return refused;
-  return DirectoryTakesFiles(finalName);
+  if (error == pc::kOk) error = DirectoryTakesFiles(finalName);
+  std::string_view words = RefusalReason(why);
+  reason = words.empty() ? FileErrorReason(error) : Text<40>(words);
+  return error;
 }
 
 void Load(ColourFileChoice& choice) {
@@ -179,9 +202,10 @@ void ChooseColourFile() {
   if (choice.edit && PickEditedFile(choice)) Load(choice);
 
   String directory;
-  if (std::uint16_t error = CheckSavable(choice.path, directory)) {
+  Text<40> reason;
+  if (CheckSavable(choice.path, directory, reason) != pc::kOk) {
     std::string_view name = choice.path.view().substr(pc::DirectoryPartLength(choice.path));
-    Refuse({"QUORLCFG cannot write ", name, " in ", directory, ": ", FileErrorReason(error),
+    Refuse({"QUORLCFG cannot write ", name, " in ", directory, ": ", reason,
             choice.edit ? "; run it as the file's owner, or edit a file you may write"
                         : "; run it where you may write, or as the file's owner"});
   }

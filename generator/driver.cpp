@@ -12,6 +12,7 @@
 #include "generator/report_run.h"
 #include "generator/status_lines.h"
 #include "generator/text_ops.h"
+#include "platform/dos_files.h"
 #include "platform/pc.h"
 
 namespace {
@@ -53,6 +54,22 @@ String FoundName(std::string_view path) {
   String found;
   pc::FileFoundName(path, found);
   return found;
+}
+
+// Neither report is, or leads through its links to, what a run must not replace: a link another
+// user made (it could point anywhere, and a root run would replace what it names), or a device,
+// FIFO or socket (a rename would put a file in its place). A read-only or otherwise refused
+// report still ends the run with its run-time error, as it always did.
+bool ReportsReplaceable(std::string_view base) {
+  for (std::string_view extension : {".ANS", ".ASC"}) {
+    String report(base);
+    report += extension;
+    pc::ReplaceRefusal why = pc::ReplaceRefusal::None;
+    pc::CheckReplaceable(report, &why);
+    if (why == pc::ReplaceRefusal::UntrustedLink || why == pc::ReplaceRefusal::NotAFile)
+      return false;
+  }
+  return true;
 }
 
 void SyntaxHelpStart() {
@@ -131,9 +148,11 @@ void RunGenerator() {
   bool namesFit = parameter.size() + 4 <= String::capacity();
   // A base without a file name (a directory, or nothing) would give the hidden files ".ANS" and
   // ".ASC": not the bulletin anyone asked for. A device name (CON, NUL on Windows) would send the
-  // reports to the device, not to a file.
-  bool named = !parts.name.empty() && !pc::IsDeviceName(run.reportBasePath);
-  if (!namesFit || !named || !DirectoryWritable(parts.directory)) {
+  // reports to the device, not to a file; a wildcard (* or ? on Windows) names no file at all.
+  bool named = !parts.name.empty() && !pc::IsDeviceName(run.reportBasePath) &&
+               !pc::HasReservedCharacter(run.reportBasePath);
+  if (!namesFit || !named || !DirectoryWritable(parts.directory) ||
+      !ReportsReplaceable(run.reportBasePath)) {
     ErrorBeep();
     String item = run.reportBasePath;
     item += ".ANS/ASC";

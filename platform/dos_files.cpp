@@ -26,12 +26,18 @@ struct OpenFile {
 
 constexpr int kMaxHeldDirectories = 8;
 
+// A directory this process holds: the directory, open, and its lock.
+struct HeldDirectory {
+  fs::NativeFile directory = fs::kNoNativeFile;
+  fs::NativeFile lock = fs::kNoNativeFile;
+};
+
 // The layer's state: the handles, the hook, the directories this process holds.
 struct DosFilesState {
   OpenFile openFiles[kMaxOpenFiles];
   int openCount = 0;
   FileFaultHook faultHook = nullptr;
-  fs::NativeFile heldDirectories[kMaxHeldDirectories];
+  HeldDirectory heldDirectories[kMaxHeldDirectories];
   int heldCount = 0;
 };
 DosFilesState files;
@@ -124,7 +130,7 @@ void MatchLastComponentCase(PathBuffer& p) {
 
   fs::NameInfo info;
   if (fs::Inspect(p.text, false, info) != kOk) return;  // let the operation report it
-  if (info.exists) return;                              // the exact name wins
+  if (info.exists()) return;                            // the exact name wins
 
   char directory[kMaxPath];
   DirectoryOf(p, directory);
@@ -145,7 +151,7 @@ std::uint16_t MissingNameError(const PathBuffer& p) {
   char dir[kMaxPath];
   DirectoryOf(p, dir);
   fs::NameInfo info;
-  if (fs::Inspect(dir, true, info) == kOk && info.exists && info.directory) return kFileNotFound;
+  if (fs::Inspect(dir, true, info) == kOk && info.directory()) return kFileNotFound;
   return kPathNotFound;
 }
 
@@ -154,7 +160,48 @@ std::uint16_t ForName(std::uint16_t error, const PathBuffer& p) {
   return error == kFileNotFound ? MissingNameError(p) : error;
 }
 
-bool Unchangeable(const fs::NameInfo& info) { return info.directory || info.readOnly; }
+// Never written or replaced: a directory, a read-only file, and what is no file at all (a device
+// a FIFO, a socket), which a rename would put an ordinary file in place of.
+bool Unchangeable(const fs::NameInfo& info) {
+  return info.kind == fs::NameKind::Directory || info.kind == fs::NameKind::Special ||
+         info.readOnly;
+}
+
+// A name no file can have where the host names files so: a device (CON, COM1 on Windows) or a
+// character Windows allows in no name.
+bool NamesNoFile(std::string_view path) { return IsDeviceName(path) || HasReservedCharacter(path); }
+
+// Follows the symbolic links at the end of `p` as a write to it would, leaving `p` at the name
+// written and `info` at what that is. Only links made by the user who runs the program or by
+// root are followed: another user's link could send a root run's file anywhere. 5 (`why`
+// UntrustedLink) at any other link of the chain; 3 for a loop or more than 16 links.
+std::uint16_t FollowTrustedLinks(PathBuffer& p, fs::NameInfo& info, ReplaceRefusal& why) {
+  constexpr int kMaxLinks = 16;
+  why = ReplaceRefusal::None;
+  for (int links = 0;; ++links) {
+    if (NamesNoFile(std::string_view(p.text, p.length))) {
+      why = ReplaceRefusal::NotAFile;
+      return kAccessDenied;
+    }
+    if (std::uint16_t error = fs::Inspect(p.c_str(), false, info)) return ForName(error, p);
+    if (info.kind != fs::NameKind::Link) return kOk;
+    bool trusted = false;
+    if (std::uint16_t error = fs::TrustedOwner(p.c_str(), trusted)) return ForName(error, p);
+    if (!trusted) {
+      why = ReplaceRefusal::UntrustedLink;
+      return kAccessDenied;
+    }
+    if (links == kMaxLinks) return kPathNotFound;  // a loop, or a chain no one means
+    char target[kMaxPath];
+    std::size_t length = 0;
+    if (std::uint16_t error = fs::ReadLink(p.c_str(), target, sizeof target, length)) {
+      return ForName(error, p);
+    }
+    if (length == 0) continue;  // no link any more: looked at again
+    // A link's target is taken as it is written: only the name given is matched by case.
+    if (std::uint16_t error = CopyPath(std::string_view(target, length), p)) return error;
+  }
+}
 
 // ------------------------------------------------------------------ handles
 
@@ -206,9 +253,7 @@ std::uint16_t OpenWithMode(OpenMode mode, std::string_view path, FileHandle& han
   if (mode == OpenMode::Create) {
     // Check before truncating can touch a read-only file (root would be let through).
     fs::NameInfo info;
-    if (fs::Inspect(p.c_str(), true, info) == kOk && info.exists && Unchangeable(info)) {
-      return kAccessDenied;
-    }
+    if (fs::Inspect(p.c_str(), true, info) == kOk && Unchangeable(info)) return kAccessDenied;
     how = fs::Creation::CreateOrTruncate;
   } else if (mode == OpenMode::CreateNew) {
     how = fs::Creation::CreateNew;
@@ -217,16 +262,14 @@ std::uint16_t OpenWithMode(OpenMode mode, std::string_view path, FileHandle& han
   }
 
   fs::NativeFile file;
-  if (std::uint16_t error = fs::Open(p.c_str(), how, file)) return ForName(error, p);
+  fs::NameInfo opened;
+  if (std::uint16_t error = fs::Open(p.c_str(), how, file, opened)) return ForName(error, p);
 
-  if (mode == OpenMode::Open || mode == OpenMode::OpenRead) {
-    // Reading needs no write access, so only a directory is refused then.
-    fs::NameInfo info;
-    bool inspected = fs::InspectOpen(file, info) == kOk;
-    if (!inspected || (mode == OpenMode::Open ? Unchangeable(info) : info.directory)) {
-      fs::Close(file);
-      return kAccessDenied;
-    }
+  // Reading needs no write access, so only a directory is refused then.
+  if ((mode == OpenMode::Open && Unchangeable(opened)) ||
+      (mode == OpenMode::OpenRead && opened.directory())) {
+    fs::Close(file);
+    return kAccessDenied;
   }
 
   files.openFiles[slot].file = file;
@@ -253,7 +296,10 @@ std::uint16_t OpenDirectoryOf(std::string_view path, fs::NativeFile& dir) {
 }
 
 void ReleaseHeldDirectories() {
-  for (int i = 0; i < files.heldCount; ++i) fs::Close(files.heldDirectories[i]);
+  for (int i = 0; i < files.heldCount; ++i) {
+    fs::UnlockDirectory(files.heldDirectories[i].directory, files.heldDirectories[i].lock);
+    fs::Close(files.heldDirectories[i].directory);
+  }
   files.heldCount = 0;
 }
 
@@ -279,17 +325,33 @@ void CloseAllFiles() {
   ReleaseHeldDirectories();
 }
 
-std::uint16_t CheckReplaceable(std::string_view path) {
+std::uint16_t CheckReplaceable(std::string_view path, ReplaceRefusal* why) {
+  ReplaceRefusal refusal = ReplaceRefusal::None;
+  if (why == nullptr) why = &refusal;
+  *why = ReplaceRefusal::None;
   PathBuffer p;
   if (std::uint16_t error = ResolvePath(path, p)) return error;
   fs::NameInfo info;
-  if (std::uint16_t error = fs::Inspect(p.c_str(), true, info)) return error;
-  if (!info.exists) {
-    std::uint16_t missing = MissingNameError(p);
-    if (missing == kFileNotFound) return kOk;
-    return missing;
+  if (std::uint16_t error = FollowTrustedLinks(p, info, *why)) return error;
+  switch (info.kind) {
+    case fs::NameKind::None:
+      if (MissingNameError(p) == kFileNotFound) return kOk;
+      *why = ReplaceRefusal::MissingDirectory;
+      return kPathNotFound;
+    case fs::NameKind::Directory:
+      *why = ReplaceRefusal::Directory;
+      return kAccessDenied;
+    case fs::NameKind::Special:
+      *why = ReplaceRefusal::NotAFile;
+      return kAccessDenied;
+    case fs::NameKind::File:
+    case fs::NameKind::Link:
+      break;
   }
-  if (Unchangeable(info)) return kAccessDenied;
+  if (info.readOnly) {
+    *why = ReplaceRefusal::ReadOnly;
+    return kAccessDenied;
+  }
   return kOk;
 }
 
@@ -316,7 +378,7 @@ bool FileFoundName(std::string_view path, String& found) {
   PathBuffer p;
   if (ResolvePath(path, p) != kOk) return false;
   fs::NameInfo info;
-  if (fs::Inspect(p.c_str(), true, info) != kOk || !info.exists) return false;
+  if (fs::Inspect(p.c_str(), true, info) != kOk || !info.exists()) return false;
   found = std::string_view(p.text, p.length);
   return true;
 }
@@ -374,13 +436,13 @@ std::uint16_t FileErase(std::string_view path) {
   if (std::uint16_t error = ResolvePath(path, p)) return error;
   fs::NameInfo info;
   if (std::uint16_t error = fs::Inspect(p.c_str(), false, info)) return ForName(error, p);
-  if (!info.exists) return MissingNameError(p);
-  if (Unchangeable(info)) return kAccessDenied;
+  if (!info.exists()) return MissingNameError(p);
+  if (info.directory() || info.readOnly) return kAccessDenied;
   return ForName(fs::Remove(p.c_str()), p);
 }
 
 // The hook is asked once, with the target's name. A read-only target is refused (5), as it
-// could not be erased or overwritten either.
+// could not be erased or overwritten either; so are a directory, a device, a FIFO and a socket.
 std::uint16_t FileRename(std::string_view from, std::string_view to) {
   if (std::uint16_t error = AskHook(FileOp::Rename, to)) return error;
   PathBuffer source, target;
@@ -390,10 +452,8 @@ std::uint16_t FileRename(std::string_view from, std::string_view to) {
   if (std::uint16_t error = fs::Inspect(source.c_str(), false, info)) {
     return ForName(error, source);
   }
-  if (!info.exists) return MissingNameError(source);
-  if (fs::Inspect(target.c_str(), false, info) == kOk && info.exists && Unchangeable(info)) {
-    return kAccessDenied;
-  }
+  if (!info.exists()) return MissingNameError(source);
+  if (fs::Inspect(target.c_str(), false, info) == kOk && Unchangeable(info)) return kAccessDenied;
   // A missing name here is about the target's directory (the source was just seen).
   return ForName(fs::Rename(source.c_str(), target.c_str()), target);
 }
@@ -410,23 +470,19 @@ std::uint16_t FileLink(std::string_view existing, std::string_view newName) {
 // ------------------------------------------------------------------ replacing files (pc.h)
 
 std::uint16_t FileFinalName(std::string_view path, String& name) {
-  constexpr int kMaxLinks = 16;
   PathBuffer p;
   if (std::uint16_t error = ResolvePath(path, p)) return error;
-  for (int links = 0;; ++links) {
-    char target[kMaxPath];
-    std::size_t length = 0;
-    if (std::uint16_t error = fs::ReadLink(p.c_str(), target, sizeof target, length)) {
-      return ForName(error, p);
-    }
-    if (length == 0) break;
-    if (links == kMaxLinks) return kPathNotFound;  // a loop, or a chain no one means
-    // A link's target is taken as it is written: only the name given is matched by case.
-    if (std::uint16_t error = CopyPath(std::string_view(target, length), p)) return error;
-  }
+  fs::NameInfo info;
+  ReplaceRefusal why;
+  if (std::uint16_t error = FollowTrustedLinks(p, info, why)) return error;
   if (p.length > String::capacity()) return kPathNotFound;
   name = std::string_view(p.text, p.length);
   return kOk;
+}
+
+bool FileInUse(std::string_view path) {
+  PathBuffer p;
+  return CopyPath(path, p) == kOk && fs::InUse(p.c_str());
 }
 
 std::uint16_t FileTakeAccess(FileHandle handle, std::string_view path) {
@@ -472,7 +528,7 @@ std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds) {
   }
   // Once per process: a second lock of its own would wait for the first for ever.
   for (int i = 0; i < files.heldCount; ++i) {
-    if (fs::SameFile(files.heldDirectories[i], dir)) {
+    if (fs::SameFile(files.heldDirectories[i].directory, dir)) {
       fs::Close(dir);
       return kOk;
     }
@@ -481,8 +537,9 @@ std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds) {
     fs::Close(dir);
     return kTooManyOpenFiles;
   }
+  fs::NativeFile lock = fs::kNoNativeFile;
   for (std::uint32_t waited = 0;; waited += kStep) {
-    std::uint16_t error = fs::TryLock(dir);
+    std::uint16_t error = fs::LockDirectory(dir, lock);
     if (error == kOk) break;
     if (error != kLockViolation || waited >= milliseconds) {
       fs::Close(dir);
@@ -497,9 +554,13 @@ std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds) {
       return kAccessDenied;
     }
   }
-  files.heldDirectories[files.heldCount++] = dir;
+  files.heldDirectories[files.heldCount++] = HeldDirectory{dir, lock};
+  // Its lock file goes however the run ends through the run-time.
+  AddExitHandler(&ReleaseHeldDirectories);
   return kOk;
 }
+
+void ReleaseDirectories() { ReleaseHeldDirectories(); }
 
 namespace {
 struct NameVisit {

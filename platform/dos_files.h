@@ -37,11 +37,25 @@ int OpenFileCount();
 // exit; tests between runs).
 void CloseAllFiles();
 
-// What replacing `path` by a renamed file would meet, without opening anything and without
-// asking the fault hook (the last component matched as the other operations match it):
-// 0 when there is no such file in an existing directory, or it is an ordinary file with a write
-// permission bit; 5 when it is a directory or read-only; 3 when a directory on the way is
-// missing; 2 for the empty name.
-std::uint16_t CheckReplaceable(std::string_view path);
+// Why a name cannot be replaced, for a caller that words its own refusal.
+enum class ReplaceRefusal : std::uint8_t {
+  None,
+  MissingDirectory,  // 3: a directory on the way is missing
+  Directory,         // 5
+  ReadOnly,          // 5: no write permission bit, whoever runs the program
+  NotAFile,          // 5: a device, a FIFO or a socket, or a name no file can have (Windows)
+  UntrustedLink,     // 5: it, or a link of its chain, is a link another user made
+};
+
+// The one check of whether replacing `path` by a renamed file can be done and should be, made
+// before anything is written: without opening or creating anything and without asking the
+// fault hook. The last component is matched as the other operations match it; symbolic links
+// are followed as a replacement follows them, only those the user who runs the program or root
+// made (each link of a chain). 0 when there is no such file in an existing directory, or the
+// name (or the file its links lead to) is an ordinary file with a write permission bit; 5 at a
+// link another user made, for a directory, for a read-only file and for what is no file at all;
+// 3 when a directory on the way is missing or the links loop; 2 for the empty name. `why`, when
+// given, tells which.
+std::uint16_t CheckReplaceable(std::string_view path, ReplaceRefusal* why = nullptr);
 
 }  // namespace pc

@@ -46,11 +46,23 @@ bool IsDeviceNameOf(PathStyle style, std::string_view path) {
     if (SameIgnoringAsciiCase(name, device)) return true;
   }
   constexpr std::string_view kNumberedDevices[] = {"COM", "LPT"};
+  // Windows counts the superscript digits of its ANSI code page as digits too: ¹ ² ³.
+  constexpr std::string_view kNumbers[] = {"1", "2", "3", "4",        "5",        "6",
+                                           "7", "8", "9", "\xC2\xB9", "\xC2\xB2", "\xC2\xB3"};
   for (std::string_view device : kNumberedDevices) {
-    if (name.size() == 4 && SameIgnoringAsciiCase(name.substr(0, 3), device) && name[3] >= '1' &&
-        name[3] <= '9') {
-      return true;
+    if (name.size() < 4 || !SameIgnoringAsciiCase(name.substr(0, 3), device)) continue;
+    for (std::string_view number : kNumbers) {
+      if (name.substr(3) == number) return true;
     }
+  }
+  return false;
+}
+
+bool HasReservedCharacterOf(PathStyle style, std::string_view path) {
+  if (style != PathStyle::Windows) return false;
+  for (char c : path.substr(DirectoryPartLengthOf(style, path))) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || std::string_view("*?<>|\"").find(c) != std::string_view::npos) return true;
   }
   return false;
 }
@@ -61,5 +73,8 @@ std::size_t DirectoryPartLength(std::string_view path) {
   return DirectoryPartLengthOf(kNativePathStyle, path);
 }
 bool IsDeviceName(std::string_view path) { return IsDeviceNameOf(kNativePathStyle, path); }
+bool HasReservedCharacter(std::string_view path) {
+  return HasReservedCharacterOf(kNativePathStyle, path);
+}
 
 }  // namespace pc

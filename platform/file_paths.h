@@ -24,7 +24,11 @@ bool IsPathSeparatorOf(PathStyle style, char c);
 // colon of a leading drive letter ("C:LC" has the directory part "C:"); 0 when there is none.
 std::size_t DirectoryPartLengthOf(PathStyle style, std::string_view path);
 // True when the last component of the path is a device rather than a file: on Windows CON,
-// PRN, AUX, NUL, COM1-COM9 and LPT1-LPT9 in any case, with or without an extension.
+// PRN, AUX, NUL, COM1-COM9 and LPT1-LPT9, and COM and LPT with a superscript 1, 2 or 3 (UTF-8),
+// in any case, with or without an extension.
 bool IsDeviceNameOf(PathStyle style, std::string_view path);
+// True when the last component holds a character Windows allows in no file name: * ? < > | "
+// or a control byte (0x01-0x1F). Never on POSIX.
+bool HasReservedCharacterOf(PathStyle style, std::string_view path);
 
 }  // namespace pc

@@ -12,15 +12,27 @@ namespace pc::fs {
 using NativeFile = std::intptr_t;  // the host's descriptor or handle
 constexpr NativeFile kNoNativeFile = -1;
 
-// What a name or an open file is. `readOnly`: DOS's read-only attribute as the host shows it.
-struct NameInfo {
-  bool exists = false;
-  bool directory = false;
-  bool readOnly = false;
+// What a name or an open file is.
+enum class NameKind : std::uint8_t {
+  None,  // no such name
+  File,  // an ordinary file
+  Directory,
+  Link,     // a symbolic link, where links are not followed
+  Special,  // a device, a FIFO or a socket: no file to read or to replace
 };
-// 0 with exists false when there is no such name; `followLinks` false looks at a link itself.
+// `readOnly`: DOS's read-only attribute as the host shows it.
+struct NameInfo {
+  NameKind kind = NameKind::None;
+  bool readOnly = false;
+  bool exists() const { return kind != NameKind::None; }
+  bool directory() const { return kind == NameKind::Directory; }
+};
+// 0 with kind None when there is no such name; `followLinks` false looks at a link itself.
 std::uint16_t Inspect(const char* path, bool followLinks, NameInfo& info);
-std::uint16_t InspectOpen(NativeFile file, NameInfo& info);
+// Whether the name itself (a link not followed) belongs to the user running the program or to
+// root (on Windows: to that user, to SYSTEM or to the Administrators). Only such a link is
+// followed when a file is replaced: another user's link could point anywhere.
+std::uint16_t TrustedOwner(const char* path, bool& trusted);
 
 enum class Creation {
   CreateOrTruncate,
@@ -28,7 +40,9 @@ enum class Creation {
   OpenExisting,  // for reading and writing
   OpenForReading,
 };
-std::uint16_t Open(const char* path, Creation how, NativeFile& file);
+// Never waits for a device or a FIFO: a name that is neither an ordinary file nor a directory
+// is not there (2; 5 for a creation). `opened` is what was opened.
+std::uint16_t Open(const char* path, Creation how, NativeFile& file, NameInfo& opened);
 // The descriptor is gone afterwards, whatever the answer.
 std::uint16_t Close(NativeFile file);
 // Up to `count` bytes; fewer only at the end of the file. `got` counts what came, error or not.
@@ -41,6 +55,9 @@ std::uint16_t Position(NativeFile file, std::uint64_t& position);
 std::uint16_t Remove(const char* path);
 std::uint16_t Rename(const char* from, const char* to);  // replaces `to` in one step
 std::uint16_t Link(const char* existing, const char* newName);
+// True while another program holds the file open so that it can be neither renamed over nor
+// removed (Windows: opened without delete sharing); never where files are not held so (POSIX).
+bool InUse(const char* path);
 
 // Calls `visit` with each name in `directory`; false when it cannot be read.
 using NameVisitor = void (*)(const char* name, void* context);
@@ -56,12 +73,20 @@ std::uint16_t TakeAccess(NativeFile file, const char* path);
 // The data of a file, or the entries of a directory from OpenDirectory, reach the disk; 0 where
 // the file system cannot do that.
 std::uint16_t Flush(NativeFile file);
-// A directory opened only for Flush, TryLock, SameFile and Close.
+// A directory opened only for Flush, LockDirectory, SameFile and Close.
 std::uint16_t OpenDirectory(const char* directory, NativeFile& file);
-// An exclusive advisory lock on the open file or directory, without waiting: 33 (lock
-// violation) while another open file holds it, 0 where the file system has no locks. It goes
-// with the close.
+// An exclusive advisory lock on the open file, without waiting: 33 (lock violation) while
+// another open file holds it, 0 where the file system has no locks. It goes with the close.
 std::uint16_t TryLock(NativeFile file);
+// The lock that lets one process at a time replace files in an open directory, without
+// waiting: a file of its own there, ".quorl-lock", which only the user who runs the program,
+// the directory's owner and root may open (so a mere reader cannot hold every run off) and
+// which is there only while it is held. 0 with `lock` held; 33 while another process holds it;
+// 0 with kNoNativeFile where no such lock can be had (a directory this user may not write to, a
+// lock file another user planted, a file system without locks).
+std::uint16_t LockDirectory(NativeFile directory, NativeFile& lock);
+// Lets go of it: the lock file goes, then the hold.
+void UnlockDirectory(NativeFile directory, NativeFile lock);
 bool SameFile(NativeFile a, NativeFile b);  // both name the same file or directory
 
 // The process's current directory in full, NUL-terminated in `path`; 3 when it is too long.

@@ -1,6 +1,6 @@
 // The host's file system on POSIX, for the DOS-style file layer: open(2) and its kin, errno as
 // DOS error numbers, and the read-only attribute read from the write permission bits (so that
-// it holds for root too); links, owners, fsync and flock for replacing files.
+// it holds for root too); links and their owners, fsync and the lock file for replacing files.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -57,10 +57,26 @@ std::uint16_t DosErrorFor(int error) {
 
 int Fd(NativeFile file) { return static_cast<int>(file); }
 
+NameKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return NameKind::File;
+  if (S_ISDIR(mode)) return NameKind::Directory;
+  if (S_ISLNK(mode)) return NameKind::Link;
+  return NameKind::Special;
+}
+
 void Describe(const struct stat& st, NameInfo& info) {
-  info.exists = true;
-  info.directory = S_ISDIR(st.st_mode);
+  info.kind = KindOf(st.st_mode);
   info.readOnly = (st.st_mode & 0222) == 0;
+}
+
+bool IsTrustedUser(uid_t owner) { return owner == ::geteuid() || owner == 0; }
+
+int OpenRetried(const char* path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path, flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
 }
 
 }  // namespace
@@ -76,24 +92,50 @@ std::uint16_t Inspect(const char* path, bool followLinks, NameInfo& info) {
   return kOk;
 }
 
-std::uint16_t InspectOpen(NativeFile file, NameInfo& info) {
-  info = NameInfo{};
+std::uint16_t TrustedOwner(const char* path, bool& trusted) {
+  trusted = false;
   struct stat st;
-  if (::fstat(Fd(file), &st) != 0) return DosErrorFor(errno);
-  Describe(st, info);
+  if (::lstat(path, &st) != 0) return DosErrorFor(errno);
+  trusted = IsTrustedUser(st.st_uid);
   return kOk;
 }
 
-std::uint16_t Open(const char* path, Creation how, NativeFile& file) {
+std::uint16_t Open(const char* path, Creation how, NativeFile& file, NameInfo& opened) {
   file = kNoNativeFile;
+  opened = NameInfo{};
   int flags = (how == Creation::OpenForReading ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY;
   if (how == Creation::CreateOrTruncate) flags |= O_CREAT | O_TRUNC;
   if (how == Creation::CreateNew) flags |= O_CREAT | O_EXCL;
-  int fd;
-  do {
-    fd = ::open(path, flags, 0666);
-  } while (fd < 0 && errno == EINTR);
+  if (how == Creation::CreateNew) {
+    // Made here and now: an ordinary file.
+    int fd = OpenRetried(path, flags);
+    if (fd < 0) return DosErrorFor(errno);
+    opened.kind = NameKind::File;
+    file = fd;
+    return kOk;
+  }
+  // A FIFO or a device (a serial line waiting for its carrier) may hold open(2) for ever: the
+  // open does not wait, and what it found is looked at before it is used.
+  int fd = OpenRetried(path, flags | O_NONBLOCK);
+  if (fd < 0 && errno == EWOULDBLOCK) {
+    // An ordinary file under another's lease: waiting for the lease to break is no hang.
+    struct stat st;
+    if (::stat(path, &st) == 0 && S_ISREG(st.st_mode)) fd = OpenRetried(path, flags);
+  }
   if (fd < 0) return DosErrorFor(errno);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int error = errno;
+    ::close(fd);
+    return DosErrorFor(error);
+  }
+  Describe(st, opened);
+  if (opened.kind == NameKind::Special) {
+    ::close(fd);
+    return how == Creation::CreateOrTruncate ? kAccessDenied : kFileNotFound;
+  }
+  // Reads and writes wait as they always did (of the flags F_SETFL sets only this one was asked).
+  ::fcntl(fd, F_SETFL, 0);
   file = fd;
   return kOk;
 }
@@ -175,20 +217,23 @@ bool ListDirectory(const char* directory, NameVisitor visit, void* context) {
   return true;
 }
 
+bool InUse(const char*) { return false; }
+
 std::uint16_t ReadLink(const char* path, char* target, std::size_t room, std::size_t& length) {
   length = 0;
   if (room == 0) return kPathNotFound;
   target[0] = '\0';
-  struct stat st;
-  if (::lstat(path, &st) != 0) return errno == ENOENT ? std::uint16_t{kOk} : DosErrorFor(errno);
-  if (!S_ISLNK(st.st_mode)) return kOk;
   // A relative target is relative to the link's directory: that directory's part of `path`
   // goes first. The kernel reads "dir/../x" as the parent of what dir names, as it reads links.
   const char* slash = std::strrchr(path, '/');
   std::size_t prefix = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
   if (prefix >= room) return kPathNotFound;
   ssize_t n = ::readlink(path, target + prefix, room - prefix);
-  if (n < 0) return DosErrorFor(errno);
+  if (n < 0) {
+    // No such name, or a name that is no link.
+    if (errno == ENOENT || errno == EINVAL) return kOk;
+    return DosErrorFor(errno);
+  }
   if (n == 0) return kFileNotFound;  // an empty link names nothing
   std::size_t got = static_cast<std::size_t>(n);
   if (prefix + got >= room) return kPathNotFound;  // cut: longer than a path can be
@@ -244,6 +289,95 @@ std::uint16_t TryLock(NativeFile file) {
   if (errno == EWOULDBLOCK) return kLockViolation;
   if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL || errno == EBADF) return kOk;
   return DosErrorFor(errno);
+}
+
+namespace {
+
+constexpr char kLockName[] = ".quorl-lock";
+
+// Who may hold a directory's lock: the user who runs the program, the directory's owner (whose
+// runs and whose links are theirs to make anyway) and root. Open to no one else, so that a user
+// who may only read the directory cannot take it.
+bool MayHold(const struct stat& lock, const struct stat& directory) {
+  return S_ISREG(lock.st_mode) && (lock.st_mode & 077) == 0 &&
+         (IsTrustedUser(lock.st_uid) || lock.st_uid == directory.st_uid);
+}
+
+int OpenAt(int directory, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::openat(directory, kLockName, flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+// The lock file is removed by the run that holds it, before it lets go; a run that was waiting
+// on the removed file then finds another file (or none) under the name and tries again, so that
+// the file under the name is always the one held.
+std::uint16_t LockDirectory(NativeFile directory, NativeFile& lock) {
+  lock = kNoNativeFile;
+  int dir = Fd(directory);
+  struct stat dirStat;
+  if (::fstat(dir, &dirStat) != 0) return kOk;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    int fd = OpenAt(dir, O_RDONLY | O_CREAT | O_EXCL, 0600);
+    bool made = fd >= 0;
+    if (!made && errno == EEXIST) {
+      // A FIFO planted under the name must not hold the open.
+      fd = OpenAt(dir, O_RDONLY | O_NONBLOCK);
+      if (fd < 0 && errno == ENOENT) continue;  // removed meanwhile by the run that held it
+    }
+    if (fd < 0) {
+      // Another user's lock file, which this user may not open: held while it is there, when
+      // a user who may hold the lock made it.
+      struct stat st;
+      if ((errno == EACCES || errno == EPERM) &&
+          ::fstatat(dir, kLockName, &st, AT_SYMLINK_NOFOLLOW) == 0 && MayHold(st, dirStat)) {
+        return kLockViolation;
+      }
+      return kOk;  // a directory this user may not write to, a planted link: no lock here
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+      ::close(fd);
+      return kOk;
+    }
+    if (made) {
+      // Whatever the umask, only its owner opens it; made by root in another user's directory,
+      // it is that user's, so that their own runs can take it too.
+      if (::geteuid() == 0 && dirStat.st_uid != 0 &&
+          ::fchown(fd, dirStat.st_uid, dirStat.st_gid) == 0) {
+        st.st_uid = dirStat.st_uid;
+      }
+      if ((st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) == 0)
+        st.st_mode = (st.st_mode & ~07777) | 0600;
+    }
+    if (!MayHold(st, dirStat)) {
+      ::close(fd);
+      return kOk;  // planted by a user who may not hold it: not this run's lock
+    }
+    std::uint16_t locked = TryLock(fd);
+    if (locked != kOk) {
+      ::close(fd);
+      return locked == kLockViolation ? kLockViolation : std::uint16_t{kOk};
+    }
+    struct stat now;
+    if (::fstatat(dir, kLockName, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
+        now.st_ino == st.st_ino) {
+      lock = fd;
+      return kOk;
+    }
+    ::close(fd);  // the run before let go of a file no longer under the name
+  }
+  return kLockViolation;
+}
+
+void UnlockDirectory(NativeFile directory, NativeFile lock) {
+  if (lock == kNoNativeFile) return;
+  ::unlinkat(Fd(directory), kLockName, 0);
+  ::close(Fd(lock));
 }
 
 bool SameFile(NativeFile a, NativeFile b) {

@@ -113,8 +113,12 @@ std::size_t DirectoryPartLength(std::string_view path);
 inline std::string_view DirectoryPart(std::string_view path) {
   return path.substr(0, DirectoryPartLength(path));
 }
-// The last component is a device, not a file (CON, NUL, COM1.ANS, ... on Windows; none on Linux).
+// The last component is a device, not a file (CON, NUL, COM1.ANS, COM¹, ... on Windows; none on
+// Linux).
 bool IsDeviceName(std::string_view path);
+// The last component holds a character no file name may have (* ? < > | " or a control byte on
+// Windows; none on Linux, where only NUL cannot be named).
+bool HasReservedCharacter(std::string_view path);
 
 // ---------------------------------------------------------------- DOS files
 // Every call returns a DOS error number, 0 for success. FileRead at the end of a file is no
@@ -155,6 +159,7 @@ std::uint16_t FilePosition(FileHandle handle, std::uint64_t& position);
 // ones act on the directory that holds it.
 // The name a write to `path` lands on: symbolic links followed (at most 16, else 3), the last
 // component of `path` matched as the other calls match it; a link to nothing gives its target.
+// Only links the user who runs the program or root made are followed: 5 at any other.
 std::uint16_t FileFinalName(std::string_view path, String& name);
 // The open file takes the permission bits of the file at `path`, and its owner and group where
 // the process may set them (else they stay its own); nothing when there is no such file.
@@ -165,10 +170,16 @@ std::uint16_t FileFlushDirectory(std::string_view path);
 // The open file's advisory lock, without waiting: 5 when another open file holds it. It goes
 // with the close (or the end of the process, however it ends).
 std::uint16_t FileHold(FileHandle handle);
-// The directory's lock, held by this process until it ends: waits up to `milliseconds` for
-// another process to let go (5 then); at once when held already; 0 unheld without locks or
-// read access to the directory.
+// The directory's lock, held by this process until ReleaseDirectories or its end: waits up to
+// `milliseconds` for another process to let go (5 then); at once when held already; 0 unheld
+// without locks or read access to the directory. Only the user who runs the program, the
+// directory's owner and root can hold it (a hidden file of mode 0600 that is there while held),
+// so that a user who may merely read the directory cannot hold the runs off.
 std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds);
+void ReleaseDirectories();  // every directory this process holds
+// True while another program holds the file open so that it can be neither renamed over nor
+// removed (on Windows: opened without delete sharing, as most readers open); never on Linux.
+bool FileInUse(std::string_view path);
 // Calls `visit` with each name in the directory (not its path); 3 when it cannot be read.
 using NameVisitor = void (*)(std::string_view name, void* context);
 std::uint16_t FileNamesBeside(std::string_view path, NameVisitor visit, void* context);

@@ -1,7 +1,8 @@
 // The host's file system on Windows, for the DOS-style file layer: CreateFileW and its kin on
 // the UTF-16 form of each UTF-8 name (so names outside ASCII are the files' real names), Win32
 // errors as DOS numbers, the read-only attribute as DOS's own, opens shared so that a BBS node
-// may read, append to or move a file while it is open here, and renames written through.
+// may read, append to or move a file while it is open here, renames written through, and links
+// with their owners.
 #include <windows.h>
 // After windows.h:
 #include <aclapi.h>
@@ -53,8 +54,9 @@ std::uint16_t LastError() { return DosErrorForWin32(::GetLastError()); }
 HANDLE Handle(NativeFile file) { return reinterpret_cast<HANDLE>(file); }
 
 void Describe(DWORD attributes, NameInfo& info) {
-  info.exists = true;
-  info.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  info.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? NameKind::Directory
+              : (attributes & FILE_ATTRIBUTE_DEVICE) != 0  ? NameKind::Special
+                                                           : NameKind::File;
   info.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
@@ -63,74 +65,6 @@ bool NameInTheWay(DWORD error) {
 }
 
 constexpr std::uint16_t kLockViolation = 33;
-
-// Windows has no locks on directories: a directory's lock is a named mutex of the directory's
-// final path, which Windows gives up for a process however it ends. Held per directory handle:
-// as with a lock of an open file, a second handle of this process does not get it either.
-constexpr std::size_t kMutexNameRoom = MAX_PATH * 2 + 16;
-struct DirectoryLock {
-  HANDLE directory = INVALID_HANDLE_VALUE;
-  HANDLE mutex = nullptr;
-  wchar_t name[kMutexNameRoom];
-};
-struct DirectoryLocks {
-  DirectoryLock held[8];
-};
-DirectoryLocks directoryLocks;
-
-void ForgetDirectoryLock(HANDLE directory) {
-  for (DirectoryLock& lock : directoryLocks.held) {
-    if (lock.directory != directory) continue;
-    ::ReleaseMutex(lock.mutex);
-    ::CloseHandle(lock.mutex);
-    lock = DirectoryLock{};
-  }
-}
-
-std::uint16_t LockDirectory(HANDLE directory) {
-  constexpr DWORD kRoom = MAX_PATH * 2;
-  wchar_t path[kRoom];
-  DWORD n = ::GetFinalPathNameByHandleW(directory, path, kRoom, FILE_NAME_NORMALIZED);
-  if (n == 0 || n >= kRoom) return kOk;  // no name to lock by: as a file system without locks
-  // One name for every spelling of the directory: names ignore case, and a mutex name may hold
-  // no backslash after its namespace.
-  wchar_t name[kMutexNameRoom] = L"Global\\QUORL ";
-  std::size_t at = std::wcslen(name);
-  for (DWORD i = 0; i < n && at + 1 < sizeof name / sizeof name[0]; ++i) {
-    wchar_t c = path[i] == L'\\' ? L'/' : path[i];
-    name[at++] = (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
-  }
-  name[at] = L'\0';
-  for (const DirectoryLock& lock : directoryLocks.held) {
-    if (lock.directory != INVALID_HANDLE_VALUE && std::wcscmp(lock.name, name) == 0) {
-      return lock.directory == directory ? std::uint16_t{kOk} : kLockViolation;
-    }
-  }
-  for (DirectoryLock& lock : directoryLocks.held) {
-    if (lock.directory != INVALID_HANDLE_VALUE) continue;
-    // Open to every user, so that runs of two users (two nodes' services) wait for each other
-    // rather than one being refused the other's lock.
-    SECURITY_DESCRIPTOR everyone;
-    ::InitializeSecurityDescriptor(&everyone, SECURITY_DESCRIPTOR_REVISION);
-    ::SetSecurityDescriptorDacl(&everyone, TRUE, nullptr, FALSE);
-    SECURITY_ATTRIBUTES attributes{sizeof attributes, &everyone, FALSE};
-    HANDLE mutex = ::CreateMutexW(&attributes, FALSE, name);
-    if (mutex == nullptr) {
-      // Made by a run that gave it no such access: held by it, as far as this run can tell.
-      return ::GetLastError() == ERROR_ACCESS_DENIED ? kLockViolation : LastError();
-    }
-    DWORD waited = ::WaitForSingleObject(mutex, 0);
-    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-      ::CloseHandle(mutex);
-      return kLockViolation;
-    }
-    lock.directory = directory;
-    lock.mutex = mutex;
-    std::wcscpy(lock.name, name);
-    return kOk;
-  }
-  return kTooManyOpenFiles;
-}
 
 // The attributes of an open file from its basic information only (the full information also
 // carries the name, which some file systems fail to give for long names).
@@ -171,11 +105,57 @@ constexpr ULONG kRelativeLink = 1;  // SYMLINK_FLAG_RELATIVE
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// What an open handle is: a disk file by its attributes; anything else (a pipe, a console, a
+// port) is no file.
+bool DescribeOpen(HANDLE h, NameInfo& info) {
+  if (::GetFileType(h) != FILE_TYPE_DISK) {
+    info.kind = NameKind::Special;
+    return true;
+  }
+  DWORD attributes = 0;
+  if (!OpenAttributes(h, attributes)) return false;
+  Describe(attributes, info);
+  return true;
+}
+
+// A name opened only to be looked at (links followed unless `ownLink`).
+HANDLE OpenToLookAt(const wchar_t* path, DWORD access, bool ownLink) {
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (ownLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+  return ::CreateFileW(path, access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
+bool IsSymbolicLink(const wchar_t* path) {
+  HANDLE h = OpenToLookAt(path, FILE_READ_ATTRIBUTES, true);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  bool link = ::GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
+              tag.ReparseTag == IO_REPARSE_TAG_SYMLINK;
+  ::CloseHandle(h);
+  return link;
+}
+
+// The user this process runs as is `sid`, or `sid` is one Windows gives the files of its
+// administrators and of the system itself.
+bool IsTrustedSid(PSID sid) {
+  if (::IsWellKnownSid(sid, WinLocalSystemSid) ||
+      ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid)) {
+    return true;
+  }
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  alignas(TOKEN_USER) unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  DWORD got = 0;
+  bool same = ::GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &got) &&
+              ::EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, sid);
+  ::CloseHandle(token);
+  return same;
+}
+
 }  // namespace
 
 // A device name (CON, NUL, COM1.ANS) is refused: writing there would reach the console or a
-// port, never a file. Links are files or directories to Windows: both answers are the same.
-std::uint16_t Inspect(const char* path, bool /*followLinks*/, NameInfo& info) {
+// port, never a file.
+std::uint16_t Inspect(const char* path, bool followLinks, NameInfo& info) {
   info = NameInfo{};
   if (IsDeviceName(path)) return kAccessDenied;
   WidePath p;
@@ -188,22 +168,50 @@ std::uint16_t Inspect(const char* path, bool /*followLinks*/, NameInfo& info) {
         error == ERROR_INVALID_NAME) {
       return kOk;
     }
-    return DosErrorForWin32(error);
+    // Wine gives no attributes for a FIFO or a device (a Linux link to one): opened, they
+    // show what they are.
+    HANDLE h = OpenToLookAt(p.c_str(), 0, !followLinks);
+    if (h == INVALID_HANDLE_VALUE) return DosErrorForWin32(error);
+    bool described = DescribeOpen(h, info);
+    ::CloseHandle(h);
+    return described ? std::uint16_t{kOk} : DosErrorForWin32(error);
+  }
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsSymbolicLink(p.c_str())) {
+    if (!followLinks) {
+      info.kind = NameKind::Link;
+      return kOk;
+    }
+    // What the link names, or nothing for a link to nothing.
+    HANDLE h = OpenToLookAt(p.c_str(), FILE_READ_ATTRIBUTES, false);
+    if (h == INVALID_HANDLE_VALUE) return kOk;
+    bool described = DescribeOpen(h, info);
+    ::CloseHandle(h);
+    return described ? std::uint16_t{kOk} : LastError();
   }
   Describe(attributes, info);
   return kOk;
 }
 
-std::uint16_t InspectOpen(NativeFile file, NameInfo& info) {
-  info = NameInfo{};
-  DWORD attributes = 0;
-  if (!OpenAttributes(Handle(file), attributes)) return LastError();
-  Describe(attributes, info);
+std::uint16_t TrustedOwner(const char* path, bool& trusted) {
+  trusted = false;
+  WidePath p;
+  if (std::uint16_t error = ToWide(path, p)) return error;
+  HANDLE h = OpenToLookAt(p.c_str(), READ_CONTROL, true);
+  if (h == INVALID_HANDLE_VALUE) return LastError();
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  DWORD result = ::GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                                   nullptr, nullptr, &descriptor);
+  ::CloseHandle(h);
+  if (result != ERROR_SUCCESS) return DosErrorForWin32(result);
+  trusted = owner != nullptr && IsTrustedSid(owner);
+  ::LocalFree(descriptor);
   return kOk;
 }
 
-std::uint16_t Open(const char* path, Creation how, NativeFile& file) {
+std::uint16_t Open(const char* path, Creation how, NativeFile& file, NameInfo& opened) {
   file = kNoNativeFile;
+  opened = NameInfo{};
   if (IsDeviceName(path)) return kAccessDenied;
   WidePath p;
   if (std::uint16_t error = ToWide(path, p)) return error;
@@ -218,16 +226,17 @@ std::uint16_t Open(const char* path, Creation how, NativeFile& file) {
     if (how == Creation::CreateNew && NameInTheWay(error)) return kFileExists;
     return DosErrorForWin32(error);
   }
-  if (::GetFileType(h) != FILE_TYPE_DISK) {  // a pipe or device under a file's name
+  bool creation = how == Creation::CreateOrTruncate || how == Creation::CreateNew;
+  if (!DescribeOpen(h, opened) || opened.kind == NameKind::Special) {
+    // A pipe or a device under a file's name (a FIFO under wine) is no file that is there.
     ::CloseHandle(h);
-    return kAccessDenied;
+    return creation || opened.kind != NameKind::Special ? kAccessDenied : kFileNotFound;
   }
   file = reinterpret_cast<NativeFile>(h);
   return kOk;
 }
 
 std::uint16_t Close(NativeFile file) {
-  ForgetDirectoryLock(Handle(file));
   if (!::CloseHandle(Handle(file))) return LastError();
   return kOk;
 }
@@ -309,6 +318,18 @@ std::uint16_t Link(const char* existing, const char* newName) {
     return NameInTheWay(error) ? std::uint16_t{kFileExists} : DosErrorForWin32(error);
   }
   return kOk;
+}
+
+// A program that opened the file without delete sharing (as most readers do) keeps it from
+// being renamed over or removed, and so keeps any second name of it too.
+bool InUse(const char* path) {
+  WidePath p;
+  if (ToWide(path, p) != kOk) return false;
+  HANDLE h = ::CreateFileW(p.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_SHARING_VIOLATION;
+  ::CloseHandle(h);
+  return false;
 }
 
 bool ListDirectory(const char* directory, NameVisitor visit, void* context) {
@@ -447,18 +468,49 @@ std::uint16_t OpenDirectory(const char* directory, NativeFile& file) {
 // A file's lock is on one byte far past any data, so that it never stands in a reader's way
 // (Windows' byte locks also bar reading what they cover).
 std::uint16_t TryLock(NativeFile file) {
-  HANDLE h = Handle(file);
-  if (IsDirectoryHandle(h)) return LockDirectory(h);
   OVERLAPPED at{};
   at.Offset = 0xFFFFFFFE;
   at.OffsetHigh = 0x7FFFFFFF;
-  if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+  if (::LockFileEx(Handle(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &at)) {
     return kOk;
   }
   DWORD error = ::GetLastError();
   if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return kLockViolation;
   if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) return kOk;  // no locks
   return DosErrorForWin32(error);
+}
+
+// The lock file is opened with no sharing at all, so that no other process (of any user) opens
+// it while it is held, and is deleted when its handle closes, also when Windows ends a process
+// that was killed: between runs there is none.
+std::uint16_t LockDirectory(NativeFile directory, NativeFile& lock) {
+  lock = kNoNativeFile;
+  constexpr wchar_t kLockName[] = L"\\.quorl-lock";
+  constexpr DWORD kRoom = MAX_PATH * 2;
+  wchar_t path[kRoom];
+  DWORD n = ::GetFinalPathNameByHandleW(Handle(directory), path, kRoom, FILE_NAME_NORMALIZED);
+  if (n == 0 || n + sizeof kLockName / sizeof kLockName[0] >= kRoom) return kOk;  // no name
+  std::wcscpy(path + n, kLockName);
+  HANDLE h = ::CreateFileW(path, GENERIC_READ | DELETE, 0, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    lock = reinterpret_cast<NativeFile>(h);
+    return kOk;
+  }
+  DWORD error = ::GetLastError();
+  if (error == ERROR_SHARING_VIOLATION) return kLockViolation;
+  // Refused while another run's lock file is still being deleted; a directory this user may
+  // not write to has none.
+  if (error == ERROR_ACCESS_DENIED && (::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES ||
+                                       ::GetLastError() == ERROR_ACCESS_DENIED)) {
+    return kLockViolation;
+  }
+  return kOk;
+}
+
+void UnlockDirectory(NativeFile, NativeFile lock) {
+  if (lock != kNoNativeFile) ::CloseHandle(Handle(lock));
 }
 
 bool SameFile(NativeFile a, NativeFile b) {

@@ -1,48 +1,22 @@
 #!/usr/bin/env bash
 # The real QUORL and QUORLCFG replacing files as a sysop set them up: links followed (a chain, a
 # dangling one), mode, owner and group kept, a run killed midway cleaned up by the next, two runs
-# on one base never mixing a pair, a run that waits too long for another ending with 5, and each
-# temporary flushed before its rename, the directory after (seen with strace).
+# on one base never mixing a pair, a run that waits too long for another (its lock file held)
+# ending with 5, and each temporary flushed before its rename, the directory after (strace).
 #   bash tests/e2e/test_replace_files.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 source "$(dirname "$0")/lib.sh"
-e2e_setup replace-files
-
-holder=""
-cleanup() {
-  [ -n "$holder" ] && kill "$holder" 2>/dev/null
-  e2e_cleanup
-}
-trap cleanup EXIT
-
+source "$(dirname "$0")/replace_lib.sh"
 command -v strace >/dev/null || die "strace is not installed"
+replace_setup replace-files
 root=0
 [ "$(id -u)" = 0 ] && root=1
 
-mkdir -p "$work/bin" "$work/a" "$work/b"
-cp "$build/QUORL" "$work/bin/QUORL"
-printf '\x0f\x00\x07\x00\x0c\x00\x0b\x00\x0a\x00\x09\x00\x07\x00\x0e\x00\x0f\x00' \
-  >"$work/bin/QUORL.CFG"
-# Two BBS directories whose bulletins differ: the sample, and its first three callers.
-cp "$source_dir/examples/bbs/lastcall.bbs" "$work/a/lastcall.bbs"
-head -c $((118 * 3)) "$source_dir/examples/bbs/lastcall.bbs" >"$work/b/lastcall.bbs"
-
 # quorl BBS BASE: one run with the caller file of $work/BBS; its exit code.
 quorl() { RA="$work/$1" "$work/bin/QUORL" "$2" >"$work/last.out" 2>&1; }
-
-# What each caller file gives when nothing else runs.
-mkdir -p "$work/expect"
-quorl a "$work/expect/a" || die "the run for a ended with $?"
-quorl b "$work/expect/b" || die "the run for b ended with $?"
-cmp -s "$work/expect/a.ASC" "$work/expect/b.ASC" && die "the two caller files give one bulletin"
-
-# same FILE a|b EXT: FILE holds the report of that caller file.
-same() { cmp -s "$1" "$work/expect/$2.$3"; }
-# names DIR: the names in DIR, hidden ones too, on one line.
-names() { ls -A "$1" | tr '\n' ' ' | sed 's/ $//'; }
 
 # ---------------------------------------------------------------- links
 mkdir -p "$work/links/out" "$work/links/txt" "$work/links/mid"
@@ -143,24 +117,29 @@ for round in $(seq 30); do
 done
 
 # ---------------------------------------------------------------- waiting for another run
-# flock(1) holds the report directory as a run would: a run waits for it, and gives up after
-# 10 seconds with 5 and the previous pair.
+# flock(1) holds the report directory's lock file as a run would (the file of mode 0600 that a
+# run makes and removes): a run waits for it, and gives up after 10 seconds with 5 and the
+# previous pair.
 mkdir -p "$work/wait"
 cp "$work/expect/b.ANS" "$work/wait/quorl.ANS"
 cp "$work/expect/b.ASC" "$work/wait/quorl.ASC"
-held() { ! flock -n "$work/wait" true; }
-flock --no-fork "$work/wait" sleep 1.5 &
+lock=$work/wait/.quorl-lock
+(umask 077 && : >"$lock")
+held() { ! flock -n "$lock" true; }
+flock --no-fork "$lock" sleep 1.5 &
 holder=$!
-e2e_poll held || fail "wait: flock never held the directory"
+e2e_poll held || fail "wait: flock never held the lock"
 quorl a "$work/wait/quorl" || fail "wait: the run after a short hold ended with $?"
 wait "$holder" || true
 same "$work/wait/quorl.ANS" a ANS && same "$work/wait/quorl.ASC" a ASC || fail "wait: not the new pair"
+[ "$(names "$work/wait")" = "quorl.ANS quorl.ASC" ] || fail "wait: after the short hold: $(names "$work/wait")"
 
 cp "$work/expect/b.ANS" "$work/wait/quorl.ANS"
 cp "$work/expect/b.ASC" "$work/wait/quorl.ASC"
-flock --no-fork "$work/wait" sleep 60 &
+(umask 077 && : >"$lock")
+flock --no-fork "$lock" sleep 60 &
 holder=$!
-e2e_poll held || fail "wait: flock never held the directory"
+e2e_poll held || fail "wait: flock never held the lock"
 started=$SECONDS
 rc=0
 quorl a "$work/wait/quorl" || rc=$?
@@ -169,7 +148,7 @@ waited=$((SECONDS - started))
 grep -q 'Runtime error 005 at' "$work/last.out" || fail "wait: no run-time error 5: $(cat "$work/last.out")"
 [ "$waited" -ge 9 ] || fail "wait: gave up after ${waited} s"
 same "$work/wait/quorl.ANS" b ANS && same "$work/wait/quorl.ASC" b ASC || fail "wait: the previous pair changed"
-[ "$(names "$work/wait")" = "quorl.ANS quorl.ASC" ] || fail "wait: $(names "$work/wait")"
+[ "$(names "$work/wait")" = ".quorl-lock quorl.ANS quorl.ASC" ] || fail "wait: $(names "$work/wait")"
 
 # SIGTERM ends a waiting run at once, as it ends any run.
 RA="$work/a" "$work/bin/QUORL" "$work/wait/quorl" >/dev/null 2>&1 &
@@ -180,10 +159,13 @@ rc=0
 wait "$waiting" || rc=$?
 [ "$rc" = 143 ] || fail "wait: SIGTERM while waiting gave $rc, want 143"
 same "$work/wait/quorl.ANS" b ANS && same "$work/wait/quorl.ASC" b ASC || fail "wait: SIGTERM changed the pair"
-[ "$(names "$work/wait")" = "quorl.ANS quorl.ASC" ] || fail "wait: after SIGTERM: $(names "$work/wait")"
+[ "$(names "$work/wait")" = ".quorl-lock quorl.ANS quorl.ASC" ] || fail "wait: after SIGTERM: $(names "$work/wait")"
 kill "$holder" 2>/dev/null || true
 wait "$holder" 2>/dev/null || true
 holder=""
+# The lock file the holder left is taken over by the next run, which removes it.
+quorl a "$work/wait/quorl" || fail "wait: the run after the holder ended with $?"
+[ "$(names "$work/wait")" = "quorl.ANS quorl.ASC" ] || fail "wait: after the holder: $(names "$work/wait")"
 
 # ---------------------------------------------------------------- the order of the flushes
 mkdir -p "$work/sync"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # QUORL.exe's five start-up checks under wine, in log mode: each failed check's lines with
-# Windows paths and exit code 0; a report base that is a device name; a base in a
-# subdirectory given with a backslash keeps its temporaries there; a base outside ASCII is
-# created under its real name.
+# Windows paths and exit code 0; a report base that is a device name or holds a character no
+# name may have; FIFOs where files are read or replaced; a base in a subdirectory given with a
+# backslash keeps its temporaries there; a base outside ASCII is created under its real name.
 #   bash tests/wine/test_quorl_checks.sh WINDOWS_BUILD_DIR SOURCE_DIR [LINUX_BUILD_DIR]
 set -euo pipefail
 
@@ -61,7 +61,38 @@ check_case "check 5" "■ Unable to create [$(upper "$(winpath "$work/missing")"
 for device in NUL con 'sub\AUX' COM1 lpt9; do
   check_case "check 5, device $device" "■ Unable to create [$(upper "$device").ANS/ASC]" "$device"
 done
+# COM and LPT with a superscript digit are devices too (shown as code page 437 has them).
+check_case "check 5, device COM¹" "■ Unable to create [COM?.ANS/ASC]" 'COM¹'
+check_case "check 5, device lpt³" "■ Unable to create [SUB\\LPT?.ANS/ASC]" 'sub\lpt³'
+check_case "check 5, device COM²" "■ Unable to create [COM².ANS/ASC]" 'COM²'
+# A character no Windows name may have (once run-time error 3 after the checks).
+for name in 'a*b' 'q?' 'a<b' 'a>b' 'a|b' 'a"b' 'sub\lc*'; do
+  check_case "check 5, $name" "■ Unable to create [$(upper "$name").ANS/ASC]" "$name"
+done
 [ -z "$(ls -A "$work/run/sub")" ] || fail "files left by the failed checks: $(ls -A "$work/run/sub")"
+[ "$(ls -A "$work/run" | tr '\n' ' ')" = "sub " ] || fail "files left by the failed checks: $(ls -A "$work/run")"
+
+# ---- a FIFO where a file is read (no writer: an open would wait for ever), and a report that
+# is a FIFO or a Linux link to a device: not files, and the checks say so at once
+mkdir -p "$work/fifo" "$work/fifo-bin" "$work/odd"
+mkfifo "$work/fifo/lastcall.bbs"
+RA=$(winpath "$work/fifo") timeout 60 wine "$quorl" lc >"$work/log.txt" 2>&1 </dev/null && rc=0 || rc=$?
+[ "$rc" = 0 ] || fail "lastcall.bbs as a FIFO: exit code $rc"
+[ "$(status_lines "$work/log.txt")" = "■ Unable to open [$(upper "$(winpath "$work/fifo")")\\LASTCALL.BBS]" ] ||
+  fail "lastcall.bbs as a FIFO: $(status_lines "$work/log.txt")"
+cp "$quorl" "$work/fifo-bin/QUORL.exe"
+mkfifo "$work/fifo-bin/QUORL.CFG"
+timeout 60 wine "$work/fifo-bin/QUORL.exe" lc >"$work/log.txt" 2>&1 </dev/null && rc=0 || rc=$?
+[ "$rc" = 0 ] || fail "QUORL.CFG as a FIFO: exit code $rc"
+status_lines "$work/log.txt" | grep -qx '■ QUORL.CFG not found.' || fail "QUORL.CFG as a FIFO: $(status_lines "$work/log.txt")"
+mkfifo "$work/odd/pipe.ASC"
+ln -s /dev/null "$work/odd/null.ANS"
+for base in pipe null; do
+  item="$(upper "$(winpath "$work/odd/$base")").ANS/ASC"
+  check_case "check 5, $base" "■ Unable to create [$item]" "$(winpath "$work/odd/$base")"
+done
+[ -p "$work/odd/pipe.ASC" ] && [ "$(ls -A "$work/odd" | tr '\n' ' ')" = "null.ANS pipe.ASC " ] ||
+  fail "the FIFO or the link changed: $(ls -lA "$work/odd")"
 
 # ---- a base in a subdirectory given with a backslash: reports and nothing else land there
 wine_run "$work/log.txt" "$quorl" 'sub\T'

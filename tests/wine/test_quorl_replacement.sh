@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # QUORL.exe under wine replacing its bulletin as Windows set-ups meet it: a run killed midway
 # (TerminateProcess, no clean-up of its own) leaves temporaries that the next run removes; two
-# runs on one base at once (two nodes' events) always leave one run's pair, never a mix.
+# runs on one base at once (two nodes' events) always leave one run's pair, never a mix; a
+# bulletin a node holds open keeps the old pair and gets nothing beside it.
 #   bash tests/wine/test_quorl_replacement.sh WINDOWS_BUILD_DIR SOURCE_DIR [LINUX_BUILD_DIR]
 set -euo pipefail
 
@@ -82,5 +83,32 @@ for round in $(seq 12); do
   [ "$(ls -A "$work/out" | tr '\n' ' ')" = "quorl.ANS quorl.ASC " ] ||
     fail "round $round: $(ls -A "$work/out" | tr '\n' ' ')"
 done
+
+# ---- a node holds the bulletin open without delete sharing: every run ends with 5 and keeps
+# the old pair, whole, with nothing left beside it; once the node lets go a run replaces it
+cp "$work/ref/b.ANS" "$work/out/quorl.ANS"
+cp "$work/ref/b.ASC" "$work/out/quorl.ASC"
+rm -f "$work/release"
+wine "$build/hold_file.exe" "$(winpath "$work/out/quorl.ANS")" "$(winpath "$work/release")" \
+  >"$work/held.txt" 2>&1 </dev/null &
+holder=$!
+e2e_poll grep -q '^held' "$work/held.txt" || die "the node never held the bulletin: $(cat "$work/held.txt")"
+for attempt in 1 2 3; do
+  run_on a
+  [ "$rc" = 5 ] || fail "held, run $attempt: exit code $rc, want 5"
+  tr -d '\r' <"$work/log.a.txt" | grep -q '^Runtime error 005 at ' || fail "held, run $attempt: $(tr -d '\r' <"$work/log.a.txt" | tail -n 1)"
+  cmp -s "$work/out/quorl.ANS" "$work/ref/b.ANS" && cmp -s "$work/out/quorl.ASC" "$work/ref/b.ASC" ||
+    fail "held, run $attempt: the old pair changed"
+  [ "$(ls -A "$work/out" | tr '\n' ' ')" = "quorl.ANS quorl.ASC " ] ||
+    fail "held, run $attempt: left $(ls -A "$work/out" | tr '\n' ' ')"
+done
+: >"$work/release"
+wait "$holder" || fail "the node ended with $?"
+run_on a
+[ "$rc" = 0 ] || fail "after the node let go: exit code $rc"
+cmp -s "$work/out/quorl.ANS" "$work/ref/a.ANS" && cmp -s "$work/out/quorl.ASC" "$work/ref/a.ASC" ||
+  fail "after the node let go: not the new pair"
+[ "$(ls -A "$work/out" | tr '\n' ' ')" = "quorl.ANS quorl.ASC " ] ||
+  fail "after the node let go: $(ls -A "$work/out" | tr '\n' ' ')"
 
 e2e_finish PASS

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # QUORLCFG.exe in wine's console, in tmux at 80x25: the first screen and its colours (against
 # the Linux build's, when given), an edit session with a wrong entry and Home and End, the 18
-# bytes F10 saves, the end message, the defaults, Ctrl-C, a --edit session on a file in use, a
-# window smaller than the screen, a closed console, and the terminal's settings and the
-# console's modes handed back as they were.
+# bytes F10 saves, the end message, the defaults, a FIFO as QUORL.CFG, Ctrl-C, a --edit session
+# on a file in use, a window smaller than the screen, a closed console, and the terminal's
+# settings and the console's modes handed back as they were.
 # Wine sends no mouse or resize records and reads Home and End only as ESC [ H and ESC [ F; the
 # key, mouse and screen tables are tested on their own.
 #   bash tests/wine/test_quorlcfg.sh WINDOWS_BUILD_DIR SOURCE_DIR [LINUX_BUILD_DIR]
@@ -100,6 +100,19 @@ saved=$(saved_bytes defaults)
 [ "$saved" = "0f 00 07 00 0c 00 0b 00 0a 00 09 00 07 00 0e 00 0f 00" ] || fail "default bytes: '$saved'"
 same_stty defaults
 console_as_found defaults
+
+# ---------------------------------------------------------------- QUORL.CFG a FIFO: no file to save
+# over, never renamed over: run-time error 5, the FIFO stays.
+mkdir -p "$work/fifo/run"
+mkfifo "$work/fifo/run/QUORL.CFG"
+start fifo
+wait_started fifo || exit 1
+t send-keys -t fifo F10
+expect_exit fifo 5 "a FIFO as QUORL.CFG"
+[ -p "$work/fifo/run/QUORL.CFG" ] && [ "$(ls -A "$work/fifo/run")" = "QUORL.CFG" ] ||
+  fail "fifo: $(ls -lA "$work/fifo/run")"
+same_stty fifo
+console_as_found fifo
 
 # ---------------------------------------------------------------- Ctrl-C
 start brk

@@ -211,7 +211,7 @@ TEST_F(ColourFileTest, RefusedBeforeTheScreen) {
        [] { fs::create_directory("QUORL.CFG"); },
        1,
        "QUORLCFG cannot write QUORL.CFG in " + here +
-           ": permission denied; run it where you may write, or as the file's owner\n"},
+           ": it is a directory; run it where you may write, or as the file's owner\n"},
       {"read-only, without --edit",
        {},
        [] {
@@ -220,7 +220,7 @@ TEST_F(ColourFileTest, RefusedBeforeTheScreen) {
        },
        1,
        "QUORLCFG cannot write QUORL.CFG in " + here +
-           ": permission denied; run it where you may write, or as the file's owner\n"},
+           ": it is read-only; run it where you may write, or as the file's owner\n"},
       {"read-only, with --edit",
        {"--edit"},
        [] {
@@ -228,7 +228,7 @@ TEST_F(ColourFileTest, RefusedBeforeTheScreen) {
          MakeReadOnly("QUORL.CFG");
        },
        1,
-       "QUORLCFG cannot write QUORL.CFG in " + here + ": permission denied" + ownerHint},
+       "QUORLCFG cannot write QUORL.CFG in " + here + ": it is read-only" + ownerHint},
       {"a directory that takes no new file",
        {},
        [] { script::FailFileOp(pc::FileOp::CreateNew, ".QUORL.CFG.", pc::kAccessDenied); },

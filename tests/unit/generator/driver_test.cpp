@@ -2,6 +2,10 @@
 // lines, the environment lines above them, and report paths too long for their names.
 #include "generator/driver.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <optional>
 
 #include "generator/environment.h"
@@ -292,7 +296,8 @@ TEST(Driver, ADirectoryTooLongForItsFileNameIsNotCutToAnotherFile) {
     SCOPED_TRACE(c.what);
     Bbs bbs;
     std::string name = c.program ? "QUORL.CFG" : "lastcall.bbs";
-    std::string dir = bbs.root + "/" + std::string(String::capacity() - c.cutName - bbs.root.size() - 2, 'd');
+    std::string dir =
+        bbs.root + "/" + std::string(String::capacity() - c.cutName - bbs.root.size() - 2, 'd');
     std::filesystem::create_directories(dir);
     ASSERT_EQ(dir.size() + 1 + c.cutName, String::capacity());
     // The file under the cut name, and the file itself (too long to be named at all).
@@ -321,9 +326,11 @@ TEST(Driver, ADirectoryTooLongForItsFileNameIsNotCutToAnotherFile) {
 
 // Where the file system has device names (Windows), a report base that is one would send the
 // bulletin to the console or a port: it fails the report check, with or without a directory.
+// So does a base with a character no Windows name may have (once an error 3 after the checks).
 TEST(Driver, ADeviceNameIsNoReportBase) {
   if (!pc::IsDeviceName("NUL")) GTEST_SKIP() << "no device names on this file system";
-  for (std::string device : {"NUL", "con", "@/out/AUX", "@/out/com1"}) {
+  for (std::string device :
+       {"NUL", "con", "@/out/AUX", "@/out/com1", "a*b", "@/out/q?", "a<b", "a>b", "a|b", "a\"b"}) {
     SCOPED_TRACE(device);
     Bbs bbs;
     bbs.settings.params = {Replaced(device, bbs.root)};
@@ -337,5 +344,74 @@ TEST(Driver, ADeviceNameIsNoReportBase) {
     EXPECT_EQ(Snapshot(bbs.dir.path()), before);
   }
 }
+
+#ifndef _WIN32
+// Reports a run must not replace: another user's link (which could send a root run's bulletin
+// anywhere), or a device or FIFO (which a rename would turn into a file). Refused by check 5
+// in its own words, with nothing touched; a FIFO read as lastcall.bbs or QUORL.CFG is not
+// there, without waiting for a writer.
+TEST(Driver, NamesAnotherUserOrNoFileStandsForFailTheirChecks) {
+  struct Case {
+    const char* what;
+    std::function<void(Bbs&)> arrange;
+    std::map<int, Row> rows;
+    bool needsRoot;
+  };
+  const Case cases[] = {
+      {.what = "the ANSI report is a FIFO",
+       .arrange = [](Bbs& b) { ASSERT_EQ(::mkfifo((b.out + "/lc.ANS").c_str(), 0644), 0); },
+       .rows = OneItem("Unable to create [", "@/out/lc.ANS/ASC"),
+       .needsRoot = false},
+      {.what = "the plain report is a link to a device",
+       .arrange = [](Bbs& b) { ASSERT_EQ(::symlink("/dev/null", (b.out + "/lc.ASC").c_str()), 0); },
+       .rows = OneItem("Unable to create [", "@/out/lc.ANS/ASC"),
+       .needsRoot = false},
+      {.what = "the plain report is another user's link",
+       .arrange =
+           [](Bbs& b) {
+             WriteFile(b.root + "/precious", "not a bulletin");
+             std::string link = b.out + "/lc.ASC";
+             ASSERT_EQ(::symlink((b.root + "/precious").c_str(), link.c_str()), 0);
+             ASSERT_EQ(::lchown(link.c_str(), 1234, 1234), 0);
+           },
+       .rows = OneItem("Unable to create [", "@/out/lc.ANS/ASC"),
+       .needsRoot = true},
+      {.what = "lastcall.bbs is a FIFO",
+       .arrange =
+           [](Bbs& b) {
+             std::filesystem::remove(b.bbs + "/lastcall.bbs");
+             ASSERT_EQ(::mkfifo((b.bbs + "/lastcall.bbs").c_str(), 0644), 0);
+           },
+       .rows = OneItem("Unable to open [", "@/bbs" + kAppended + "lastcall.bbs"),
+       .needsRoot = false},
+      {.what = "QUORL.CFG is a FIFO",
+       .arrange =
+           [](Bbs& b) {
+             std::filesystem::remove(b.bin + "/QUORL.CFG");
+             ASSERT_EQ(::mkfifo((b.bin + "/QUORL.CFG").c_str(), 0644), 0);
+           },
+       .rows = kConfigMissing,
+       .needsRoot = false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && ::geteuid() != 0) continue;
+    Bbs bbs;
+    c.arrange(bbs);
+    auto before = Snapshot(bbs.dir.path());
+    ::alarm(20);  // a probe that waited would end the test here
+    EXPECT_EQ(RunQuorl(bbs.settings), 0);
+    ::alarm(0);
+    std::map<int, Row> rows = c.rows;
+    for (auto& [number, row] : rows) {
+      for (Piece& p : row) p.text = Replaced(p.text, bbs.root);
+    }
+    ExpectScreen("Detected: Dos Version 6.22", rows);
+    EXPECT_EQ(pc::script::Speaker(), kErrorBeep);
+    EXPECT_EQ(Snapshot(bbs.dir.path()), before);
+    EXPECT_EQ(pc::OpenFileCount(), 0);
+  }
+}
+#endif
 
 }  // namespace

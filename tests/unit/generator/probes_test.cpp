@@ -3,6 +3,8 @@
 #include "generator/probes.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -57,6 +59,19 @@ TEST(Probes, FileExistsForFilesThatOpenForReading) {
     EXPECT_EQ(FileExists(c.name), c.exists) << "\"" << c.name << "\"";
     EXPECT_EQ(pc::OpenFileCount(), 0) << c.name;
   }
+#ifndef _WIN32
+  // A FIFO no one writes to, itself or behind a link, and a device: not files, and no probe
+  // waits for them.
+  ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0666), 0);
+  ASSERT_EQ(::symlink(dir.Path("fifo").c_str(), dir.Path("to-fifo").c_str()), 0);
+  ::alarm(20);
+  for (const std::string& name :
+       {dir.Path("fifo"), dir.Path("to-fifo"), std::string("/dev/null")}) {
+    EXPECT_FALSE(FileExists(name)) << name;
+  }
+  ::alarm(0);
+  EXPECT_EQ(pc::OpenFileCount(), 0);
+#endif
   // A file that may not be read at all (the tests run as root, who may read anything).
   pc::script::FailFileOp(pc::FileOp::Open, "empty", pc::kAccessDenied);
   EXPECT_FALSE(FileExists(dir.Path("empty")));

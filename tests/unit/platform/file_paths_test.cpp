@@ -67,6 +67,13 @@ TEST(FilePaths, WindowsDeviceNamesWithOrWithoutExtension) {
       {"lpt9", true},
       {"NUL .TXT", true},
       {"C:CON", true},
+      // The superscript digits (UTF-8), which Windows takes for digits too.
+      {"COM\xC2\xB9", true},
+      {"lpt\xC2\xB2.ANS", true},
+      {"sub\\LPT\xC2\xB3", true},
+      {"COM\xC2\xB4", false},  // an acute accent, no digit
+      {"COM\xC2", false},
+      {"COM\xC2\xB9\xC2\xB9", false},
       {"COM0", false},
       {"COM10", false},
       {"LPT", false},
@@ -83,12 +90,35 @@ TEST(FilePaths, WindowsDeviceNamesWithOrWithoutExtension) {
   }
 }
 
+// Characters Windows allows in no name: such a name can only fail (or, with * and ?, name
+// several files), so it is refused before anything is tried.
+TEST(FilePaths, WindowsReservedCharactersInTheLastComponent) {
+  struct Case {
+    std::string_view path;
+    bool reserved;
+  } cases[] = {
+      {"QUORL", false},       {"a*b", true},
+      {"q?", true},           {"a<b", true},
+      {"a>b", true},          {"a|b", true},
+      {"a\"b", true},         {"tab\tname", true},
+      {"bell\x07", true},     {"C:\\RA\\Q*", true},
+      {"d*r\\QUORL", false},  {"\\\\?\\C:\\RA\\QUORL", false},
+      {"caf\xC3\xA9", false}, {"C:LC", false},
+      {"a:b", false},         {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pc::HasReservedCharacterOf(PathStyle::Windows, c.path), c.reserved) << c.path;
+    EXPECT_FALSE(pc::HasReservedCharacterOf(PathStyle::Posix, c.path)) << c.path;
+  }
+}
+
 TEST(FilePaths, TheSeamAnswersWithTheNativeStyle) {
   constexpr PathStyle kStyle = pc::kNativePathStyle;
   EXPECT_EQ(pc::PathSeparator(), pc::PathSeparatorOf(kStyle));
   EXPECT_EQ(pc::IsPathSeparator('\\'), pc::IsPathSeparatorOf(kStyle, '\\'));
   EXPECT_EQ(pc::DirectoryPartLength("C:LC"), pc::DirectoryPartLengthOf(kStyle, "C:LC"));
   EXPECT_EQ(pc::IsDeviceName("NUL"), pc::IsDeviceNameOf(kStyle, "NUL"));
+  EXPECT_EQ(pc::HasReservedCharacter("a*b"), pc::HasReservedCharacterOf(kStyle, "a*b"));
 #ifdef _WIN32
   EXPECT_EQ(kStyle, PathStyle::Windows);
 #else

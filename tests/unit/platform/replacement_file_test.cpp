@@ -27,6 +27,9 @@ namespace {
 
 using pc::FileOp;
 
+// The lock file of a directory while a replacement is under way there.
+const std::string kLockFile = ".quorl-lock";
+
 class Replacement : public ScratchTest {};
 
 std::uint16_t WriteText(ReplacementFile& file, std::string_view text) {
@@ -43,7 +46,10 @@ TEST_F(Replacement, CommitReplacesTheContent) {
   ASSERT_EQ(WriteText(file, "new "), pc::kOk);
   // Nothing shows under the target's name until the commit.
   EXPECT_EQ(ReadFile("QUORL.CFG"), std::string(500, 'o'));
-  EXPECT_EQ(Listing().size(), 2u) << "the temporary file sits beside the target";
+  std::vector<std::string> during = Listing();
+  EXPECT_EQ(during.size(), 3u) << "the temporary file sits beside the target";
+  EXPECT_NE(std::find(during.begin(), during.end(), kLockFile), during.end())
+      << "the directory's lock is there while the replacement is";
   ASSERT_EQ(WriteText(file, "content"), pc::kOk);
   ASSERT_EQ(CommitReplacement(file), pc::kOk);
   EXPECT_FALSE(file.active);
@@ -88,7 +94,7 @@ TEST_F(Replacement, TheTemporaryFileIsInTheTargetsDirectory) {
   ASSERT_EQ(BeginReplacement(file, "txt/LC.ANS"), pc::kOk);
   EXPECT_EQ(Listing(), std::vector<std::string>{"txt"});
   std::vector<std::string> inside = Listing("txt");
-  ASSERT_EQ(inside.size(), 2u);
+  ASSERT_EQ(inside.size(), 3u) << "the target, its temporary and the directory's lock";
   std::string temporary(file.temporary.view());
   EXPECT_EQ(temporary.rfind("txt/", 0), 0u) << temporary;
   EXPECT_NE(temporary.find("LC.ANS"), std::string::npos) << "named after its target";
@@ -212,7 +218,7 @@ TEST_F(Replacement, EndingThroughTheRunTimeAbandonsEveryActiveReplacement) {
       ASSERT_EQ(BeginReplacement(b, "B.ASC"), pc::kOk);
       ASSERT_EQ(WriteText(a, "new a"), pc::kOk);
       ASSERT_EQ(WriteText(b, "new b"), pc::kOk);
-      EXPECT_EQ(Listing().size(), 5u);
+      EXPECT_EQ(Listing().size(), 6u) << "the files, two temporaries and the lock";
       c.end();
     });
     EXPECT_EQ(code, c.exitCode) << c.what;
@@ -271,7 +277,7 @@ TEST_F(Replacement, BeginningAgainAbandonsTheFirst) {
   ASSERT_EQ(WriteText(file, "first"), pc::kOk);
   ASSERT_EQ(BeginReplacement(file, "X.TXT"), pc::kOk);
   ASSERT_EQ(WriteText(file, "second"), pc::kOk);
-  EXPECT_EQ(Listing().size(), 2u);
+  EXPECT_EQ(Listing().size(), 3u) << "one temporary beside the target and the lock";
   ASSERT_EQ(CommitReplacement(file), pc::kOk);
   EXPECT_EQ(ReadFile("X.TXT"), "second");
   EXPECT_EQ(Listing(), std::vector<std::string>{"X.TXT"});
@@ -282,7 +288,7 @@ TEST_F(Replacement, AtMostFourAtOnce) {
   const char* names[] = {"1.TXT", "2.TXT", "3.TXT", "4.TXT", "5.TXT"};
   for (int i = 0; i < 4; ++i) ASSERT_EQ(BeginReplacement(files[i], names[i]), pc::kOk) << i;
   EXPECT_EQ(BeginReplacement(files[4], names[4]), pc::kTooManyOpenFiles);
-  EXPECT_EQ(Listing().size(), 4u);
+  EXPECT_EQ(Listing().size(), 5u) << "four temporaries and the lock";
   CommitReplacement(files[0]);
   ASSERT_EQ(BeginReplacement(files[4], names[4]), pc::kOk);
   for (int i = 1; i < 5; ++i) AbandonReplacement(files[i]);
@@ -547,7 +553,8 @@ TEST_F(Replacement, TemporariesNoLivingRunHoldsAreRemoved) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
   std::vector<std::string> left = Listing();
-  ASSERT_EQ(left.size(), 2u) << "the killed run's temporary is there";
+  ASSERT_EQ(left.size(), 3u) << "the killed run's temporary and its lock file are there";
+  EXPECT_NE(std::find(left.begin(), left.end(), kLockFile), left.end());
 
   WriteFile(".OUT.ANS.77.tmp", "abandoned earlier");
   WriteFile(".OUT.ANS.78.tmp", "a living run's");
@@ -582,7 +589,8 @@ TEST_F(Replacement, AnotherRunInTheDirectoryIsWaitedForUpToTenSecondsThenFive) {
     EXPECT_GE(waited, 10000);
     EXPECT_LE(waited, 10100);
     EXPECT_EQ(ReadFile("OUT.ANS"), "old");
-    EXPECT_EQ(Listing(), std::vector<std::string>{"OUT.ANS"});
+    EXPECT_EQ(Listing(), (std::vector<std::string>{kLockFile, "OUT.ANS"}))
+        << "the other run's lock";
   }
   // The other run ends after 300 ms: this one goes on then.
   pc::script::ClearSpeaker();
@@ -613,7 +621,8 @@ TEST_F(Replacement, AnotherRunInTheDirectoryIsWaitedForUpToTenSecondsThenFive) {
     int code = pc::script::Run([] { ReplaceWith("OUT.ANS", "new"); });
     EXPECT_EQ(code, 128 + SIGTERM);
     EXPECT_EQ(ReadFile("OUT.ANS"), "old");
-    EXPECT_EQ(Listing(), std::vector<std::string>{"OUT.ANS"});
+    EXPECT_EQ(Listing(), (std::vector<std::string>{kLockFile, "OUT.ANS"}))
+        << "the other run's lock";
     EXPECT_EQ(pc::OpenFileCount(), 0);
     pc::script::Reset();
   }

@@ -92,49 +92,49 @@ inline mode_t CurrentUmask() {
   return mask;
 }
 
-// A file or directory under an advisory lock of an open file of its own, as another run at
-// work holds it; let go when destroyed.
-#ifdef _WIN32
-// Windows has no flock: the lock the file layer's own host part takes, on a handle of its own.
+// A file under an advisory lock of an open file of its own, or a directory under the lock a
+// run of the programs holds (another run at work there, as far as this process can tell); let
+// go when destroyed.
 class HeldFile {
  public:
   explicit HeldFile(const std::string& name) {
     pc::fs::NameInfo info;
-    bool directory = pc::fs::Inspect(name.c_str(), true, info) == 0 && info.directory;
-    EXPECT_EQ(directory ? pc::fs::OpenDirectory(name.c_str(), file_)
-                        : pc::fs::Open(name.c_str(), pc::fs::Creation::OpenForReading, file_),
-              0)
+    if (pc::fs::Inspect(name.c_str(), true, info) == 0 && info.directory()) {
+      EXPECT_EQ(pc::fs::OpenDirectory(name.c_str(), directory_), 0) << name;
+      EXPECT_EQ(pc::fs::LockDirectory(directory_, file_), 0) << name;
+      EXPECT_NE(file_, pc::fs::kNoNativeFile) << name << ": no lock taken";
+      return;
+    }
+#ifdef _WIN32
+    // Windows has no flock: the lock the file layer's own host part takes, on a handle of its own.
+    pc::fs::NameInfo opened;
+    EXPECT_EQ(pc::fs::Open(name.c_str(), pc::fs::Creation::OpenForReading, file_, opened), 0)
         << name;
     EXPECT_EQ(pc::fs::TryLock(file_), 0) << name;
+#else
+    file_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(file_, 0) << name;
+    EXPECT_EQ(::flock(static_cast<int>(file_), LOCK_EX | LOCK_NB), 0) << name;
+#endif
   }
-  HeldFile(HeldFile&& other) noexcept : file_(other.file_) { other.file_ = pc::fs::kNoNativeFile; }
+  HeldFile(HeldFile&& other) noexcept : file_(other.file_), directory_(other.directory_) {
+    other.file_ = other.directory_ = pc::fs::kNoNativeFile;
+  }
   HeldFile(const HeldFile&) = delete;
   HeldFile& operator=(const HeldFile&) = delete;
   ~HeldFile() {
-    if (file_ != pc::fs::kNoNativeFile) pc::fs::Close(file_);
+    if (directory_ != pc::fs::kNoNativeFile) {
+      pc::fs::UnlockDirectory(directory_, file_);
+      pc::fs::Close(directory_);
+    } else if (file_ != pc::fs::kNoNativeFile) {
+      pc::fs::Close(file_);
+    }
   }
 
  private:
   pc::fs::NativeFile file_ = pc::fs::kNoNativeFile;
+  pc::fs::NativeFile directory_ = pc::fs::kNoNativeFile;
 };
-#else
-class HeldFile {
- public:
-  explicit HeldFile(const std::string& name) : fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC)) {
-    EXPECT_GE(fd_, 0) << name;
-    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0) << name;
-  }
-  HeldFile(HeldFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  HeldFile(const HeldFile&) = delete;
-  HeldFile& operator=(const HeldFile&) = delete;
-  ~HeldFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
- private:
-  int fd_;
-};
-#endif
 
 // Names in a directory, sorted, without "." and "..".
 inline std::vector<std::string> Listing(const std::string& directory = ".") {

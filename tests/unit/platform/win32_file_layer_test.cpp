@@ -4,12 +4,15 @@
 #include <direct.h>
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h:
+#include <aclapi.h>
 
 #include <filesystem>
 #include <string>
 
 #include "common/replacement_file.h"
 #include "platform/dos_files.h"
+#include "platform/file_system.h"
 #include "platform/pc.h"
 #include "scratch_directory.h"
 
@@ -104,12 +107,78 @@ TEST_F(Win32Files, ABulletinBeingWrittenCanBeReadMeanwhile) {
 
 TEST_F(Win32Files, DevicesAreNoFiles) {
   FileHandle h = pc::kNoFile;
-  for (const char* name : {"NUL", "con", "aux.txt", "sub\\COM1.ANS", "LPT9"}) {
+  for (const char* name :
+       {"NUL", "con", "aux.txt", "sub\\COM1.ANS", "LPT9", "COM\xC2\xB9", "lpt\xC2\xB3.ASC"}) {
     EXPECT_EQ(pc::FileCreate(name, h), pc::kAccessDenied) << name;
     EXPECT_EQ(pc::FileOpen(name, h), pc::kAccessDenied) << name;
-    EXPECT_EQ(pc::CheckReplaceable(name), pc::kAccessDenied) << name;
+    pc::ReplaceRefusal why = pc::ReplaceRefusal::None;
+    EXPECT_EQ(pc::CheckReplaceable(name, &why), pc::kAccessDenied) << name;
+    EXPECT_EQ(why, pc::ReplaceRefusal::NotAFile) << name;
+  }
+  // Names no file can have are refused the same way before anything is tried.
+  for (const char* name : {"a*b.ANS", "q?.ASC", "a<b", "a>b", "a|b", "a\"b", "tab\tname"}) {
+    pc::ReplaceRefusal why = pc::ReplaceRefusal::None;
+    EXPECT_EQ(pc::CheckReplaceable(name, &why), pc::kAccessDenied) << name;
+    EXPECT_EQ(why, pc::ReplaceRefusal::NotAFile) << name;
   }
   EXPECT_EQ(pc::OpenFileCount(), 0);
+  EXPECT_TRUE(Listing().empty());
+}
+
+// The owner test behind the rule for links: a file of this user's (or the administrators') is
+// trusted; one another user owns is not.
+TEST_F(Win32Files, TheOwnerOfANameIsTrustedOnlyWhenItIsThisUserOrTheSystem) {
+  WriteFile("mine", "x");
+  bool trusted = false;
+  ASSERT_EQ(pc::fs::TrustedOwner("mine", trusted), pc::kOk);
+  EXPECT_TRUE(trusted);
+  EXPECT_NE(pc::fs::TrustedOwner("missing", trusted), pc::kOk);
+  // Given to the Users group (S-1-5-32-545), as another user's file would be.
+  WriteFile("theirs", "x");
+  alignas(8) unsigned char sid[SECURITY_MAX_SID_SIZE];
+  DWORD size = sizeof sid;
+  ASSERT_TRUE(::CreateWellKnownSid(WinBuiltinUsersSid, nullptr, sid, &size));
+  if (::SetNamedSecurityInfoW(const_cast<wchar_t*>(L"theirs"), SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION, sid, nullptr, nullptr,
+                              nullptr) != ERROR_SUCCESS) {
+    GTEST_SKIP() << "this user may not give a file away";
+  }
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_EQ(::GetNamedSecurityInfoW(L"theirs", SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                    nullptr, nullptr, nullptr, &descriptor),
+            ERROR_SUCCESS);
+  bool given = ::EqualSid(owner, sid);
+  ::LocalFree(descriptor);
+  if (!given) GTEST_SKIP() << "the file system keeps no other owner (wine)";
+  ASSERT_EQ(pc::fs::TrustedOwner("theirs", trusted), pc::kOk);
+  EXPECT_FALSE(trusted);
+}
+
+// The directory's lock is a hidden file no other process may open while a run holds it, and
+// which is gone as soon as the run lets go; reading the directory, or holding the named mutex
+// the lock once was, holds no run off.
+TEST_F(Win32Files, TheDirectoryLockIsAFileOnlyTheRunHoldingItOpens) {
+  HANDLE mutex = ::CreateMutexW(nullptr, TRUE, L"Global\\QUORL Z:/ANY/DIRECTORY");
+  HANDLE reader = ::CreateFileW(L".", FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  ReplacementFile file;
+  ASSERT_EQ(BeginReplacement(file, "Q.ANS"), pc::kOk);
+  EXPECT_TRUE(pc::script::Speaker().empty()) << "no wait";
+  DWORD attributes = ::GetFileAttributesW(L".quorl-lock");
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << "the lock is a file beside the target";
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+  HANDLE other = ::CreateFileW(L".quorl-lock", GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(other, INVALID_HANDLE_VALUE) << "another process could open the held lock";
+  if (other != INVALID_HANDLE_VALUE) ::CloseHandle(other);
+  ASSERT_EQ(WriteReplacement(file, "new", 3), pc::kOk);
+  ASSERT_EQ(CommitReplacement(file), pc::kOk);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"Q.ANS"});
+  ::CloseHandle(reader);
+  if (mutex != nullptr) ::CloseHandle(mutex);
 }
 
 TEST_F(Win32Files, BackslashesAndDriveLettersNameTheSameFiles) {
@@ -192,8 +261,8 @@ TEST_F(Win32Files, NamesWhoseFullPathPassesMaxPathWork) {
 
 // A node showing the old bulletin holds it open without letting it be deleted (as most
 // readers do): Windows then refuses the rename, so the pair stays the old one, whole, and the
-// run ends with 5. The second name the old .ANS was kept under meanwhile cannot go while the
-// node holds the file (it is the same file); the next run removes it.
+// run ends with 5, without having made a second name of the old .ANS (which could not go again
+// while the node holds the file) or renamed anything.
 TEST_F(Win32Files, ABulletinANodeHoldsOpenKeepsTheOldPair) {
   WriteFile("Q.ANS", "old ansi");
   WriteFile("Q.ASC", "old plain");
@@ -211,10 +280,7 @@ TEST_F(Win32Files, ABulletinANodeHoldsOpenKeepsTheOldPair) {
     ::CloseHandle(node);
     EXPECT_EQ(ReadFile("Q.ANS"), "old ansi");
     EXPECT_EQ(ReadFile("Q.ASC"), "old plain");
-    for (const std::string& name : Listing()) {
-      bool secondName = name.rfind(".Q.ANS.", 0) == 0;
-      EXPECT_TRUE(name == "Q.ANS" || name == "Q.ASC" || secondName) << name;
-    }
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"Q.ANS", "Q.ASC"}));
   }
   ReplacementFile ansi;
   ASSERT_EQ(BeginReplacement(ansi, "Q.ANS"), pc::kOk);
