@@ -182,6 +182,10 @@ bool FileNamesIgnoreCase();
 // A name as the host gives it (UTF-8) in code page 437, for the screen: each character as its
 // code where it has one, else "?" (also for each byte that is not UTF-8).
 String HostTextToCodePage(std::string_view host);
+// A command-line argument in code page 437: UTF-8 converted as HostTextToCodePage does; an
+// argument that is not UTF-8 is taken for code page 437 bytes already (a script saved in the
+// code page), so that both forms of a caller's name work.
+String ArgumentToCodePage(std::string_view argument);
 // The configuration directory of the installation (for QUORL.CFG); empty when there is none.
 std::string_view ConfigurationDirectory();
 
