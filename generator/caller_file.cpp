@@ -11,12 +11,14 @@ namespace {
 // Record layout as the BBS writes it.
 constexpr std::size_t kLineOffset = 0;
 constexpr std::size_t kNameOffset = 1;
+constexpr std::size_t kHandleOffset = kNameOffset + 1 + kCallerNameRoom;
 constexpr std::size_t kLocationOffset = 73;
 constexpr std::size_t kSpeedOffset = 99;
 constexpr std::size_t kLogOnOffset = 105;
 constexpr std::size_t kLogOffOffset = 111;
 constexpr std::size_t kAttributeOffset = 117;
 constexpr std::size_t kLogOffStoredLength = 5;  // what the BBS writes; the attribute follows
+static_assert(kHandleOffset + 1 + kCallerNameRoom == kLocationOffset, "name, handle, location");
 
 // Caller texts reach other callers' terminals: a control byte becomes a space, so that no
 // caller can put escape sequences or line breaks into the bulletin.
@@ -91,6 +93,31 @@ bool CallerHidden(const CallerRecord& record) {
   // With a longer log-off time the last byte belongs to the time, not to the attribute.
   return record.bytes[kLogOffOffset] <= kLogOffStoredLength &&
          (record.bytes[kAttributeOffset] & 1) != 0;
+}
+
+namespace {
+
+// At most `room` characters of the length-prefixed text at `offset`.
+std::string_view StoredText(const CallerRecord& record, std::size_t offset, std::size_t room) {
+  std::size_t length = record.bytes[offset];
+  if (length > room) length = room;
+  return std::string_view(reinterpret_cast<const char*>(record.bytes + offset + 1), length);
+}
+
+}  // namespace
+
+std::string_view CallerName(const CallerRecord& record) {
+  return StoredText(record, kNameOffset, kCallerNameRoom);
+}
+
+std::string_view CallerHandle(const CallerRecord& record) {
+  return StoredText(record, kHandleOffset, kCallerNameRoom);
+}
+
+Text<kCallerNameRoom> CallerHandleText(const CallerRecord& record) {
+  Text<kCallerNameRoom> text;
+  for (char c : CallerHandle(record)) text.Append(Shown(static_cast<std::uint8_t>(c)));
+  return text;
 }
 
 void ResetCallerFile(CallerFile& file) {

@@ -19,6 +19,13 @@ struct CallerRecord {
 std::uint8_t CallerLine(const CallerRecord& record);
 std::uint16_t CallerSpeed(const CallerRecord& record);
 bool CallerHidden(const CallerRecord& record);  // logged on invisibly
+// The name's 72 bytes hold the name and then the handle, each a length byte and at most 35
+// characters. Both as stored (code page 437, control bytes and all), for comparing.
+constexpr std::size_t kCallerNameRoom = 35;
+std::string_view CallerName(const CallerRecord& record);
+std::string_view CallerHandle(const CallerRecord& record);
+// The handle as the outputs show caller texts: control bytes as spaces.
+Text<kCallerNameRoom> CallerHandleText(const CallerRecord& record);
 
 // Records are read in blocks; a whole number of records keeps most refills to one read.
 constexpr std::size_t kCallerReadBufferBytes = kCallerRecordBytes * 512;

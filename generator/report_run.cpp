@@ -3,6 +3,7 @@
 #include "generator/report_run.h"
 
 #include "common/cursor_shape.h"
+#include "generator/run_options.h"
 #include "generator/status_lines.h"
 #include "platform/pc.h"
 
@@ -24,6 +25,8 @@ void ResetReportRunState() {
   reportRun.tally = SpeedTally{};
 }
 const bool registered = (pc::RegisterStateReset(&ResetReportRunState), true);
+
+const BulletinChoice kBulletinAsAlways{};
 
 void ShowCallerFileRead(std::string_view callerPath) { ItemStatusLine("Reading [", callerPath); }
 
@@ -53,13 +56,27 @@ void RunCallerLoop(CallerFile& file, SpeedTally& tally, ReportWriter& writer,
 
 void WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
                    const BulletinSources& sources, const BulletinProgress& progress) {
+  const BulletinChoice& choice = sources.choice != nullptr ? *sources.choice : kBulletinAsAlways;
+  ReportSink reports(writer, sources.colours);
+  RowSink* const sinks[] = {&reports};
+  constexpr int kSinkCount = 1;
+
   CreateReports(writer, sources.basePath);
-  WriteReportHeader(writer, sources.colours, sources.version);
+  const Text<kTitleRowWidth> titleRow = TitleRow(choice, sources.version);
+  const BulletinHeading heading = {
+      .titleRow = titleRow, .colours = &sources.colours, .safeAnsi = choice.safeAnsi};
+  for (RowSink* sink : sinks) sink->Header(heading);
   OpenCallerFile(callers, sources.callerPath);
   if (progress.callerFileOpened) progress.callerFileOpened(sources.callerPath);
   tally = SpeedTally{};
-  RunCallerLoop(callers, tally, writer, sources.colours);
-  WriteReportStatistics(writer, tally, sources.colours);
+  // The loop is chosen once for the run: the reports' own, unless callers or lines are chosen.
+  BulletinStatistics statistics = {.tally = &tally};
+  if (ChoosesRows(choice)) {
+    statistics = RunChosenCallerLoop(callers, choice, tally, sinks, kSinkCount);
+  } else {
+    RunCallerLoop(callers, tally, writer, sources.colours);
+  }
+  for (RowSink* sink : sinks) sink->Statistics(statistics);
   if (progress.reportsComplete) progress.reportsComplete(sources.basePath);
   CloseReports(writer);
 }
@@ -73,6 +90,7 @@ void RunReport(const RunValues& run) {
       .callerPath = run.callerPath,
       .version = run.versionText,
       .colours = reportRun.colours,
+      .choice = &GivenOptions().bulletin,
   };
   const BulletinProgress progress = {
       .callerFileOpened = ShowCallerFileRead,

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/report_colours.h"
+#include "generator/bulletin_choice.h"
 #include "generator/caller_file.h"
 #include "generator/report_writer.h"
 #include "generator/speed_tally.h"
@@ -31,6 +32,7 @@ struct BulletinSources {
   std::string_view callerPath;  // lastcall.bbs
   std::string_view version;     // shown in the title
   ReportColours colours;
+  const BulletinChoice* choice = nullptr;  // what the options chose; none: the bulletin as always
 };
 // Steps of the report run's own between the bulletin's steps; each may be left empty.
 struct BulletinProgress {
@@ -38,6 +40,7 @@ struct BulletinProgress {
   void (*reportsComplete)(std::string_view basePath) = nullptr;  // before they are closed
 };
 // Creates both reports, writes the header, opens the caller file, runs the caller loop into
-// `tally`, writes the statistics and puts both reports in place. A failure ends the program.
+// `tally` (the reports' own, or the chosen rows' when the choice needs it), writes the
+// statistics and puts both reports in place. A failure ends the program.
 void WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
                    const BulletinSources& sources, const BulletinProgress& progress = {});

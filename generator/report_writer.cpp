@@ -13,7 +13,11 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kScreenSetUp = "\x1b[?7h\x1b[40m\x1b[2J\x1b[40m";
-constexpr std::string_view kTitle = "                 Morvex Software Quorlister Generator v";
+// For a terminal that is not a BBS one: the cursor home after the clear (a BBS's clear homes it,
+// a VT100's does not), and every attribute reset at the end, so that what follows the bulletin
+// is not in the total line's colour.
+constexpr std::string_view kSafeScreenSetUp = "\x1b[?7h\x1b[40m\x1b[2J\x1b[H\x1b[40m";
+constexpr std::string_view kSafeEnding = "\x1b[0m";
 constexpr std::string_view kColumnHeader =
     " Line Name                      Speed Location                  LogOn LogOff";
 constexpr std::string_view kTotalLabel = "        Total Callers : ";
@@ -131,6 +135,7 @@ void ResetReportWriter(ReportWriter& writer) {
     out->fill = 0;
   }
   writer.rowSwitches.valid = false;
+  writer.resetAtEnd = false;
 }
 
 void CreateReports(ReportWriter& writer, std::string_view basePath) {
@@ -148,15 +153,15 @@ void CreateReports(ReportWriter& writer, std::string_view basePath) {
   }
 }
 
-void WriteReportHeader(ReportWriter& writer, const ReportColours& colours,
-                       std::string_view version) {
-  Put(writer, writer.ansi, kScreenSetUp);
+void WriteReportHeader(ReportWriter& writer, const BulletinHeading& heading) {
+  const ReportColours& colours = *heading.colours;
+  writer.resetAtEnd = heading.safeAnsi;
+  Put(writer, writer.ansi, heading.safeAnsi ? kSafeScreenSetUp : kScreenSetUp);
   Put(writer, writer.ansi, kLineEnd);
 
   Put(writer, writer.ansi, AnsiColourView("07", "00"));
   Put(writer, writer.ansi, AnsiColourView("14", "00"));
-  PutBoth(writer, kTitle);
-  PutBoth(writer, version);
+  PutBoth(writer, heading.titleRow);
   PutBoth(writer, kLineEnd);
 
   char rule[kRuleLength];
@@ -219,33 +224,42 @@ void WriteCallerRow(ReportWriter& writer, const CallerRow& row, const ReportColo
   writer.ansi.fill = static_cast<std::size_t>(a - writer.ansi.buffer);
 }
 
-void WriteReportStatistics(ReportWriter& writer, const SpeedTally& tally,
+void WriteReportStatistics(ReportWriter& writer, const BulletinStatistics& statistics,
                            const ReportColours& colours) {
   PutBoth(writer, kLineEnd);
   PutBoth(writer, kLineEnd);
 
   PutColourSwitch(writer, colours.SpeedCountColour);
-  for (int i = 0; i < kTalliedSpeedCount; ++i) {
-    if (tally.counts[i] == 0) continue;
+  ForEachSpeedLine(statistics, [&](std::uint16_t speed, std::uint32_t count) {
     PutBoth(writer, " Callers at ");
-    PutBoth(writer, RightAligned(TalliedSpeeds[i], 5));
+    PutBoth(writer, RightAligned(speed, 5));
     PutBoth(writer, " Bps : ");
-    PutBoth(writer, RightAligned(tally.counts[i], 3));
+    PutBoth(writer, RightAligned(count, 3));
     PutBoth(writer, kLineEnd);
-  }
+  });
   PutBoth(writer, kLineEnd);
 
   PutColourSwitch(writer, colours.TotalColour);
   PutBoth(writer, kTotalLabel);
-  PutBoth(writer, RightAligned(tally.total, 3));
+  PutBoth(writer, RightAligned(statistics.tally->total, 3));
   PutBoth(writer, kLineEnd);
+  if (writer.resetAtEnd) Put(writer, writer.ansi, kSafeEnding);
 }
 
-void CloseReports(ReportWriter& writer) {
-  // Every write first, then both are put in place as a pair: a full disk (also one that only
-  // shows at the close) or a failed rename leaves both old reports as they were.
+void WriteReportStatistics(ReportWriter& writer, const SpeedTally& tally,
+                           const ReportColours& colours) {
+  WriteReportStatistics(writer, BulletinStatistics{.tally = &tally}, colours);
+}
+
+void CloseReports(ReportWriter& writer, ReplacementFile* const* more, int moreCount) {
+  // Every write first, then all are put in place as one: a full disk (also one that only shows
+  // at the close) or a failed rename leaves every old file as it was.
   Flush(writer, writer.ansi);
   Flush(writer, writer.plain);
-  ReplacementFile* const both[] = {&writer.ansi.file, &writer.plain.file};
-  if (std::uint16_t error = CommitReplacements(both, 2)) Fail(writer, error, "CloseReports");
+  constexpr int kMostFiles = 4;  // the reports, the web copy and the JSON
+  if (moreCount > kMostFiles - 2) Fail(writer, pc::kTooManyOpenFiles, "CloseReports");
+  ReplacementFile* all[kMostFiles] = {&writer.ansi.file, &writer.plain.file};
+  int count = 2;
+  for (int i = 0; i < moreCount; ++i) all[count++] = more[i];
+  if (std::uint16_t error = CommitReplacements(all, count)) Fail(writer, error, "CloseReports");
 }

@@ -9,6 +9,7 @@
 #include "common/report_colours.h"
 #include "generator/ansi_colour.h"
 #include "generator/caller_row.h"
+#include "generator/row_sink.h"
 #include "generator/speed_tally.h"
 
 // Whole blocks go to the file layer: one write per 64 KiB, never one per piece.
@@ -35,6 +36,7 @@ struct ReportWriter {
   ReportOutput ansi;
   ReportOutput plain;
   RowSwitches rowSwitches;
+  bool resetAtEnd = false;  // the ANSI report ends with every attribute reset
 };
 
 // No report begun and no switches kept, as at program start.
@@ -42,9 +44,25 @@ void ResetReportWriter(ReportWriter& writer);
 
 // Each of these ends the program with the run-time error report on a failed file operation.
 void CreateReports(ReportWriter& writer, std::string_view basePath);
-void WriteReportHeader(ReportWriter& writer, const ReportColours& colours,
-                       std::string_view version);
+void WriteReportHeader(ReportWriter& writer, const BulletinHeading& heading);
 void WriteCallerRow(ReportWriter& writer, const CallerRow& row, const ReportColours& colours);
+void WriteReportStatistics(ReportWriter& writer, const BulletinStatistics& statistics,
+                           const ReportColours& colours);
 void WriteReportStatistics(ReportWriter& writer, const SpeedTally& tally,
                            const ReportColours& colours);
-void CloseReports(ReportWriter& writer);
+// Puts both reports in place, and with them the run's other outputs (`more`), as one.
+void CloseReports(ReportWriter& writer, ReplacementFile* const* more = nullptr, int moreCount = 0);
+
+// The pair of reports as one output of the bulletin, where the rows are chosen for them.
+struct ReportSink final : RowSink {
+  ReportWriter* writer;
+  const ReportColours* colours;
+  ReportSink(ReportWriter& w, const ReportColours& c) : writer(&w), colours(&c) {}
+  void Header(const BulletinHeading& heading) override { WriteReportHeader(*writer, heading); }
+  void Row(const CallerRecord&, const CallerRow& row) override {
+    WriteCallerRow(*writer, row, *colours);
+  }
+  void Statistics(const BulletinStatistics& statistics) override {
+    WriteReportStatistics(*writer, statistics, *colours);
+  }
+};

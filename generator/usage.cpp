@@ -2,15 +2,24 @@
 #include "generator/usage.h"
 
 #include "common/program_options.h"
+#include "generator/run_options.h"
 
 const std::string_view kGeneratorUsage =
-    "Usage: QUORL REPORT\n"
+    "Usage: QUORL [OPTION]... REPORT\n"
     "       QUORL --help | --version\n"
     "\n"
     "Writes the last-callers bulletin of a BBS from the lastcall.bbs in the\n"
     "directory named by RA: REPORT.ANS with ANSI colours and REPORT.ASC in plain\n"
     "text. REPORT is a path without extension (QUORL -- --help names a report\n"
     "--help).\n"
+    "\n"
+    "Options (--name=value or --name value):\n"
+    "  --last=N        list only the N most recent callers (1 to 32767)\n"
+    "  --exclude=NAME  leave out that name or handle, in any case (up to 64 times)\n"
+    "  --all-speeds    a count line for every speed, not only the usual ones\n"
+    "  --title=TEXT    the board's name, centred in place of the title\n"
+    "  --safe-ansi     an .ANS for any terminal: cursor homed, colours reset at end\n"
+    "  --strict        a failed start-up check ends with exit status 1, not 0\n"
     "\n"
     "Example (cron, a BBS event):\n"
     "  RA=/srv/bbs QUORL /srv/bbs/txtfiles/quorl >>/var/log/quorl.log 2>&1\n"
@@ -29,6 +38,7 @@ const std::string_view kGeneratorUsage =
     "Exit status:\n"
     "  0          a finished run, or a problem told in QUORL's own words (a missing\n"
     "             file, a bad argument)\n"
+    "  1          with --strict: a start-up check failed (its lines say which)\n"
     "  2 3 5 100 101 150 ...\n"
     "             \"Runtime error NNN at ...\": a file operation failed\n"
     "  255        stopped with Ctrl-C; SIGTERM and SIGHUP end it by the signal\n"
@@ -36,10 +46,25 @@ const std::string_view kGeneratorUsage =
 
 const std::string_view kGeneratorVersionLine = "QUORL 1.0\n";
 
+namespace {
+
+const OptionSpec kGeneratorOptions[] = {
+    {.name = "--last", .takesValue = true, .take = TakeLast},
+    {.name = "--exclude", .takesValue = true, .take = TakeExclude},
+    {.name = "--all-speeds", .takesValue = false, .take = TakeAllSpeeds},
+    {.name = "--title", .takesValue = true, .take = TakeTitle},
+    {.name = "--safe-ansi", .takesValue = false, .take = TakeSafeAnsi},
+    {.name = "--strict", .takesValue = false, .take = TakeStrict},
+};
+
+}  // namespace
+
 void AnswerGeneratorOptions() {
   AnswerProgramOptions({
       .program = "QUORL",
       .usage = kGeneratorUsage,
       .versionLine = kGeneratorVersionLine,
+      .options = kGeneratorOptions,
+      .optionCount = sizeof kGeneratorOptions / sizeof kGeneratorOptions[0],
   });
 }
