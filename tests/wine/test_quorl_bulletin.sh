@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # QUORL.exe under wine on the sample BBS, run as a BBS event runs it (standard output to a
 # file): the status lines with Windows paths and CR LF ends, and the same .ANS and .ASC bytes as
-# the Linux build gives for the same caller file and colours.
+# the Linux build gives for the same caller file and colours, with and without the options.
 #   bash tests/wine/test_quorl_bulletin.sh WINDOWS_BUILD_DIR SOURCE_DIR [LINUX_BUILD_DIR]
 set -euo pipefail
 
@@ -51,5 +51,26 @@ RA="$bbs" "$work/linux/bin/QUORL" "$work/linux/out/quorl" >/dev/null || die "Lin
 for ext in ANS ASC; do
   cmp "$work/linux/out/quorl.$ext" "$work/out/quorl.$ext" >&2 || fail "$ext bytes differ from Linux"
 done
+
+# The bulletin options, a name among them in UTF-8 as typed: the same bytes as on Linux.
+options=(--last=5 "--exclude=  ursula BRÄNDLI" --all-speeds --title "Hafenstadt BBS" --safe-ansi
+  --strict)
+RA=$(winpath "$bbs") wine_run "$work/options.txt" "$work/bin/QUORL.exe" "${options[@]}" \
+  "$(winpath "$work/out/options")"
+[ "$rc" = 0 ] || fail "QUORL.exe with options ended with $rc: $(cat "$work/options.txt.err")"
+RA="$bbs" "$work/linux/bin/QUORL" "${options[@]}" "$work/linux/out/options" >/dev/null ||
+  die "Linux QUORL with options failed"
+grep -q "Hafenstadt BBS" "$work/linux/out/options.ASC" || fail "Linux bulletin has no title"
+LC_ALL=C grep -q "Br.ndli" "$work/linux/out/options.ASC" && fail "the excluded caller is in the bulletin"
+for ext in ANS ASC; do
+  cmp "$work/linux/out/options.$ext" "$work/out/options.$ext" >&2 ||
+    fail "$ext bytes with options differ from Linux"
+done
+
+# --strict: a failed check ends with 1 there too.
+RA=$(winpath "$work/out") wine_run "$work/strict.txt" "$work/bin/QUORL.exe" --strict \
+  "$(winpath "$work/out/strict")"
+[ "$rc" = 1 ] || fail "QUORL.exe --strict without lastcall.bbs ended with $rc, want 1"
+status_lines "$work/strict.txt" | grep -q "Unable to open \[" || fail "strict log: $(cat "$work/strict.txt")"
 
 e2e_finish PASS
