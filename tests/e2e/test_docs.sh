@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The man pages format without a warning (groff -man -ww) and have their EXAMPLES; the
 # schedules in examples/ run QUORL as written: the systemd service's environment and command,
-# and the cron line, each pointed at a sample BBS here, write the bulletin and a plain log.
+# and the cron line, each pointed at a sample BBS here, write the bulletin and a plain log, and
+# a failed check is a failure for both.
 #   bash tests/e2e/test_docs.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -46,5 +47,18 @@ chmod +x "$work/bin/logger"
 (cd / && env -i PATH="$work/bin:/usr/bin:/bin" sh -c "$job") || fail "cron job failed"
 [ -s "$bulletin.ANS" ] && [ -s "$bulletin.ASC" ] || fail "cron job wrote no bulletin"
 grep -q 'Quorlist v1.0 finished.' "$work/journal" || fail "cron log: $(cat "$work/journal" 2>/dev/null)"
+
+# Both schedules run QUORL with --strict: a failed check (no lastcall.bbs) is a failed service
+# and a line in the journal, not a success over a stale bulletin.
+mv "$work/srv/bbs/lastcall.bbs" "$work/lastcall.bbs"
+rc=0
+env RA="$ra" $command >"$work/service-failed.log" 2>&1 </dev/null || rc=$?
+[ "$rc" = 1 ] || fail "service command without lastcall.bbs: exit code $rc, want 1"
+grep -q 'Unable to open \[' "$work/service-failed.log" || fail "service log: $(cat "$work/service-failed.log")"
+: >"$work/journal"
+(cd / && env -i PATH="$work/bin:/usr/bin:/bin" sh -c "$job") || fail "cron job's pipe failed"
+grep -q 'Unable to open \[' "$work/journal" || fail "failed cron log: $(cat "$work/journal")"
+grep -qx 'QUORL failed with exit status 1' "$work/journal" || fail "failed cron log: $(cat "$work/journal")"
+mv "$work/lastcall.bbs" "$work/srv/bbs/lastcall.bbs"
 
 e2e_finish "docs: man pages clean, the service and the cron line run QUORL"
