@@ -82,6 +82,14 @@ void Delay(std::uint16_t milliseconds);
 void DosVersion(std::uint8_t& major, std::uint8_t& minor);                 // int 21h AH=30h
 void WindowsQuery(std::uint8_t& al, std::uint8_t& ah);                     // int 2Fh AX=1600h
 void DesqviewQuery(std::uint8_t& al, std::uint8_t& bh, std::uint8_t& bl);  // int 21h AX=2B01h
+// int 21h AH=2Ah and 2Ch: the date and the time of day, local, with the offset from UTC that the
+// host keeps (DOS knew none: 0 there).
+struct DateTime {
+  std::uint16_t year;
+  std::uint8_t month, day, hour, minute, second;
+  std::int16_t utcOffsetMinutes;
+};
+DateTime LocalDateTime();
 // The host system when there is no DOS underneath (empty name on a DOS machine).
 std::string_view HostSystemName();
 void HostSystemVersion(std::uint8_t& major, std::uint8_t& minor);

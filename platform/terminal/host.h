@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc.h"
+
 namespace pc::term {
 
 struct HostAnswers {
@@ -22,5 +24,7 @@ struct HostAnswers {
 void QueryHost(HostAnswers& host, int argc, char** argv);
 // The environment variable `name`; false when unset.
 bool HostEnvironment(std::string_view name, std::string_view& value);
+// Now, in the local time zone (TZ, /etc/localtime), with its offset from UTC.
+DateTime HostLocalTime();
 
 }  // namespace pc::term
