@@ -47,6 +47,11 @@ std::int16_t& ColourSlot(ReportColours& colours, int slot) {
   return colours.*kSlotFields[slot - 1];
 }
 
+std::int16_t ColourSlot(const ReportColours& colours, int slot) {
+  if (slot < 1 || slot > kSlots) slot = kSlots;
+  return colours.*kSlotFields[slot - 1];
+}
+
 void WriteReportColours(const ReportColours& colours) {
   std::uint8_t bytes[kReportColoursBytes];
   Encode(colours, bytes);

@@ -22,6 +22,7 @@ constexpr std::size_t kReportColoursBytes = 18;
 
 // Slot n (1..9) of the record, in file order.
 std::int16_t& ColourSlot(ReportColours& colours, int slot);
+std::int16_t ColourSlot(const ReportColours& colours, int slot);
 
 // Creates or replaces QUORL.CFG in the current directory; a failure ends the program with the
 // run-time error report.

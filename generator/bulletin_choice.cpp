@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "generator/text_ops.h"
+
 namespace {
 
 constexpr std::string_view kProgramTitle =
@@ -21,12 +23,6 @@ constexpr std::array<std::uint8_t, 256> kFolded = [] {
   for (const auto& pair : kPairs) folded[pair[0]] = pair[1];
   return folded;
 }();
-
-std::string_view WithoutSurroundingSpaces(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 bool HasKey(std::string_view stored, const NameKey& key) {
   stored = WithoutSurroundingSpaces(stored);

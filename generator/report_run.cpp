@@ -3,6 +3,8 @@
 #include "generator/report_run.h"
 
 #include "common/cursor_shape.h"
+#include "generator/html_writer.h"
+#include "generator/json_writer.h"
 #include "generator/run_options.h"
 #include "generator/status_lines.h"
 #include "platform/pc.h"
@@ -29,6 +31,20 @@ const bool registered = (pc::RegisterStateReset(&ResetReportRunState), true);
 const BulletinChoice kBulletinAsAlways{};
 
 void ShowCallerFileRead(std::string_view callerPath) { ItemStatusLine("Reading [", callerPath); }
+
+void ShowOutputWritten(std::string_view path) { ItemStatusLine("Writing [", path); }
+
+// The outputs besides the reports, each begun only when asked for.
+struct OtherOutput {
+  std::string_view BulletinSources::*path;
+  RowSink& (*begin)(std::string_view path);
+  ReplacementFile& (*finish)();
+};
+constexpr OtherOutput kOtherOutputs[] = {
+    {&BulletinSources::htmlPath, BeginWebCopy, FinishWebCopy},
+    {&BulletinSources::jsonPath, BeginJsonCopy, FinishJsonCopy},
+};
+constexpr int kOtherOutputCount = sizeof kOtherOutputs / sizeof kOtherOutputs[0];
 
 // The names the reports get: the base as typed and the extension.
 void ShowReportsWritten(std::string_view basePath) {
@@ -58,27 +74,41 @@ void WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
                    const BulletinSources& sources, const BulletinProgress& progress) {
   const BulletinChoice& choice = sources.choice != nullptr ? *sources.choice : kBulletinAsAlways;
   ReportSink reports(writer, sources.colours);
-  RowSink* const sinks[] = {&reports};
-  constexpr int kSinkCount = 1;
+  RowSink* sinks[1 + kOtherOutputCount] = {&reports};
+  int sinkCount = 1;
 
   CreateReports(writer, sources.basePath);
+  for (const OtherOutput& output : kOtherOutputs) {
+    std::string_view path = sources.*output.path;
+    if (!path.empty()) sinks[sinkCount++] = &output.begin(path);
+  }
   const Text<kTitleRowWidth> titleRow = TitleRow(choice, sources.version);
   const BulletinHeading heading = {
       .titleRow = titleRow, .colours = &sources.colours, .safeAnsi = choice.safeAnsi};
-  for (RowSink* sink : sinks) sink->Header(heading);
+  for (int i = 0; i < sinkCount; ++i) sinks[i]->Header(heading);
   OpenCallerFile(callers, sources.callerPath);
   if (progress.callerFileOpened) progress.callerFileOpened(sources.callerPath);
   tally = SpeedTally{};
-  // The loop is chosen once for the run: the reports' own, unless callers or lines are chosen.
+  // The loop is chosen once for the run: the reports' own, unless callers or lines are chosen
+  // or other outputs want the rows too.
   BulletinStatistics statistics = {.tally = &tally};
-  if (ChoosesRows(choice)) {
-    statistics = RunChosenCallerLoop(callers, choice, tally, sinks, kSinkCount);
+  if (sinkCount > 1 || ChoosesRows(choice)) {
+    statistics = RunChosenCallerLoop(callers, choice, tally, sinks, sinkCount);
   } else {
     RunCallerLoop(callers, tally, writer, sources.colours);
   }
-  for (RowSink* sink : sinks) sink->Statistics(statistics);
+  for (int i = 0; i < sinkCount; ++i) sinks[i]->Statistics(statistics);
   if (progress.reportsComplete) progress.reportsComplete(sources.basePath);
-  CloseReports(writer);
+
+  ReplacementFile* others[kOtherOutputCount];
+  int otherCount = 0;
+  for (const OtherOutput& output : kOtherOutputs) {
+    std::string_view path = sources.*output.path;
+    if (path.empty()) continue;
+    if (progress.outputComplete) progress.outputComplete(path);
+    others[otherCount++] = &output.finish();
+  }
+  CloseReports(writer, others, otherCount);
 }
 
 void RunReport(const RunValues& run) {
@@ -91,10 +121,13 @@ void RunReport(const RunValues& run) {
       .version = run.versionText,
       .colours = reportRun.colours,
       .choice = &GivenOptions().bulletin,
+      .htmlPath = GivenOptions().htmlPath,
+      .jsonPath = GivenOptions().jsonPath,
   };
   const BulletinProgress progress = {
       .callerFileOpened = ShowCallerFileRead,
       .reportsComplete = ShowReportsWritten,
+      .outputComplete = ShowOutputWritten,
   };
   WriteBulletin(reportRun.writer, reportRun.callerFile, reportRun.tally, sources, progress);
 

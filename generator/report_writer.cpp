@@ -18,12 +18,7 @@ constexpr std::string_view kScreenSetUp = "\x1b[?7h\x1b[40m\x1b[2J\x1b[40m";
 // is not in the total line's colour.
 constexpr std::string_view kSafeScreenSetUp = "\x1b[?7h\x1b[40m\x1b[2J\x1b[H\x1b[40m";
 constexpr std::string_view kSafeEnding = "\x1b[0m";
-constexpr std::string_view kColumnHeader =
-    " Line Name                      Speed Location                  LogOn LogOff";
 constexpr std::string_view kTotalLabel = "        Total Callers : ";
-constexpr std::size_t kRuleLength = 76;
-constexpr char kDoubleRuleChar = '\xCD';
-constexpr char kSingleRuleChar = '\xC4';
 
 // Both temporary files go, so the report names keep what they held before the run.
 [[noreturn]] void Fail(ReportWriter& writer, std::uint16_t error, std::string_view where) {
@@ -70,7 +65,7 @@ Text<16> RightAligned(std::uint32_t value, std::size_t width) {
 }
 
 // Room for the longest row with its six switches, so a row goes straight into the buffers.
-constexpr std::size_t kRowRoom = 512;
+constexpr std::size_t kRowRoom = kRowTextRoom;
 // The longest group of a row: a 25-character text and its space (a log-on time of at most 12
 // characters and a space, a log-off time of at most 6 and the line end, are shorter).
 constexpr std::size_t kGroupRoom = 32;
@@ -106,9 +101,7 @@ char* CopySpeed(char* to, std::uint16_t speed) {
   return to + 5;
 }
 
-// Slots of the six row groups: LineNumberColour, NameColour, SpeedColour, LocationColour and
-// TimeColour twice.
-constexpr int kGroupSlots[6] = {3, 4, 5, 6, 7, 7};
+constexpr const int* kGroupSlots = kRowGroupSlots;
 
 const RowSwitches& SwitchesFor(RowSwitches& s, const ReportColours& colours) {
   AnsiColourState before = CurrentAnsiColour();
@@ -127,7 +120,51 @@ const RowSwitches& SwitchesFor(RowSwitches& s, const ReportColours& colours) {
   return s;
 }
 
+// The plain row at `to`, where each group ends in groupEnd; part of every row's hot path, so
+// kept inside the report writer's loop rather than called.
+[[gnu::always_inline]] inline char* PutPlainRow(char* to, const CallerRow& row, char* groupEnd[6]) {
+  char* p = to;
+  *p++ = ' ';
+  p = CopyText(p, row.LineText);
+  *p++ = ' ';
+  groupEnd[0] = p;
+  p = CopyText(p, row.NameText);
+  *p++ = ' ';
+  groupEnd[1] = p;
+  p = CopySpeed(p, row.Speed);
+  *p++ = ' ';
+  groupEnd[2] = p;
+  p = CopyText(p, row.LocationText);
+  *p++ = ' ';
+  groupEnd[3] = p;
+  p = CopyShort(p, row.LogOnText);
+  *p++ = ' ';
+  groupEnd[4] = p;
+  p = CopyShort(p, row.LogOffText);
+  p = CopyShort(p, kLineEnd);
+  groupEnd[5] = p;
+  return p;
+}
+
 }  // namespace
+
+char* PlainRowText(char* to, const CallerRow& row, char* groupEnd[6]) {
+  return PutPlainRow(to, row, groupEnd);
+}
+
+Text<64> SpeedCountLine(std::uint16_t speed, std::uint32_t count) {
+  Text<64> line(" Callers at ");
+  line += RightAligned(speed, 5);
+  line += " Bps : ";
+  line += RightAligned(count, 3);
+  return line;
+}
+
+Text<64> TotalLine(std::uint32_t total) {
+  Text<64> line(kTotalLabel);
+  line += RightAligned(total, 3);
+  return line;
+}
 
 void ResetReportWriter(ReportWriter& writer) {
   for (ReportOutput* out : {&writer.ansi, &writer.plain}) {
@@ -171,7 +208,7 @@ void WriteReportHeader(ReportWriter& writer, const BulletinHeading& heading) {
   PutBoth(writer, kLineEnd);
 
   PutColourSwitch(writer, colours.HeaderColour);
-  PutBoth(writer, kColumnHeader);
+  PutBoth(writer, kColumnHeaderText);
   PutBoth(writer, kLineEnd);
 
   std::memset(rule, kSingleRuleChar, kRuleLength);
@@ -187,26 +224,7 @@ void WriteCallerRow(ReportWriter& writer, const CallerRow& row, const ReportColo
   // The plain row first; the ANSI row is its groups again, each behind its colour switch.
   char* const plain = writer.plain.buffer + writer.plain.fill;
   char* groupEnd[6];
-  char* p = plain;
-  *p++ = ' ';
-  p = CopyText(p, row.LineText);
-  *p++ = ' ';
-  groupEnd[0] = p;
-  p = CopyText(p, row.NameText);
-  *p++ = ' ';
-  groupEnd[1] = p;
-  p = CopySpeed(p, row.Speed);
-  *p++ = ' ';
-  groupEnd[2] = p;
-  p = CopyText(p, row.LocationText);
-  *p++ = ' ';
-  groupEnd[3] = p;
-  p = CopyShort(p, row.LogOnText);
-  *p++ = ' ';
-  groupEnd[4] = p;
-  p = CopyShort(p, row.LogOffText);
-  p = CopyShort(p, kLineEnd);
-  groupEnd[5] = p;
+  char* p = PutPlainRow(plain, row, groupEnd);
   writer.plain.fill = static_cast<std::size_t>(p - writer.plain.buffer);
 
   const RowSwitches& switches = SwitchesFor(writer.rowSwitches, colours);
@@ -231,17 +249,13 @@ void WriteReportStatistics(ReportWriter& writer, const BulletinStatistics& stati
 
   PutColourSwitch(writer, colours.SpeedCountColour);
   ForEachSpeedLine(statistics, [&](std::uint16_t speed, std::uint32_t count) {
-    PutBoth(writer, " Callers at ");
-    PutBoth(writer, RightAligned(speed, 5));
-    PutBoth(writer, " Bps : ");
-    PutBoth(writer, RightAligned(count, 3));
+    PutBoth(writer, SpeedCountLine(speed, count));
     PutBoth(writer, kLineEnd);
   });
   PutBoth(writer, kLineEnd);
 
   PutColourSwitch(writer, colours.TotalColour);
-  PutBoth(writer, kTotalLabel);
-  PutBoth(writer, RightAligned(statistics.tally->total, 3));
+  PutBoth(writer, TotalLine(statistics.tally->total));
   PutBoth(writer, kLineEnd);
   if (writer.resetAtEnd) Put(writer, writer.ansi, kSafeEnding);
 }

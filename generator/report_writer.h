@@ -15,6 +15,24 @@
 // Whole blocks go to the file layer: one write per 64 KiB, never one per piece.
 constexpr std::size_t kReportBufferBytes = 64 * 1024;
 
+// The reports' fixed texts, which every output of the bulletin shows the same.
+constexpr std::string_view kColumnHeaderText =
+    " Line Name                      Speed Location                  LogOn LogOff";
+constexpr std::size_t kRuleLength = 76;
+constexpr char kDoubleRuleChar = '\xCD';
+constexpr char kSingleRuleChar = '\xC4';
+// The colour slots of a row's six groups: LineNumberColour, NameColour, SpeedColour,
+// LocationColour and TimeColour twice.
+constexpr int kRowGroupSlots[6] = {3, 4, 5, 6, 7, 7};
+
+// A row as the plain report has it, its line end included, written at `to` with room for
+// kRowTextRoom bytes; groupEnd[i] is where group i ends.
+constexpr std::size_t kRowTextRoom = 512;
+char* PlainRowText(char* to, const CallerRow& row, char* groupEnd[6]);
+// A count line (" Callers at 14400 Bps :   1") and the total line, without their line ends.
+Text<64> SpeedCountLine(std::uint16_t speed, std::uint32_t count);
+Text<64> TotalLine(std::uint32_t total);
+
 struct ReportOutput {
   ReplacementFile file;
   std::size_t fill = 0;

@@ -20,6 +20,8 @@ const std::string_view kGeneratorUsage =
     "  --title=TEXT    the board's name, centred in place of the title\n"
     "  --safe-ansi     an .ANS for any terminal: cursor homed, colours reset at end\n"
     "  --strict        a failed start-up check ends with exit status 1, not 0\n"
+    "  --html=FILE     also the bulletin as a web page (UTF-8 HTML), in the same run\n"
+    "  --json=FILE     also the bulletin as JSON for programs, in the same run\n"
     "\n"
     "Example (cron, a BBS event):\n"
     "  RA=/srv/bbs QUORL /srv/bbs/txtfiles/quorl >>/var/log/quorl.log 2>&1\n"
@@ -48,13 +50,15 @@ const std::string_view kGeneratorVersionLine = "QUORL 1.0\n";
 
 namespace {
 
-const OptionSpec kGeneratorOptions[] = {
+constexpr OptionSpec kGeneratorOptions[] = {
     {.name = "--last", .takesValue = true, .take = TakeLast},
     {.name = "--exclude", .takesValue = true, .take = TakeExclude},
     {.name = "--all-speeds", .takesValue = false, .take = TakeAllSpeeds},
     {.name = "--title", .takesValue = true, .take = TakeTitle},
     {.name = "--safe-ansi", .takesValue = false, .take = TakeSafeAnsi},
     {.name = "--strict", .takesValue = false, .take = TakeStrict},
+    {.name = "--html", .takesValue = true, .take = TakeHtml},
+    {.name = "--json", .takesValue = true, .take = TakeJson},
 };
 
 }  // namespace
@@ -66,5 +70,6 @@ void AnswerGeneratorOptions() {
       .versionLine = kGeneratorVersionLine,
       .options = kGeneratorOptions,
       .optionCount = sizeof kGeneratorOptions / sizeof kGeneratorOptions[0],
+      .check = CheckOutputTargets,
   });
 }
