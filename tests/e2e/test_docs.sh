@@ -17,6 +17,14 @@ for page in QUORL QUORLCFG; do
   grep -q '^\.SH EXAMPLES' "$source/man/$page.1" || fail "$page.1 has no EXAMPLES"
 done
 
+# Every option QUORL --help lists has its entry in the manual page.
+options=$("$build/QUORL" --help | sed -n '/^Options/,/^$/p' | grep -oE '^  --[a-z-]+' | sed 's/^  //')
+[ -n "$options" ] || fail "QUORL --help lists no options"
+for option in $options; do
+  grep -qF ".B ${option//-/\\-}" "$source/man/QUORL.1" ||
+    grep -qF ".BI ${option//-/\\-}=" "$source/man/QUORL.1" || fail "QUORL.1 has no entry for $option"
+done
+
 # The examples' /usr/bin/QUORL and /srv/bbs, here.
 mkdir -p "$work/usr/bin" "$work/srv/bbs/txtfiles" "$work/bin"
 cp "$build/QUORL" "$work/usr/bin/QUORL"

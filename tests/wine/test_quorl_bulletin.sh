@@ -56,10 +56,20 @@ done
 options=(--last=5 "--exclude=  ursula BRÄNDLI" --all-speeds --title "Hafenstadt BBS" --safe-ansi
   --strict)
 RA=$(winpath "$bbs") wine_run "$work/options.txt" "$work/bin/QUORL.exe" "${options[@]}" \
-  "$(winpath "$work/out/options")"
+  "$(winpath "$work/out/options")" --html "$(winpath "$work/out/options.html")" \
+  --json="$(winpath "$work/out/options.json")"
 [ "$rc" = 0 ] || fail "QUORL.exe with options ended with $rc: $(cat "$work/options.txt.err")"
-RA="$bbs" "$work/linux/bin/QUORL" "${options[@]}" "$work/linux/out/options" >/dev/null ||
+status_lines "$work/options.txt" | grep -qF "Writing [$(upper "$(winpath "$work/out/options.html")")]" ||
+  fail "no status line for the web copy: $(status_lines "$work/options.txt")"
+RA="$bbs" "$work/linux/bin/QUORL" "${options[@]}" "$work/linux/out/options" \
+  --html="$work/linux/out/options.html" --json="$work/linux/out/options.json" >/dev/null ||
   die "Linux QUORL with options failed"
+cmp "$work/linux/out/options.html" "$work/out/options.html" >&2 || fail "the web copy differs from Linux"
+# The same JSON but for the time of the run.
+cmp <(grep -v '"time"' "$work/linux/out/options.json") <(grep -v '"time"' "$work/out/options.json") >&2 ||
+  fail "the JSON differs from Linux"
+grep -Eq '"time": "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}"' \
+  "$work/out/options.json" || fail "the JSON's time: $(grep '"time"' "$work/out/options.json")"
 grep -q "Hafenstadt BBS" "$work/linux/out/options.ASC" || fail "Linux bulletin has no title"
 LC_ALL=C grep -q "Br.ndli" "$work/linux/out/options.ASC" && fail "the excluded caller is in the bulletin"
 for ext in ANS ASC; do
