@@ -3,8 +3,9 @@
 #   bench/bench_options.sh [BUILD_DIR] [BASE_BUILD_DIR] [RECORDS] [RUNS]
 # Over a RECORDS-record lastcall.bbs (default 1,000,000), in turn, RUNS times each (default 11):
 # 1. QUORL without options against QUORL --last=20 --exclude=x --all-speeds (goal: at most 5%
-#    more), and against --exclude=x --all-speeds, which lists every caller through the chosen
-#    rows' loop;
+#    more), against --exclude=x --all-speeds, which lists every caller through the chosen
+#    rows' loop, and against --html and --json, which write the web copy and the JSON of every
+#    caller too (time and peak memory for the record);
 # 2. with BASE_BUILD_DIR (a build of the sources before the options): its bulletin and this
 #    build's without options compared byte for byte, and the two runs timed in turn (goal: no
 #    slower).
@@ -50,8 +51,9 @@ declare -A commands=(
   [plain]=""
   [options]="--last=20 --exclude=x --all-speeds"
   [every]="--exclude=x --all-speeds"
+  [web]="--html=$work/out/web.html --json=$work/out/web.json"
 )
-names=(plain options every)
+names=(plain options every web)
 if [ -n "$base" ]; then
   commands[base]=""
   names+=(base)
@@ -84,7 +86,8 @@ plainMed=$(median <"$work/plain.time")
 echo "$records records, $runs runs each, medians:"
 for name in "${names[@]}"; do
   med=$(median <"$work/$name.time")
-  printf '  %-8s %-40s %8s ms  %6s KiB  %s\n' "$name" "${commands[$name]:-(no option)}" \
+  shown=${commands[$name]:-(no option)}
+  printf '  %-8s %-40s %8s ms  %6s KiB  %s\n' "$name" "${shown//$work\/out\//}" \
     "$(ms "$med")" "$(median <"$work/$name.rss")" \
     "$(awk -v a="$med" -v b="$plainMed" 'BEGIN {printf "%.3f x plain", a / b}')"
 done
