@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,35 @@ TEST(BulletinChoice, NamesMatchWithoutCaseOrSurroundingSpaces) {
     choice.excludedCount = 1;
     EXPECT_EQ(IsExcluded(record, choice), c.excluded);
   }
+}
+
+// Another node appends its record while the run reads: the record completed during the wait is
+// the last one listed, and the file's earlier records move out of the last N for it.
+TEST(BulletinOptions, TheLastCallersIncludeARecordCompletedMeanwhile) {
+  Bbs bbs;
+  const std::string fourth = Record({.line = 4, .name = "Fourth Caller", .speed = 2400});
+  const std::string caller = bbs.bbs + "/lastcall.bbs";
+  WriteFile(caller, Callers() + fourth.substr(0, 40));
+  script::Settings settings = bbs.settings;
+  settings.params.push_back("--last=2");
+  script::Reset(settings);
+  bool grown = false;
+  script::OnDelay([&](int elapsed) {
+    if (grown || elapsed < 200) return;
+    std::ofstream(caller, std::ios::binary | std::ios::app) << fourth.substr(40);
+    grown = true;
+  });
+  int exitCode = script::Run([] {
+    AnswerGeneratorOptions();
+    DetectEnvironment();
+    RunGenerator();
+  });
+  script::OnDelay(nullptr);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(grown);
+  Shown shown = ShownIn(ReadFile(bbs.out + "/lc.ASC"));
+  EXPECT_EQ(shown.names, (std::vector<std::string>{"  sysop", "Fourth Caller"}));
+  EXPECT_EQ(shown.total, Total(2));
 }
 
 // Without options, the whole bytes are those of the bulletin without the choice: the rows of the
