@@ -138,6 +138,9 @@ void AnswerProgramOptions(const ProgramCommandLine& line) {
     if (!reason.empty()) Refuse(line, {a.name, " ", a.value, ": ", reason});
     return true;
   });
+  if (line.check == nullptr) return;
+  std::string_view reason = line.check();
+  if (!reason.empty()) Refuse(line, {reason});
 }
 
 int ParameterCount() {

@@ -20,13 +20,17 @@ struct ProgramCommandLine {
   std::string_view versionLine;
   const OptionSpec* options = nullptr;
   std::size_t optionCount = 0;
+  // Once every option is taken: the reason they are refused together (two that name one file,
+  // say), or {}. The parameters are known by then.
+  std::string_view (*check)() = nullptr;
 };
 
 // An argument that begins with "--" and comes before a lone "--" is an option; the lone "--" is
 // dropped; "-h" and "-V" as the only argument are --help and --version. Every other argument is
 // a parameter. --help (else --version) anywhere prints its text and ends with exit code 0; an
 // unknown option, a missing or refused value, or a value given to a flag ends with one line on
-// standard error and exit code 2. All of that before the screen is touched or a file opened.
+// standard error and exit code 2, as does a refusal of the check. All of that before the screen
+// is touched or a file opened.
 // Otherwise each option has been taken and the function returns.
 void AnswerProgramOptions(const ProgramCommandLine& line);
 

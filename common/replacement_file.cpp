@@ -244,8 +244,10 @@ std::uint16_t CommitReplacement(ReplacementFile& file) {
   return CommitReplacements(&one, 1);
 }
 
-std::uint16_t CommitReplacements(ReplacementFile* const* files, int count) {
+std::uint16_t CommitReplacements(ReplacementFile* const* files, int count, int* failedFile) {
   constexpr int kMaxFiles = kMaxActiveReplacements;
+  int failedAt = 0;
+  if (failedFile != nullptr) *failedFile = 0;
   if (count < 1 || count > kMaxFiles) return pc::kInvalidHandle;
   for (int i = 0; i < count; ++i) {
     if (!files[i]->active) return pc::kFileNotOpen;
@@ -253,13 +255,19 @@ std::uint16_t CommitReplacements(ReplacementFile* const* files, int count) {
   std::uint16_t error = pc::kOk;
   for (int i = 0; i < count; ++i) {
     std::uint16_t closed = CloseReplacement(*files[i]);
-    if (error == pc::kOk) error = closed;
+    if (error == pc::kOk && closed != pc::kOk) {
+      error = closed;
+      failedAt = i;
+    }
   }
   // A target another program holds so (a node showing the bulletin, on Windows) refuses its
   // rename, and the second name its old content would get could not go again while it is
   // held: nothing is begun then.
   for (int i = 0; i < count && error == pc::kOk; ++i) {
-    if (pc::FileInUse(files[i]->target)) error = pc::kAccessDenied;
+    if (pc::FileInUse(files[i]->target)) {
+      error = pc::kAccessDenied;
+      failedAt = i;
+    }
   }
 
   // The previous content of every target but the last stays reachable under a second name
@@ -284,8 +292,12 @@ std::uint16_t CommitReplacements(ReplacementFile* const* files, int count) {
   int renamed = 0;
   for (; renamed < count && error == pc::kOk; ++renamed) {
     error = pc::FileRename(files[renamed]->temporary, files[renamed]->target);
-    if (error != pc::kOk) break;
+    if (error != pc::kOk) {
+      failedAt = renamed;
+      break;
+    }
   }
+  if (failedFile != nullptr) *failedFile = failedAt;
   if (error != pc::kOk) {
     for (int i = renamed - 1; i >= 0; --i) {
       // Without a second name (a file system without them) the new content is better left in

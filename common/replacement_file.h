@@ -41,7 +41,9 @@ std::uint16_t CommitReplacement(ReplacementFile& file);
 // another program holds so that it cannot be renamed over (pc::FileInUse) fails it with 5
 // before anything is renamed or linked. After the renames the directories are flushed. All the
 // replacements are over when it returns.
-std::uint16_t CommitReplacements(ReplacementFile* const* files, int count);
+// `failedFile`, when given, is the index of the file whose close or rename failed.
+std::uint16_t CommitReplacements(ReplacementFile* const* files, int count,
+                                 int* failedFile = nullptr);
 // Closes and erases the temporary file; the target is untouched. Also run for every still
 // active replacement when the program ends through the run-time (Halt, RunError, break).
 void AbandonReplacement(ReplacementFile& file);

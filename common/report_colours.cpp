@@ -50,6 +50,11 @@ std::int16_t& ColourSlot(ReportColours& colours, int slot) {
   return colours.*kSlotFields[slot - 1];
 }
 
+std::int16_t ColourSlot(const ReportColours& colours, int slot) {
+  if (slot < 1 || slot > kSlots) slot = kSlots;
+  return colours.*kSlotFields[slot - 1];
+}
+
 std::uint16_t SaveReportColours(const ReportColours& colours, std::string_view path) {
   std::uint8_t bytes[kReportColoursBytes];
   Encode(colours, bytes);

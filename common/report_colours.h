@@ -22,6 +22,7 @@ constexpr std::size_t kReportColoursBytes = 18;
 
 // Slot n (1..9) of the record, in file order.
 std::int16_t& ColourSlot(ReportColours& colours, int slot);
+std::int16_t ColourSlot(const ReportColours& colours, int slot);
 
 // Creates or replaces the file at `path`; a failure gives its DOS error number and leaves the
 // file that was there as it was, with no temporary file beside it.

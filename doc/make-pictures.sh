@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Makes the README's pictures from the real programs' output: doc/bulletin.png from the .ANS
 # that QUORL writes for the sample BBS, doc/quorlcfg.png from QUORLCFG's first screen as a
-# tmux terminal shows it, turned into the same ANSI form; ansilove renders both.
+# tmux terminal shows it, turned into the same ANSI form (ansilove renders both), and
+# doc/webcopy.png from the web copy of the same run as headless Chromium draws it on a phone.
 #   doc/make-pictures.sh BUILD_DIR     (or: cmake --build BUILD_DIR --target pictures)
 set -euo pipefail
 
 build=$(cd "${1:?usage: doc/make-pictures.sh BUILD_DIR}" && pwd)
 doc=$(cd "$(dirname "$0")" && pwd)
 examples=$doc/../examples
-for tool in ansilove tmux python3; do
+for tool in ansilove tmux python3 chromium; do
   command -v "$tool" >/dev/null || { echo "make-pictures: $tool is needed" >&2; exit 1; }
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/pictures.XXXXXX")
@@ -20,13 +21,18 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8 TMUX_TMPDIR=$work
 # The bulletin of the sample BBS, in the sample colours.
 mkdir -p "$work/bin"
 cp "$build/QUORL" "$build/QUORLCFG" "$examples/QUORL.CFG" "$work/bin/"
-RA="$examples/bbs" "$work/bin/QUORL" "$work/bulletin" >"$work/quorl.log"
+RA="$examples/bbs" "$work/bin/QUORL" --html="$work/bulletin.html" "$work/bulletin" >"$work/quorl.log"
 [ -s "$work/bulletin.ANS" ] || { cat "$work/quorl.log" >&2; exit 1; }
 # As a VGA text screen draws it: 9-pixel cells, in which the line characters go on into the ninth
 # column, so that rules and frames are unbroken lines; at twice the size, so that a viewer that
 # scales the picture down keeps those one-pixel lines.
 render() { ansilove -q -c 80 -b 9 -r -o "$2" "$1"; }
 render "$work/bulletin.ANS" "$doc/bulletin.png"
+
+# The web copy in a phone's 412 pixels, as tall as the page: drawn once to measure it.
+bash "$doc/render-page.sh" "$work/bulletin.html" "$work/tall.png" 412 1200
+height=$(($(python3 "$doc/../tests/e2e/png_check.py" height "$work/tall.png") + 24))
+bash "$doc/render-page.sh" "$work/bulletin.html" "$doc/webcopy.png" 412 "$height"
 
 # QUORLCFG in an 80x25 terminal, once its first field is drawn.
 mkdir -p "$work/run"
@@ -43,4 +49,4 @@ tmux -L "$sock" capture-pane -p -e -t 0 >"$work/quorlcfg.pane"
 tmux -L "$sock" send-keys -t 0 C-c
 python3 "$doc/pane_to_ans.py" <"$work/quorlcfg.pane" >"$work/quorlcfg.ans"
 render "$work/quorlcfg.ans" "$doc/quorlcfg.png"
-echo "pictures: $doc/bulletin.png $doc/quorlcfg.png"
+echo "pictures: $doc/bulletin.png $doc/quorlcfg.png $doc/webcopy.png"

@@ -11,12 +11,14 @@ namespace {
 // Record layout as the BBS writes it.
 constexpr std::size_t kLineOffset = 0;
 constexpr std::size_t kNameOffset = 1;
+constexpr std::size_t kHandleOffset = kNameOffset + 1 + kCallerNameRoom;
 constexpr std::size_t kLocationOffset = 73;
 constexpr std::size_t kSpeedOffset = 99;
 constexpr std::size_t kLogOnOffset = 105;
 constexpr std::size_t kLogOffOffset = 111;
 constexpr std::size_t kAttributeOffset = 117;
 constexpr std::size_t kLogOffStoredLength = 5;  // what the BBS writes; the attribute follows
+static_assert(kHandleOffset + 1 + kCallerNameRoom == kLocationOffset, "name, handle, location");
 
 // The most characters each text field holds: its size less the length byte.
 constexpr std::uint8_t kNameCapacity = kLocationOffset - kNameOffset - 1;         // 71
@@ -131,6 +133,31 @@ bool CallerRecordPossible(const CallerRecord& record) {
          record.bytes[kLocationOffset] <= kLocationCapacity &&
          record.bytes[kLogOnOffset] <= kLogOnCapacity &&
          record.bytes[kLogOffOffset] <= kLogOffCapacity;
+}
+
+namespace {
+
+// At most `room` characters of the length-prefixed text at `offset`.
+std::string_view StoredText(const CallerRecord& record, std::size_t offset, std::size_t room) {
+  std::size_t length = record.bytes[offset];
+  if (length > room) length = room;
+  return std::string_view(reinterpret_cast<const char*>(record.bytes + offset + 1), length);
+}
+
+}  // namespace
+
+std::string_view CallerName(const CallerRecord& record) {
+  return StoredText(record, kNameOffset, kCallerNameRoom);
+}
+
+std::string_view CallerHandle(const CallerRecord& record) {
+  return StoredText(record, kHandleOffset, kCallerNameRoom);
+}
+
+Text<kCallerNameRoom> CallerHandleText(const CallerRecord& record) {
+  Text<kCallerNameRoom> text;
+  for (char c : CallerHandle(record)) text.Append(Shown(static_cast<std::uint8_t>(c)));
+  return text;
 }
 
 void ResetCallerFile(CallerFile& file) {

@@ -23,6 +23,13 @@ bool CallerHidden(const CallerRecord& record);  // logged on invisibly
 // characters, a location above 25, a log-on time above 5, a log-off time above 6), as in a
 // damaged file or one whose records are shifted.
 bool CallerRecordPossible(const CallerRecord& record);
+// The name's 72 bytes hold the name and then the handle, each a length byte and at most 35
+// characters. Both as stored (code page 437, control bytes and all), for comparing.
+constexpr std::size_t kCallerNameRoom = 35;
+std::string_view CallerName(const CallerRecord& record);
+std::string_view CallerHandle(const CallerRecord& record);
+// The handle as the outputs show caller texts: control bytes as spaces.
+Text<kCallerNameRoom> CallerHandleText(const CallerRecord& record);
 
 // Records are read in blocks; a whole number of records keeps most refills to one read.
 constexpr std::size_t kCallerReadBufferBytes = kCallerRecordBytes * 512;

@@ -10,6 +10,7 @@
 #include "generator/environment.h"
 #include "generator/probes.h"
 #include "generator/report_run.h"
+#include "generator/run_options.h"
 #include "generator/status_lines.h"
 #include "generator/text_ops.h"
 #include "platform/dos_files.h"
@@ -44,9 +45,10 @@ void ShowBanner() {
   }
 }
 
+// With --strict a scheduler sees the failure too: the same lines, exit code 1.
 [[noreturn]] void FailCheck() {
   CursorOn();
-  pc::Halt(0);
+  pc::Halt(GivenOptions().strict ? 1 : 0);
 }
 
 // The path under the name found on disk, so that the status lines name the very file read.

@@ -3,6 +3,9 @@
 #include "generator/report_run.h"
 
 #include "common/cursor_shape.h"
+#include "generator/html_writer.h"
+#include "generator/json_writer.h"
+#include "generator/run_options.h"
 #include "generator/status_lines.h"
 #include "platform/pc.h"
 
@@ -24,6 +27,8 @@ void ResetReportRunState() {
   reportRun.tally = SpeedTally{};
 }
 const bool registered = (pc::RegisterStateReset(&ResetReportRunState), true);
+
+const BulletinChoice kBulletinAsAlways{};
 
 void ShowCallerFileRead(std::string_view callerPath) { ItemStatusLine("Reading [", callerPath); }
 
@@ -48,6 +53,20 @@ void ShowCallersLeftOut(const CallerFile& file) {
     ItemStatusLine(label, file.path);
   }
 }
+
+void ShowOutputWritten(std::string_view path) { ItemStatusLine("Writing [", path); }
+
+// The outputs besides the reports, each begun only when asked for.
+struct OtherOutput {
+  std::string_view BulletinSources::*path;
+  RowSink& (*begin)(std::string_view path);
+  ReplacementFile& (*finish)();
+};
+constexpr OtherOutput kOtherOutputs[] = {
+    {&BulletinSources::htmlPath, BeginWebCopy, FinishWebCopy},
+    {&BulletinSources::jsonPath, BeginJsonCopy, FinishJsonCopy},
+};
+constexpr int kOtherOutputCount = sizeof kOtherOutputs / sizeof kOtherOutputs[0];
 
 // The names the reports get: the base as typed and the extension.
 void ShowReportsWritten(std::string_view basePath) {
@@ -74,16 +93,44 @@ void RunCallerLoop(CallerFile& file, SpeedTally& tally, ReportWriter& writer,
 
 void WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
                    const BulletinSources& sources, const BulletinProgress& progress) {
+  const BulletinChoice& choice = sources.choice != nullptr ? *sources.choice : kBulletinAsAlways;
+  ReportSink reports(writer, sources.colours);
+  RowSink* sinks[1 + kOtherOutputCount] = {&reports};
+  int sinkCount = 1;
+
   CreateReports(writer, sources.basePath);
-  WriteReportHeader(writer, sources.colours, sources.version);
+  for (const OtherOutput& output : kOtherOutputs) {
+    std::string_view path = sources.*output.path;
+    if (!path.empty()) sinks[sinkCount++] = &output.begin(path);
+  }
+  const Text<kTitleRowWidth> titleRow = TitleRow(choice, sources.version);
+  const BulletinHeading heading = {
+      .titleRow = titleRow, .colours = &sources.colours, .safeAnsi = choice.safeAnsi};
+  for (int i = 0; i < sinkCount; ++i) sinks[i]->Header(heading);
   OpenCallerFile(callers, sources.callerPath);
   if (progress.callerFileOpened) progress.callerFileOpened(sources.callerPath);
   tally = SpeedTally{};
-  RunCallerLoop(callers, tally, writer, sources.colours);
+  // The loop is chosen once for the run: the reports' own, unless callers or lines are chosen
+  // or other outputs want the rows too.
+  BulletinStatistics statistics = {.tally = &tally};
+  if (sinkCount > 1 || ChoosesRows(choice)) {
+    statistics = RunChosenCallerLoop(callers, choice, tally, sinks, sinkCount);
+  } else {
+    RunCallerLoop(callers, tally, writer, sources.colours);
+  }
   if (progress.callerFileRead) progress.callerFileRead(callers);
-  WriteReportStatistics(writer, tally, sources.colours);
+  for (int i = 0; i < sinkCount; ++i) sinks[i]->Statistics(statistics);
   if (progress.reportsComplete) progress.reportsComplete(sources.basePath);
-  CloseReports(writer);
+
+  ReplacementFile* others[kOtherOutputCount];
+  int otherCount = 0;
+  for (const OtherOutput& output : kOtherOutputs) {
+    std::string_view path = sources.*output.path;
+    if (path.empty()) continue;
+    if (progress.outputComplete) progress.outputComplete(path);
+    others[otherCount++] = &output.finish();
+  }
+  CloseReports(writer, others, otherCount);
 }
 
 void RunReport(const RunValues& run) {
@@ -95,11 +142,15 @@ void RunReport(const RunValues& run) {
       .callerPath = run.callerPath,
       .version = run.versionText,
       .colours = reportRun.colours,
+      .choice = &GivenOptions().bulletin,
+      .htmlPath = GivenOptions().htmlPath,
+      .jsonPath = GivenOptions().jsonPath,
   };
   const BulletinProgress progress = {
       .callerFileOpened = ShowCallerFileRead,
       .callerFileRead = ShowCallersLeftOut,
       .reportsComplete = ShowReportsWritten,
+      .outputComplete = ShowOutputWritten,
   };
   WriteBulletin(reportRun.writer, reportRun.callerFile, reportRun.tally, sources, progress);
 

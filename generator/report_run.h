@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/report_colours.h"
+#include "generator/bulletin_choice.h"
 #include "generator/caller_file.h"
 #include "generator/report_writer.h"
 #include "generator/speed_tally.h"
@@ -32,6 +33,9 @@ struct BulletinSources {
   std::string_view callerPath;  // lastcall.bbs
   std::string_view version;     // shown in the title
   ReportColours colours;
+  const BulletinChoice* choice = nullptr;  // what the options chose; none: the bulletin as always
+  std::string_view htmlPath = {};          // the web copy besides the reports; empty: none
+  std::string_view jsonPath = {};          // the JSON copy likewise
 };
 // Steps of the report run's own between the bulletin's steps; each may be left empty.
 struct BulletinProgress {
@@ -39,8 +43,11 @@ struct BulletinProgress {
   // After the last record, with what was left out of it (file.damage).
   void (*callerFileRead)(const CallerFile& file) = nullptr;
   void (*reportsComplete)(std::string_view basePath) = nullptr;  // before they are closed
+  void (*outputComplete)(std::string_view path) = nullptr;       // each other output, after
 };
-// Creates both reports, writes the header, opens the caller file, runs the caller loop into
-// `tally`, writes the statistics and puts both reports in place. A failure ends the program.
+// Creates both reports (and the web and JSON copies asked for), writes the header, opens the
+// caller file, runs the caller loop into `tally` (the reports' own, or the chosen rows' loop
+// that feeds every output), writes the statistics and puts all the files in place as one. A
+// failure ends the program and leaves every previous file.
 void WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
                    const BulletinSources& sources, const BulletinProgress& progress = {});

@@ -13,20 +13,23 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kScreenSetUp = "\x1b[?7h\x1b[40m\x1b[2J\x1b[40m";
-constexpr std::string_view kTitle = "                 Morvex Software Quorlister Generator v";
-constexpr std::string_view kColumnHeader =
-    " Line Name                      Speed Location                  LogOn LogOff";
+// For a terminal that is not a BBS one: the cursor home after the clear (a BBS's clear homes it,
+// a VT100's does not), and every attribute reset at the end, so that what follows the bulletin
+// is not in the total line's colour.
+constexpr std::string_view kSafeScreenSetUp = "\x1b[?7h\x1b[40m\x1b[2J\x1b[H\x1b[40m";
+constexpr std::string_view kSafeEnding = "\x1b[0m";
 constexpr std::string_view kTotalLabel = "        Total Callers : ";
-constexpr std::size_t kRuleLength = 76;
-constexpr char kDoubleRuleChar = '\xCD';
-constexpr char kSingleRuleChar = '\xC4';
 
-// Both temporary files go, so the report names keep what they held before the run. The report
-// is named as typed with its extension: ".ANS", ".ASC", or ".ANS/ASC" for the pair.
-[[noreturn]] void Fail(ReportWriter& writer, std::uint16_t error, std::string_view where,
-                       std::string_view extension) {
+void AbandonBoth(ReportWriter& writer) {
   if (writer.ansi.file.active) AbandonReplacement(writer.ansi.file);
   if (writer.plain.file.active) AbandonReplacement(writer.plain.file);
+}
+
+// Both temporary files go, so the report names keep what they held before the run. The report
+// is named as typed with its extension: ".ANS", ".ASC", or ".ANS/ASC" for the pair as a whole.
+[[noreturn]] void Fail(ReportWriter& writer, std::uint16_t error, std::string_view where,
+                       std::string_view extension) {
+  AbandonBoth(writer);
   String name(writer.basePath);
   name += extension;
   pc::RunError(error, where, name);
@@ -74,7 +77,7 @@ Text<16> RightAligned(std::uint32_t value, std::size_t width) {
 }
 
 // Room for the longest row with its six switches, so a row goes straight into the buffers.
-constexpr std::size_t kRowRoom = 512;
+constexpr std::size_t kRowRoom = kRowTextRoom;
 // The longest group of a row: a 25-character text and its space (a log-on time of at most 12
 // characters and a space, a log-off time of at most 6 and the line end, are shorter).
 constexpr std::size_t kGroupRoom = 32;
@@ -110,9 +113,7 @@ char* CopySpeed(char* to, std::uint16_t speed) {
   return to + 5;
 }
 
-// Slots of the six row groups: LineNumberColour, NameColour, SpeedColour, LocationColour and
-// TimeColour twice.
-constexpr int kGroupSlots[6] = {3, 4, 5, 6, 7, 7};
+constexpr const int* kGroupSlots = kRowGroupSlots;
 
 const RowSwitches& SwitchesFor(RowSwitches& s, const ReportColours& colours) {
   AnsiColourState before = CurrentAnsiColour();
@@ -131,68 +132,10 @@ const RowSwitches& SwitchesFor(RowSwitches& s, const ReportColours& colours) {
   return s;
 }
 
-}  // namespace
-
-void ResetReportWriter(ReportWriter& writer) {
-  for (ReportOutput* out : {&writer.ansi, &writer.plain}) {
-    out->file = ReplacementFile{};
-    out->fill = 0;
-  }
-  writer.rowSwitches.valid = false;
-  writer.basePath.clear();
-}
-
-void CreateReports(ReportWriter& writer, std::string_view basePath) {
-  writer.basePath = basePath;
-  writer.ansi.fill = 0;
-  writer.plain.fill = 0;
-  String name(basePath);
-  name.Append(".ANS");
-  if (std::uint16_t error = BeginReplacement(writer.ansi.file, name)) {
-    Fail(writer, error, "CreateReports", ".ANS");
-  }
-  name = basePath;
-  name.Append(".ASC");
-  if (std::uint16_t error = BeginReplacement(writer.plain.file, name)) {
-    Fail(writer, error, "CreateReports", ".ASC");
-  }
-}
-
-void WriteReportHeader(ReportWriter& writer, const ReportColours& colours,
-                       std::string_view version) {
-  Put(writer, writer.ansi, kScreenSetUp);
-  Put(writer, writer.ansi, kLineEnd);
-
-  Put(writer, writer.ansi, AnsiColourView("07", "00"));
-  Put(writer, writer.ansi, AnsiColourView("14", "00"));
-  PutBoth(writer, kTitle);
-  PutBoth(writer, version);
-  PutBoth(writer, kLineEnd);
-
-  char rule[kRuleLength];
-  std::memset(rule, kDoubleRuleChar, kRuleLength);
-  PutColourSwitch(writer, colours.RuleColour);
-  PutBoth(writer, std::string_view(rule, kRuleLength));
-  PutBoth(writer, kLineEnd);
-
-  PutColourSwitch(writer, colours.HeaderColour);
-  PutBoth(writer, kColumnHeader);
-  PutBoth(writer, kLineEnd);
-
-  std::memset(rule, kSingleRuleChar, kRuleLength);
-  PutColourSwitch(writer, colours.RuleColour);
-  PutBoth(writer, std::string_view(rule, kRuleLength));
-  PutBoth(writer, kLineEnd);
-}
-
-void WriteCallerRow(ReportWriter& writer, const CallerRow& row, const ReportColours& colours) {
-  Reserve(writer, writer.plain, kRowRoom);
-  Reserve(writer, writer.ansi, kRowRoom);
-
-  // The plain row first; the ANSI row is its groups again, each behind its colour switch.
-  char* const plain = writer.plain.buffer + writer.plain.fill;
-  char* groupEnd[6];
-  char* p = plain;
+// The plain row at `to`, where each group ends in groupEnd; part of every row's hot path, so
+// kept inside the report writer's loop rather than called.
+[[gnu::always_inline]] inline char* PutPlainRow(char* to, const CallerRow& row, char* groupEnd[6]) {
+  char* p = to;
   *p++ = ' ';
   p = CopyText(p, row.LineText);
   *p++ = ' ';
@@ -212,6 +155,90 @@ void WriteCallerRow(ReportWriter& writer, const CallerRow& row, const ReportColo
   p = CopyShort(p, row.LogOffText);
   p = CopyShort(p, kLineEnd);
   groupEnd[5] = p;
+  return p;
+}
+
+}  // namespace
+
+char* PlainRowText(char* to, const CallerRow& row, char* groupEnd[6]) {
+  return PutPlainRow(to, row, groupEnd);
+}
+
+Text<64> SpeedCountLine(std::uint16_t speed, std::uint32_t count) {
+  Text<64> line(" Callers at ");
+  line += RightAligned(speed, 5);
+  line += " Bps : ";
+  line += RightAligned(count, 3);
+  return line;
+}
+
+Text<64> TotalLine(std::uint32_t total) {
+  Text<64> line(kTotalLabel);
+  line += RightAligned(total, 3);
+  return line;
+}
+
+void ResetReportWriter(ReportWriter& writer) {
+  for (ReportOutput* out : {&writer.ansi, &writer.plain}) {
+    out->file = ReplacementFile{};
+    out->fill = 0;
+  }
+  writer.rowSwitches.valid = false;
+  writer.resetAtEnd = false;
+  writer.basePath.clear();
+}
+
+void CreateReports(ReportWriter& writer, std::string_view basePath) {
+  writer.basePath = basePath;
+  writer.ansi.fill = 0;
+  writer.plain.fill = 0;
+  String name(basePath);
+  name.Append(".ANS");
+  if (std::uint16_t error = BeginReplacement(writer.ansi.file, name)) {
+    Fail(writer, error, "CreateReports", ".ANS");
+  }
+  name = basePath;
+  name.Append(".ASC");
+  if (std::uint16_t error = BeginReplacement(writer.plain.file, name)) {
+    Fail(writer, error, "CreateReports", ".ASC");
+  }
+}
+
+void WriteReportHeader(ReportWriter& writer, const BulletinHeading& heading) {
+  const ReportColours& colours = *heading.colours;
+  writer.resetAtEnd = heading.safeAnsi;
+  Put(writer, writer.ansi, heading.safeAnsi ? kSafeScreenSetUp : kScreenSetUp);
+  Put(writer, writer.ansi, kLineEnd);
+
+  Put(writer, writer.ansi, AnsiColourView("07", "00"));
+  Put(writer, writer.ansi, AnsiColourView("14", "00"));
+  PutBoth(writer, heading.titleRow);
+  PutBoth(writer, kLineEnd);
+
+  char rule[kRuleLength];
+  std::memset(rule, kDoubleRuleChar, kRuleLength);
+  PutColourSwitch(writer, colours.RuleColour);
+  PutBoth(writer, std::string_view(rule, kRuleLength));
+  PutBoth(writer, kLineEnd);
+
+  PutColourSwitch(writer, colours.HeaderColour);
+  PutBoth(writer, kColumnHeaderText);
+  PutBoth(writer, kLineEnd);
+
+  std::memset(rule, kSingleRuleChar, kRuleLength);
+  PutColourSwitch(writer, colours.RuleColour);
+  PutBoth(writer, std::string_view(rule, kRuleLength));
+  PutBoth(writer, kLineEnd);
+}
+
+void WriteCallerRow(ReportWriter& writer, const CallerRow& row, const ReportColours& colours) {
+  Reserve(writer, writer.plain, kRowRoom);
+  Reserve(writer, writer.ansi, kRowRoom);
+
+  // The plain row first; the ANSI row is its groups again, each behind its colour switch.
+  char* const plain = writer.plain.buffer + writer.plain.fill;
+  char* groupEnd[6];
+  char* p = PutPlainRow(plain, row, groupEnd);
   writer.plain.fill = static_cast<std::size_t>(p - writer.plain.buffer);
 
   const RowSwitches& switches = SwitchesFor(writer.rowSwitches, colours);
@@ -229,35 +256,49 @@ void WriteCallerRow(ReportWriter& writer, const CallerRow& row, const ReportColo
   writer.ansi.fill = static_cast<std::size_t>(a - writer.ansi.buffer);
 }
 
-void WriteReportStatistics(ReportWriter& writer, const SpeedTally& tally,
+void WriteReportStatistics(ReportWriter& writer, const BulletinStatistics& statistics,
                            const ReportColours& colours) {
   PutBoth(writer, kLineEnd);
   PutBoth(writer, kLineEnd);
 
   PutColourSwitch(writer, colours.SpeedCountColour);
-  for (int i = 0; i < kTalliedSpeedCount; ++i) {
-    if (tally.counts[i] == 0) continue;
-    PutBoth(writer, " Callers at ");
-    PutBoth(writer, RightAligned(TalliedSpeeds[i], 5));
-    PutBoth(writer, " Bps : ");
-    PutBoth(writer, RightAligned(tally.counts[i], 3));
+  ForEachSpeedLine(statistics, [&](std::uint16_t speed, std::uint32_t count) {
+    PutBoth(writer, SpeedCountLine(speed, count));
     PutBoth(writer, kLineEnd);
-  }
+  });
   PutBoth(writer, kLineEnd);
 
   PutColourSwitch(writer, colours.TotalColour);
-  PutBoth(writer, kTotalLabel);
-  PutBoth(writer, RightAligned(tally.total, 3));
+  PutBoth(writer, TotalLine(statistics.tally->total));
   PutBoth(writer, kLineEnd);
+  if (writer.resetAtEnd) Put(writer, writer.ansi, kSafeEnding);
 }
 
-void CloseReports(ReportWriter& writer) {
-  // Every write first, then both are put in place as a pair: a full disk (also one that only
-  // shows at the close) or a failed rename leaves both old reports as they were.
+void WriteReportStatistics(ReportWriter& writer, const SpeedTally& tally,
+                           const ReportColours& colours) {
+  WriteReportStatistics(writer, BulletinStatistics{.tally = &tally}, colours);
+}
+
+void CloseReports(ReportWriter& writer, ReplacementFile* const* more, int moreCount) {
+  // Every write first, then all are put in place as one: a full disk (also one that only shows
+  // at the close) or a failed rename leaves every old file as it was.
   Flush(writer, writer.ansi);
   Flush(writer, writer.plain);
-  ReplacementFile* const both[] = {&writer.ansi.file, &writer.plain.file};
-  if (std::uint16_t error = CommitReplacements(both, 2)) {
-    Fail(writer, error, "CloseReports", ".ANS/ASC");
+  constexpr int kMostFiles = 4;  // the reports, the web copy and the JSON
+  if (moreCount > kMostFiles - 2) {
+    Fail(writer, pc::kTooManyOpenFiles, "CloseReports", ".ANS/ASC");
+  }
+  ReplacementFile* all[kMostFiles] = {&writer.ansi.file, &writer.plain.file};
+  int count = 2;
+  for (int i = 0; i < moreCount; ++i) all[count++] = more[i];
+  int failed = 0;
+  if (std::uint16_t error = CommitReplacements(all, count, &failed)) {
+    // Named as the failure's file: a report as typed, another output by its name.
+    if (failed >= 2) {
+      std::string_view other = all[failed]->target;
+      AbandonBoth(writer);
+      pc::RunError(error, "CloseReports", other);
+    }
+    Fail(writer, error, "CloseReports", failed == 0 ? ".ANS" : ".ASC");
   }
 }

@@ -9,10 +9,29 @@
 #include "common/report_colours.h"
 #include "generator/ansi_colour.h"
 #include "generator/caller_row.h"
+#include "generator/row_sink.h"
 #include "generator/speed_tally.h"
 
 // Whole blocks go to the file layer: one write per 64 KiB, never one per piece.
 constexpr std::size_t kReportBufferBytes = 64 * 1024;
+
+// The reports' fixed texts, which every output of the bulletin shows the same.
+constexpr std::string_view kColumnHeaderText =
+    " Line Name                      Speed Location                  LogOn LogOff";
+constexpr std::size_t kRuleLength = 76;
+constexpr char kDoubleRuleChar = '\xCD';
+constexpr char kSingleRuleChar = '\xC4';
+// The colour slots of a row's six groups: LineNumberColour, NameColour, SpeedColour,
+// LocationColour and TimeColour twice.
+constexpr int kRowGroupSlots[6] = {3, 4, 5, 6, 7, 7};
+
+// A row as the plain report has it, its line end included, written at `to` with room for
+// kRowTextRoom bytes; groupEnd[i] is where group i ends.
+constexpr std::size_t kRowTextRoom = 512;
+char* PlainRowText(char* to, const CallerRow& row, char* groupEnd[6]);
+// A count line (" Callers at 14400 Bps :   1") and the total line, without their line ends.
+Text<64> SpeedCountLine(std::uint16_t speed, std::uint32_t count);
+Text<64> TotalLine(std::uint32_t total);
 
 struct ReportOutput {
   ReplacementFile file;
@@ -36,6 +55,7 @@ struct ReportWriter {
   ReportOutput ansi;
   ReportOutput plain;
   RowSwitches rowSwitches;
+  bool resetAtEnd = false;  // the ANSI report ends with every attribute reset
 };
 
 // No report begun and no switches kept, as at program start.
@@ -43,9 +63,25 @@ void ResetReportWriter(ReportWriter& writer);
 
 // Each of these ends the program with the run-time error report on a failed file operation.
 void CreateReports(ReportWriter& writer, std::string_view basePath);
-void WriteReportHeader(ReportWriter& writer, const ReportColours& colours,
-                       std::string_view version);
+void WriteReportHeader(ReportWriter& writer, const BulletinHeading& heading);
 void WriteCallerRow(ReportWriter& writer, const CallerRow& row, const ReportColours& colours);
+void WriteReportStatistics(ReportWriter& writer, const BulletinStatistics& statistics,
+                           const ReportColours& colours);
 void WriteReportStatistics(ReportWriter& writer, const SpeedTally& tally,
                            const ReportColours& colours);
-void CloseReports(ReportWriter& writer);
+// Puts both reports in place, and with them the run's other outputs (`more`), as one.
+void CloseReports(ReportWriter& writer, ReplacementFile* const* more = nullptr, int moreCount = 0);
+
+// The pair of reports as one output of the bulletin, where the rows are chosen for them.
+struct ReportSink final : RowSink {
+  ReportWriter* writer;
+  const ReportColours* colours;
+  ReportSink(ReportWriter& w, const ReportColours& c) : writer(&w), colours(&c) {}
+  void Header(const BulletinHeading& heading) override { WriteReportHeader(*writer, heading); }
+  void Row(const CallerRecord&, const CallerRow& row) override {
+    WriteCallerRow(*writer, row, *colours);
+  }
+  void Statistics(const BulletinStatistics& statistics) override {
+    WriteReportStatistics(*writer, statistics, *colours);
+  }
+};

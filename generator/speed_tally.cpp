@@ -15,3 +15,10 @@ void AddCaller(SpeedTally& tally, std::uint16_t speed) {
     }
   }
 }
+
+bool IsTalliedSpeed(std::uint16_t speed) {
+  for (std::uint16_t tallied : TalliedSpeeds) {
+    if (tallied == speed) return true;
+  }
+  return false;
+}

@@ -1,4 +1,5 @@
-// The generator's small text operations: a number as text, upper case, a trailing backslash.
+// The generator's small text operations: a number as text, upper case, surrounding spaces, a
+// trailing backslash.
 #include "generator/text_ops.h"
 
 #include "platform/pc.h"
@@ -19,4 +20,10 @@ String UpperCase(std::string_view text) {
 
 void AddBackslash(String& text) {
   if (text.empty() || !pc::IsPathSeparator(text.back())) text.Append(pc::PathSeparator());
+}
+
+std::string_view WithoutSurroundingSpaces(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
 }

@@ -8,5 +8,7 @@
 
 Text<11> IntToText(std::int32_t value);
 String UpperCase(std::string_view text);
+// The text without the spaces before and after it.
+std::string_view WithoutSurroundingSpaces(std::string_view text);
 // Appends the path separator unless the text already ends in one (an empty text becomes it).
 void AddBackslash(String& text);

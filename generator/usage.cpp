@@ -2,11 +2,29 @@
 #include "generator/usage.h"
 
 #include "common/program_options.h"
+#include "generator/run_options.h"
 
-// One text per system built for, each as the user reads it there; an option is listed in both.
+// One text per system built for, each as the user reads it there; the options and what the
+// exit status says of them are the same on both.
+#define QUORL_OPTION_LINES \
+  "Options (--name=value or --name value):\n" \
+  "  --last=N        list only the N most recent callers (1 to 32767)\n" \
+  "  --exclude=NAME  leave out that name or handle, in any case (up to 64 times)\n" \
+  "  --all-speeds    a count line for every speed, not only the usual ones\n" \
+  "  --title=TEXT    the board's name, centred in place of the title\n" \
+  "  --safe-ansi     an .ANS for any terminal: cursor homed, colours reset at end\n" \
+  "  --strict        a failed start-up check ends with exit status 1, not 0\n" \
+  "  --html=FILE     also the bulletin as a web page (UTF-8 HTML), in the same run\n" \
+  "  --json=FILE     also the bulletin as JSON for programs, in the same run\n" \
+  "\n"
+#define QUORL_OPTION_EXIT_LINES                                                     \
+  "  1          with --strict: a start-up check failed (its lines say which)\n"   \
+  "  2          a command line it refuses (an unknown option, a bad value), or\n" \
+  "             \"Runtime error 002 at ...\": a file was not found\n"
+
 #ifdef _WIN32
 const std::string_view kGeneratorUsage =
-    "Usage: QUORL REPORT\n"
+    "Usage: QUORL [OPTION]... REPORT\n"
     "       QUORL --help | --version\n"
     "\n"
     "Writes the last-callers bulletin of a BBS from the lastcall.bbs in the\n"
@@ -14,6 +32,7 @@ const std::string_view kGeneratorUsage =
     "text. REPORT is a path without extension (QUORL -- --help names a report\n"
     "--help).\n"
     "\n"
+    QUORL_OPTION_LINES
     "Example (a BBS event, or a Task Scheduler task started in QUORL.exe's folder):\n"
     "  cmd /c \"set RA=C:\\RA&& QUORL C:\\RA\\TXTFILES\\QUORL >>C:\\RA\\QUORL.LOG 2>&1\"\n"
     "\n"
@@ -31,20 +50,23 @@ const std::string_view kGeneratorUsage =
     "Exit status:\n"
     "  0          a finished run, or a problem told in QUORL's own words (a missing\n"
     "             file, a bad argument)\n"
-    "  2 3 5 100 101 150 ...\n"
+    QUORL_OPTION_EXIT_LINES
+    "  3 5 100 101 150 ...\n"
     "             \"Runtime error NNN at ...\": a file operation failed\n"
     "  255        stopped with Ctrl-C or Ctrl-Break\n"
     "  129        the console window closed, or the user logged off or Windows shut\n"
     "             down: ended after its clean-up\n";
 #else
 const std::string_view kGeneratorUsage =
-    "Usage: QUORL REPORT\n"
+    "Usage: QUORL [OPTION]... REPORT\n"
     "       QUORL --help | --version\n"
     "\n"
     "Writes the last-callers bulletin of a BBS from the lastcall.bbs in the\n"
     "directory named by RA: REPORT.ANS with ANSI colours and REPORT.ASC in plain\n"
     "text. REPORT is a path without extension (QUORL -- --help names a report\n"
     "--help).\n"
+    "\n"
+    QUORL_OPTION_LINES
     "\n"
     "Example (cron, a BBS event):\n"
     "  RA=/srv/bbs QUORL /srv/bbs/txtfiles/quorl >>/var/log/quorl.log 2>&1\n"
@@ -64,7 +86,8 @@ const std::string_view kGeneratorUsage =
     "Exit status:\n"
     "  0          a finished run, or a problem told in QUORL's own words (a missing\n"
     "             file, a bad argument)\n"
-    "  2 3 5 100 101 150 ...\n"
+    QUORL_OPTION_EXIT_LINES
+    "  3 5 100 101 150 ...\n"
     "             \"Runtime error NNN at ...\": a file operation failed\n"
     "  255        stopped with Ctrl-C; SIGTERM and SIGHUP end it by the signal\n"
     "             after its clean-up (a shell shows 143, 129)\n";
@@ -72,10 +95,28 @@ const std::string_view kGeneratorUsage =
 
 const std::string_view kGeneratorVersionLine = "QUORL 1.0\n";
 
+namespace {
+
+constexpr OptionSpec kGeneratorOptions[] = {
+    {.name = "--last", .takesValue = true, .take = TakeLast},
+    {.name = "--exclude", .takesValue = true, .take = TakeExclude},
+    {.name = "--all-speeds", .takesValue = false, .take = TakeAllSpeeds},
+    {.name = "--title", .takesValue = true, .take = TakeTitle},
+    {.name = "--safe-ansi", .takesValue = false, .take = TakeSafeAnsi},
+    {.name = "--strict", .takesValue = false, .take = TakeStrict},
+    {.name = "--html", .takesValue = true, .take = TakeHtml},
+    {.name = "--json", .takesValue = true, .take = TakeJson},
+};
+
+}  // namespace
+
 void AnswerGeneratorOptions() {
   AnswerProgramOptions({
       .program = "QUORL",
       .usage = kGeneratorUsage,
       .versionLine = kGeneratorVersionLine,
+      .options = kGeneratorOptions,
+      .optionCount = sizeof kGeneratorOptions / sizeof kGeneratorOptions[0],
+      .check = CheckOutputTargets,
   });
 }

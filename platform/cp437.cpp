@@ -129,6 +129,15 @@ String HostTextToCodePage(std::string_view host) {
   return text;
 }
 
+String ArgumentToCodePage(std::string_view argument) {
+  for (std::string_view rest = argument; !rest.empty();) {
+    Decoded d = DecodeUtf8(rest);
+    if (d.length == 0) return String(argument);
+    rest.remove_prefix(d.length);
+  }
+  return HostTextToCodePage(argument);
+}
+
 char32_t Cp437ToUnicode(std::uint8_t byte) { return kChart[byte]; }
 
 std::size_t Cp437ToUtf8(std::uint8_t byte, char* out) {

@@ -60,6 +60,7 @@ struct Machine {
     al = 0xFF;
     bh = bl = 0;
   }
+  virtual DateTime LocalDateTime() { return {1980, 1, 1, 0, 0, 0, 0}; }  // DOS's first day
   virtual std::string_view HostSystemName() { return {}; }
   virtual void HostSystemVersion(std::uint8_t& major, std::uint8_t& minor) { major = minor = 0; }
   virtual int ParamCount() { return 0; }

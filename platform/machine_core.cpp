@@ -263,6 +263,7 @@ void WindowsQuery(std::uint8_t& al, std::uint8_t& ah) { machine->WindowsQuery(al
 void DesqviewQuery(std::uint8_t& al, std::uint8_t& bh, std::uint8_t& bl) {
   machine->DesqviewQuery(al, bh, bl);
 }
+DateTime LocalDateTime() { return machine->LocalDateTime(); }
 std::string_view HostSystemName() { return machine->HostSystemName(); }
 void HostSystemVersion(std::uint8_t& major, std::uint8_t& minor) {
   machine->HostSystemVersion(major, minor);

@@ -85,6 +85,14 @@ void Delay(std::uint16_t milliseconds);
 void DosVersion(std::uint8_t& major, std::uint8_t& minor);                 // int 21h AH=30h
 void WindowsQuery(std::uint8_t& al, std::uint8_t& ah);                     // int 2Fh AX=1600h
 void DesqviewQuery(std::uint8_t& al, std::uint8_t& bh, std::uint8_t& bl);  // int 21h AX=2B01h
+// int 21h AH=2Ah and 2Ch: the date and the time of day, local, with the offset from UTC that the
+// host keeps (DOS knew none: 0 there).
+struct DateTime {
+  std::uint16_t year;
+  std::uint8_t month, day, hour, minute, second;
+  std::int16_t utcOffsetMinutes;
+};
+DateTime LocalDateTime();
 // The host system when there is no DOS underneath (empty name on a DOS machine).
 std::string_view HostSystemName();
 void HostSystemVersion(std::uint8_t& major, std::uint8_t& minor);
@@ -199,6 +207,10 @@ bool FileNamesIgnoreCase();
 // A name as the host gives it (UTF-8) in code page 437, for the screen: each character as its
 // code where it has one, else "?" (also for each byte that is not UTF-8).
 String HostTextToCodePage(std::string_view host);
+// A command-line argument in code page 437: UTF-8 converted as HostTextToCodePage does; an
+// argument that is not UTF-8 is taken for code page 437 bytes already (a script saved in the
+// code page), so that both forms of a caller's name work.
+String ArgumentToCodePage(std::string_view argument);
 // The configuration directory of the installation (for QUORL.CFG); empty when there is none.
 std::string_view ConfigurationDirectory();
 // int 21h AH=47h: the current directory, in full (with its drive on Windows), as the host

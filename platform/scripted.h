@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/pc.h"
 
 namespace pc::script {
 
@@ -33,7 +34,8 @@ struct Settings {
   std::uint8_t windowsAl = 0, windowsAh = 0;  // answer of int 2Fh AX=1600h
   bool desqview = false;
   std::uint8_t desqviewMajor = 0, desqviewMinor = 0;
-  std::string hostName;  // empty: a DOS machine
+  DateTime dateTime = {1994, 5, 17, 21, 4, 9, 120};  // what LocalDateTime answers
+  std::string hostName;                              // empty: a DOS machine
   std::uint8_t hostMajor = 0, hostMinor = 0;
   std::vector<std::string> params;
   std::map<std::string, std::string> env;

@@ -164,6 +164,7 @@ struct ScriptedMachine final : Machine {
     bh = settings.desqview ? settings.desqviewMajor : 0;
     bl = settings.desqview ? settings.desqviewMinor : 0;
   }
+  DateTime LocalDateTime() override { return settings.dateTime; }
   std::string_view HostSystemName() override { return settings.hostName; }
   void HostSystemVersion(std::uint8_t& major, std::uint8_t& minor) override {
     major = settings.hostMajor;

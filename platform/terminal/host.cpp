@@ -1,12 +1,13 @@
 // Host queries of the terminal machine: the program's path from /proc and the configuration
 // directory of its installation, the system from uname, environment variables by a name that is
-// not NUL-terminated.
+// not NUL-terminated, the local time and its offset.
 #include "platform/terminal/host.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "platform/pc.h"
@@ -93,6 +94,18 @@ bool HostEnvironment(std::string_view name, std::string_view& value) {
   if (v == nullptr) return false;
   value = v;
   return true;
+}
+
+DateTime HostLocalTime() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) == nullptr) return {1970, 1, 1, 0, 0, 0, 0};
+  return {static_cast<std::uint16_t>(local.tm_year + 1900),
+          static_cast<std::uint8_t>(local.tm_mon + 1), static_cast<std::uint8_t>(local.tm_mday),
+          static_cast<std::uint8_t>(local.tm_hour), static_cast<std::uint8_t>(local.tm_min),
+          // A leap second is shown as the second before it: ISO 8601 readers take 00..59.
+          static_cast<std::uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec),
+          static_cast<std::int16_t>(local.tm_gmtoff / 60)};
 }
 
 }  // namespace pc::term

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc.h"
+
 namespace pc::term {
 
 struct HostAnswers {
@@ -33,5 +35,7 @@ std::string InstallationConfigurationDirectory(std::string_view programDirectory
                                                std::string_view sysconfdir);
 // The environment variable `name`; false when unset.
 bool HostEnvironment(std::string_view name, std::string_view& value);
+// Now, in the local time zone (TZ, /etc/localtime), with its offset from UTC.
+DateTime HostLocalTime();
 
 }  // namespace pc::term

@@ -257,6 +257,7 @@ struct TerminalMachine final : Machine {
   // ---------------------------------------------------------------- DOS and host answers
 
   void DosVersion(std::uint8_t& major, std::uint8_t& minor) override { major = minor = 0; }
+  DateTime LocalDateTime() override { return term::HostLocalTime(); }
   std::string_view HostSystemName() override { return host.system.sysname; }
   void HostSystemVersion(std::uint8_t& major, std::uint8_t& minor) override {
     major = host.major;

@@ -1,5 +1,5 @@
 // The host's answers from Windows: UTF-16 command line, environment and path as UTF-8, the
-// version from RtlGetVersion.
+// version from RtlGetVersion, the local time with its offset from UTC.
 #include "platform/windows/host.h"
 
 #include <windows.h>
@@ -50,6 +50,28 @@ void ReadProgramPath(HostAnswers& host) {
 }
 
 }  // namespace
+
+DateTime HostLocalTime() {
+  SYSTEMTIME utc{}, local{};
+  GetSystemTime(&utc);
+  if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) local = utc;
+  // The offset is the difference of the two, as the zone's rules gave it for this moment.
+  FILETIME u{}, l{};
+  SystemTimeToFileTime(&utc, &u);
+  SystemTimeToFileTime(&local, &l);
+  auto ticks = [](const FILETIME& f) {
+    return static_cast<long long>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) |
+                                  f.dwLowDateTime);
+  };
+  long long minutes = (ticks(l) - ticks(u)) / (10'000'000LL * 60);
+  return {local.wYear,
+          static_cast<std::uint8_t>(local.wMonth),
+          static_cast<std::uint8_t>(local.wDay),
+          static_cast<std::uint8_t>(local.wHour),
+          static_cast<std::uint8_t>(local.wMinute),
+          static_cast<std::uint8_t>(local.wSecond),
+          static_cast<std::int16_t>(minutes)};
+}
 
 std::string Utf8FromWide(const wchar_t* text, std::size_t length) {
   if (length == 0) return {};

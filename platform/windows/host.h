@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pc.h"
+
 namespace pc::win {
 
 struct HostAnswers {
@@ -21,6 +23,9 @@ struct HostAnswers {
 void QueryHost(HostAnswers& host);
 // The variable's value, looked up the first time it is asked for; false when unset.
 bool HostEnvironment(HostAnswers& host, std::string_view name, std::string_view& value);
+
+// Now, in the time zone Windows is set to, with its offset from UTC (daylight saving included).
+DateTime HostLocalTime();
 
 std::string Utf8FromWide(const wchar_t* text, std::size_t length);
 std::wstring WideFromUtf8(std::string_view text);

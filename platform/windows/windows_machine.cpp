@@ -288,6 +288,7 @@ struct WindowsMachine final : Machine {
   // ---------------------------------------------------------------- no DOS: the host
 
   void DosVersion(std::uint8_t& major, std::uint8_t& minor) override { major = minor = 0; }
+  DateTime LocalDateTime() override { return win::HostLocalTime(); }
   std::string_view HostSystemName() override { return "Windows"; }
   void HostSystemVersion(std::uint8_t& major, std::uint8_t& minor) override {
     major = host.major;

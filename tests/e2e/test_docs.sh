@@ -2,7 +2,8 @@
 # The man pages format without a warning (groff -man -ww) and have their EXAMPLES; the
 # schedules in examples/ run QUORL as written: the systemd service's environment and command,
 # and the cron job in its shell, each pointed at a sample BBS here, write the bulletin and a
-# plain log, and the cron job's exit code is QUORL's, and logger's when logger fails.
+# plain log; the cron job's exit code is QUORL's, and logger's when logger fails; a failed check
+# is a failure for both.
 #   bash tests/e2e/test_docs.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -15,6 +16,14 @@ for page in QUORL QUORLCFG; do
   warnings=$(groff -man -ww -z "$source/man/$page.1" 2>&1) || fail "$page.1: groff failed"
   [ -z "$warnings" ] || fail "$page.1: $warnings"
   grep -q '^\.SH EXAMPLES' "$source/man/$page.1" || fail "$page.1 has no EXAMPLES"
+done
+
+# Every option QUORL --help lists has its entry in the manual page.
+options=$("$build/QUORL" --help | sed -n '/^Options/,/^$/p' | grep -oE '^  --[a-z-]+' | sed 's/^  //')
+[ -n "$options" ] || fail "QUORL --help lists no options"
+for option in $options; do
+  grep -qF ".B ${option//-/\\-}" "$source/man/QUORL.1" ||
+    grep -qF ".BI ${option//-/\\-}=" "$source/man/QUORL.1" || fail "QUORL.1 has no entry for $option"
 done
 
 # The examples' /usr/bin/QUORL and /srv/bbs, here.
@@ -76,5 +85,18 @@ if [ ! -e /dev/log ] && command -v logger >/dev/null; then
   [ "$rc" != 0 ] || fail "cron job without a syslog socket: exit code 0, the lines lost"
   grep -q 'logger' "$work/logger.err" || fail "cron job without a syslog socket: no word on it"
 fi
+
+# Both schedules run QUORL with --strict: a failed check (no lastcall.bbs) is a failed service
+# and a line in the journal, not a success over a stale bulletin.
+mv "$work/srv/bbs/lastcall.bbs" "$work/lastcall.bbs"
+rc=0
+env RA="$ra" $command >"$work/service-failed.log" 2>&1 </dev/null || rc=$?
+[ "$rc" = 1 ] || fail "service command without lastcall.bbs: exit code $rc, want 1"
+grep -q 'Unable to open \[' "$work/service-failed.log" || fail "service log: $(cat "$work/service-failed.log")"
+: >"$work/journal"
+cron_job 0
+[ "$rc" = 1 ] || fail "cron job without lastcall.bbs: exit code $rc, want 1"
+grep -q 'Unable to open \[' "$work/journal" || fail "failed cron log: $(cat "$work/journal")"
+mv "$work/lastcall.bbs" "$work/srv/bbs/lastcall.bbs"
 
 e2e_finish "docs: man pages clean, the service and the cron line run QUORL"

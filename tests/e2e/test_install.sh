@@ -75,7 +75,7 @@ expect_paths_named() {  # expect_paths_named ROOT PREFIX CONFIG
   grep -qF "$prefix/share/doc/quorl/examples/" "$work/QUORL.1" || fail "QUORL.1 does not name the examples"
   grep -qF "cd $config && sudo QUORLCFG" "$work/QUORLCFG.1" || fail "QUORLCFG.1 does not name $config"
   grep -qF " $prefix/bin/QUORL " "$ex/quorl.cron" || fail "quorl.cron does not run $prefix/bin/QUORL"
-  grep -qxF "ExecStart=$prefix/bin/QUORL /srv/bbs/txtfiles/quorl" "$ex/quorl.service" ||
+  grep -qxF "ExecStart=$prefix/bin/QUORL --strict /srv/bbs/txtfiles/quorl" "$ex/quorl.service" ||
     fail "quorl.service: $(grep ExecStart "$ex/quorl.service")"
   # Nothing of /usr's left: every path to a program, the configuration or the examples is the
   # prefix's (the systemd and cron directories are the system's own).

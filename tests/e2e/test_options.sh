@@ -39,8 +39,9 @@ for program in QUORL QUORLCFG; do
     [ "$(tail -c 1 "$work/out$n.txt" | od -An -tx1 | tr -d ' ')" = "0a" ] || fail "$what: no final line end"
     [ -z "$(ls -A "$work/file$n")" ] || fail "$what: made files: $(ls -A "$work/file$n")"
 
-    # In a terminal: the same text where the shell left the cursor, no screen of the program.
-    e2e_start --after "END OF RUN" "t$n" 80 40 "$work/bin/$program" "$option"
+    # In a terminal: the same text where the shell left the cursor, no screen of the program
+    # (a terminal tall enough for the whole text, with its option lines).
+    e2e_start --after "END OF RUN" "t$n" 80 60 "$work/bin/$program" "$option"
     expect_exit "t$n" 0 "$what in a terminal"
     wait_for "t$n" "END OF RUN" || continue
     flags=$(t display-message -p -t "t$n" '#{alternate_on} #{window_bell_flag}')

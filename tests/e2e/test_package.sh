@@ -26,7 +26,8 @@ doc=usr/share/doc/quorl
 wanted=(usr/bin/QUORL usr/bin/QUORLCFG usr/share/man/man1/QUORL.1.gz usr/share/man/man1/QUORLCFG.1.gz
   "$doc/README.md" "$doc/copyright" "$doc/changelog.gz" "$doc/examples/QUORL.CFG"
   "$doc/examples/bbs/lastcall.bbs" "$doc/examples/quorl.service" "$doc/examples/quorl.timer"
-  "$doc/examples/quorl.cron" "$doc/doc/bulletin.png" "$doc/doc/quorlcfg.png" etc/quorl/QUORL.CFG)
+  "$doc/examples/quorl.cron" "$doc/doc/bulletin.png" "$doc/doc/quorlcfg.png"
+  "$doc/doc/webcopy.png" etc/quorl/QUORL.CFG)
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./||' >"$work/deb.list"
 tar -tzf "$tgz" | cut -d/ -f2- >"$work/tgz.list"
 for file in "${wanted[@]}"; do

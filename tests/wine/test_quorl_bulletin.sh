@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # QUORL.exe under wine on the sample BBS, run as a BBS event runs it (standard output to a
 # file): the status lines with Windows paths and CR LF ends, and the same .ANS and .ASC bytes as
-# the Linux build gives for the same caller file and colours; a damaged caller file told and
-# left out, and a run-time error naming its file.
+# the Linux build gives for the same caller file and colours, with and without the options; a
+# damaged caller file told and left out, and a run-time error naming its file.
 #   bash tests/wine/test_quorl_bulletin.sh WINDOWS_BUILD_DIR SOURCE_DIR [LINUX_BUILD_DIR]
 set -euo pipefail
 
@@ -94,5 +94,36 @@ RA="$bbs" "$work/linux/bin/QUORL" "$work/linux/out/quorl" >/dev/null || die "Lin
 for ext in ANS ASC; do
   cmp "$work/linux/out/quorl.$ext" "$work/out/quorl.$ext" >&2 || fail "$ext bytes differ from Linux"
 done
+
+# The bulletin options, a name among them in UTF-8 as typed: the same bytes as on Linux.
+options=(--last=5 "--exclude=  ursula BRÄNDLI" --all-speeds --title "Hafenstadt BBS" --safe-ansi
+  --strict)
+RA=$(winpath "$bbs") wine_run "$work/options.txt" "$work/bin/QUORL.exe" "${options[@]}" \
+  "$(winpath "$work/out/options")" --html "$(winpath "$work/out/options.html")" \
+  --json="$(winpath "$work/out/options.json")"
+[ "$rc" = 0 ] || fail "QUORL.exe with options ended with $rc: $(cat "$work/options.txt.err")"
+status_lines "$work/options.txt" | grep -qF "Writing [$(upper "$(winpath "$work/out/options.html")")]" ||
+  fail "no status line for the web copy: $(status_lines "$work/options.txt")"
+RA="$bbs" "$work/linux/bin/QUORL" "${options[@]}" "$work/linux/out/options" \
+  --html="$work/linux/out/options.html" --json="$work/linux/out/options.json" >/dev/null ||
+  die "Linux QUORL with options failed"
+cmp "$work/linux/out/options.html" "$work/out/options.html" >&2 || fail "the web copy differs from Linux"
+# The same JSON but for the time of the run.
+cmp <(grep -v '"time"' "$work/linux/out/options.json") <(grep -v '"time"' "$work/out/options.json") >&2 ||
+  fail "the JSON differs from Linux"
+grep -Eq '"time": "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}"' \
+  "$work/out/options.json" || fail "the JSON's time: $(grep '"time"' "$work/out/options.json")"
+grep -q "Hafenstadt BBS" "$work/linux/out/options.ASC" || fail "Linux bulletin has no title"
+LC_ALL=C grep -q "Br.ndli" "$work/linux/out/options.ASC" && fail "the excluded caller is in the bulletin"
+for ext in ANS ASC; do
+  cmp "$work/linux/out/options.$ext" "$work/out/options.$ext" >&2 ||
+    fail "$ext bytes with options differ from Linux"
+done
+
+# --strict: a failed check ends with 1 there too.
+RA=$(winpath "$work/out") wine_run "$work/strict.txt" "$work/bin/QUORL.exe" --strict \
+  "$(winpath "$work/out/strict")"
+[ "$rc" = 1 ] || fail "QUORL.exe --strict without lastcall.bbs ended with $rc, want 1"
+status_lines "$work/strict.txt" | grep -q "Unable to open \[" || fail "strict log: $(cat "$work/strict.txt")"
 
 e2e_finish PASS

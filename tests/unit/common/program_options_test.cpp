@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,48 @@ TEST(ProgramOptions, RefusalsAreOneLineOnStandardErrorWithExitCodeTwo) {
   EXPECT_EQ(o.code, 2);
   EXPECT_LT(o.err.size(), 300u);
   EXPECT_EQ(o.err.find('\n'), o.err.size() - 1);
+}
+
+// The check runs once every option is taken, with the parameters known; a refusal of it is one
+// like any other.
+TEST(ProgramOptions, TheCheckSeesAllOptionsAndParameters) {
+  static int checks;
+  ProgramCommandLine line = kLine;
+  line.check = [] {
+    ++checks;
+    bool flag = std::find(taken.begin(), taken.end(), "flag") != taken.end();
+    return flag && ParameterCount() == 0 ? std::string_view("--flag wants a parameter")
+                                         : std::string_view();
+  };
+  struct Case {
+    std::vector<std::string> given;
+    int code;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"--flag"}, 2, "PROG: --flag wants a parameter; see PROG --help\n"},
+      {{"--flag", "a"}, 0, ""},
+      {{"a", "--", "--flag"}, 0, ""},
+      {{"--count=1"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("given" + Shown(c.given));
+    script::Settings settings;
+    settings.params = c.given;
+    script::Reset(settings);
+    taken.clear();
+    checks = 0;
+    EXPECT_EQ(script::Run([&] { AnswerProgramOptions(line); }), c.code);
+    EXPECT_EQ(script::StandardError(), c.said);
+    EXPECT_EQ(checks, 1);
+  }
+  // Asked for help, nothing is taken and nothing checked.
+  script::Settings settings;
+  settings.params = {"--flag", "--help"};
+  script::Reset(settings);
+  checks = 0;
+  EXPECT_EQ(script::Run([&] { AnswerProgramOptions(line); }), 0);
+  EXPECT_EQ(checks, 0);
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ struct Caller {
   std::string logOn = "00:46";
   std::string logOff = "01:03";
   std::uint8_t attribute = 0;  // byte 117
+  std::string handle = "";     // after the name, in its 72 bytes
 };
 
 inline void PutText(std::string& record, std::size_t offset, const std::string& text) {
@@ -83,6 +84,7 @@ inline std::string Record(const Caller& c) {
   std::string r(118, '\0');
   r[0] = static_cast<char>(c.line);
   PutText(r, 1, c.name);
+  if (!c.handle.empty()) PutText(r, 37, c.handle);
   PutText(r, 73, c.location);
   r[99] = static_cast<char>(c.speed & 0xFF);
   r[100] = static_cast<char>(c.speed >> 8);

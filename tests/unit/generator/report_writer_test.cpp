@@ -390,21 +390,21 @@ TEST_F(ReportWriterTest, FailedRunKeepsYesterdaysBulletin) {
        .records = tenCallers,
        .fault = [] { pc::script::FailFileOp(pc::FileOp::Rename, "Q.ANS", pc::kAccessDenied); },
        .exitCode = 5,
-       .screen = "Runtime error 005 at CloseReports [Q.ANS/ASC]."},
+       .screen = "Runtime error 005 at CloseReports [Q.ANS]."},
       // A full disk that shows only when the file is closed (as on a network drive): the ANSI
       // report must not be in place already.
       {.what = "plain report's close fails",
        .records = tenCallers,
        .fault = [] { pc::script::FailFileOp(pc::FileOp::Close, "Q.ASC", pc::kDiskWriteError); },
        .exitCode = 101,
-       .screen = "Runtime error 101 at CloseReports [Q.ANS/ASC]."},
+       .screen = "Runtime error 101 at CloseReports [Q.ASC]."},
       // The ANSI report is in place already when the plain one's rename fails: it gets its
       // previous content back.
       {.what = "second rename refused",
        .records = tenCallers,
        .fault = [] { pc::script::FailFileOp(pc::FileOp::Rename, "Q.ASC", pc::kAccessDenied); },
        .exitCode = 5,
-       .screen = "Runtime error 005 at CloseReports [Q.ANS/ASC]."},
+       .screen = "Runtime error 005 at CloseReports [Q.ASC]."},
       {.what = "caller file unreadable",
        .records = tenCallers,
        .fault = [] { pc::script::FailFileOp(pc::FileOp::Read, "lastcall", pc::kDriveNotReady); },

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "generator/bulletin_files.h"
+#include "generator/driver.h"
+#include "generator/environment.h"
+#include "generator/usage.h"
 #include "platform/pc.h"
 #include "platform/scripted.h"
 #include "posix_on_windows.h"
@@ -133,5 +136,37 @@ struct Bbs {
 };
 
 inline void MakeReadOnly(const std::string& path) { chmod(path.c_str(), 0444); }
+
+// The program as main runs it, its command line included (the toolkit's start-up steps left
+// out: they show nothing).
+inline int RunMain(const pc::script::Settings& settings) {
+  pc::script::Reset(settings);
+  return pc::script::Run([] {
+    AnswerGeneratorOptions();
+    DetectEnvironment();
+    RunGenerator();
+  });
+}
+
+// Nothing shown, no beep, no mode switched: the program ended before its screen.
+inline void ExpectNoScreen() {
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(pc::script::RowTextTrimmed(row), "")
+        << "row " << row << ": " << pc::script::Utf8Row(row);
+  }
+  EXPECT_TRUE(pc::script::Speaker().empty());
+  EXPECT_EQ(pc::script::VideoModeSets(), 0);
+}
+
+// The lines of a report, each without its CR LF; nothing may follow the last line end.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  EXPECT_EQ(start, text.size()) << "text after the last line end";
+  return lines;
+}
 
 }  // namespace run_test

@@ -20,24 +20,6 @@ namespace {
 using namespace run_test;
 namespace script = pc::script;
 
-// The program as main runs it (the toolkit's start-up steps left out: they show nothing).
-int RunMain(const script::Settings& settings) {
-  script::Reset(settings);
-  return script::Run([] {
-    AnswerGeneratorOptions();
-    DetectEnvironment();
-    RunGenerator();
-  });
-}
-
-void ExpectNoScreen() {
-  for (int row = 1; row <= 25; ++row) {
-    EXPECT_EQ(script::RowTextTrimmed(row), "") << "row " << row << ": " << script::Utf8Row(row);
-  }
-  EXPECT_TRUE(script::Speaker().empty());
-  EXPECT_EQ(script::VideoModeSets(), 0);
-}
-
 TEST(GeneratorOptions, HelpAndVersionPrintAndTouchNothing) {
   struct Case {
     std::string option;

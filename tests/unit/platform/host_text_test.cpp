@@ -1,5 +1,5 @@
 // The host's names (UTF-8) in code page 437 for the screen: one cell a character, "?" where the
-// code page has no code or the bytes are no UTF-8.
+// code page has no code or the bytes are no UTF-8; arguments in UTF-8 or in the code page.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,6 +39,30 @@ TEST(HostText, CutAtTheTextCapacity) {
   std::string host;
   for (int i = 0; i < 300; ++i) host += "\xC3\xA9";
   EXPECT_EQ(std::string(pc::HostTextToCodePage(host).view()), std::string(255, '\x82'));
+}
+
+// An argument in UTF-8 is converted as the names are; one that is no UTF-8 is code page 437
+// bytes already and kept as it is.
+TEST(HostText, ArgumentsInEitherForm) {
+  struct Case {
+    const char* what;
+    std::string argument;
+    std::string cells;
+  } cases[] = {
+      {"ASCII", "Sysop", "Sysop"},
+      {"UTF-8 letters", "M\xC3\xBCller \xC3\x89mile", "M\x81ller \x90mile"},
+      {"UTF-8 outside the code page",
+       "\xE2\x82\xAC"
+       "5",
+       "?5"},
+      {"code page 437 letters", "M\x81ller \x90mile", "M\x81ller \x90mile"},
+      {"code page 437 box characters", "\xCD\xCD\xBB", "\xCD\xCD\xBB"},
+      // Valid UTF-8 wins where the bytes could be either: "\xC3\xA9" is also "├⌐" in the code page.
+      {"bytes that are both", "\xC3\xA9", "\x82"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::string(pc::ArgumentToCodePage(c.argument).view()), c.cells) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+// The bulletin's choice of rows and lines in one place: names left out, the last N callers kept
+// in a ring while the file is read, the title row, and the loop that feeds every output.
+#include "generator/bulletin_choice.h"
+
+#include <array>
+
+#include "generator/text_ops.h"
+
+namespace {
+
+constexpr std::string_view kProgramTitle =
+    "                 Morvex Software Quorlister Generator v";
+
+// Letters in one case: ASCII, and the code page's letters that have both cases in it (Ç ü é ä
+// å æ ö ñ and their capitals). The code page's other accented letters have no capital in it,
+// and its Greek letters serve as mathematical signs: they stay as they are.
+constexpr std::array<std::uint8_t, 256> kFolded = [] {
+  std::array<std::uint8_t, 256> folded{};
+  for (int c = 0; c < 256; ++c) folded[c] = static_cast<std::uint8_t>(c);
+  for (int c = 'a'; c <= 'z'; ++c) folded[c] = static_cast<std::uint8_t>(c - 'a' + 'A');
+  constexpr std::uint8_t kPairs[][2] = {{0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E},
+                                        {0x86, 0x8F}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}};
+  for (const auto& pair : kPairs) folded[pair[0]] = pair[1];
+  return folded;
+}();
+
+bool HasKey(std::string_view stored, const NameKey& key) {
+  stored = WithoutSurroundingSpaces(stored);
+  if (stored.size() != key.size()) return false;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    if (kFolded[static_cast<std::uint8_t>(stored[i])] != static_cast<std::uint8_t>(key[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The records --last keeps: a ring of the last ones listed, filled as the file is read, with
+// one slot more for the record being read; and the count of every speed. Both are set up by
+// the loop that uses them: nothing to put back.
+struct ChosenRowsState {
+  CallerRecord kept[kMaxLastCallers + 1];
+  EverySpeedTally every;
+};
+ChosenRowsState chosenRows;
+
+void ResetChosenRows() {}
+const bool registered = (pc::RegisterStateReset(&ResetChosenRows), true);
+
+}  // namespace
+
+bool MakeNameKey(std::string_view text, NameKey& key) {
+  text = WithoutSurroundingSpaces(text);
+  if (text.empty() || text.size() > NameKey::capacity()) return false;
+  key.clear();
+  for (char c : text) key.Append(static_cast<char>(kFolded[static_cast<std::uint8_t>(c)]));
+  return true;
+}
+
+bool IsExcluded(const CallerRecord& record, const BulletinChoice& choice) {
+  std::string_view name = CallerName(record), handle = CallerHandle(record);
+  for (int i = 0; i < choice.excludedCount; ++i) {
+    if (HasKey(name, choice.excluded[i]) || HasKey(handle, choice.excluded[i])) return true;
+  }
+  return false;
+}
+
+Text<kTitleRowWidth> TitleRow(const BulletinChoice& choice, std::string_view version) {
+  Text<kTitleRowWidth> row;
+  if (!choice.titleGiven) {
+    row = kProgramTitle;
+    row += version;
+    return row;
+  }
+  // The title reaches callers' terminals as the caller texts do: no control byte in it.
+  String blanked;
+  for (char c : choice.title.view()) blanked += static_cast<std::uint8_t>(c) < 0x20 ? ' ' : c;
+  std::string_view title = WithoutSurroundingSpaces(blanked);
+  if (title.size() > kTitleRowWidth) title = title.substr(0, kTitleRowWidth);
+  for (std::size_t i = 0; i < (kTitleRowWidth - title.size()) / 2; ++i) row.Append(' ');
+  row += title;
+  return row;
+}
+
+bool ChoosesRows(const BulletinChoice& choice) {
+  return choice.last != 0 || choice.excludedCount != 0 || choice.everySpeed;
+}
+
+BulletinStatistics RunChosenCallerLoop(CallerFile& file, const BulletinChoice& choice,
+                                       SpeedTally& tally, RowSink* const* sinks, int sinkCount) {
+  EverySpeedTally* every = nullptr;
+  if (choice.everySpeed) {
+    every = &chosenRows.every;
+    *every = EverySpeedTally{};
+  }
+  const BulletinStatistics statistics = {.tally = &tally, .everySpeed = every};
+  auto list = [&](const CallerRecord& record) {
+    std::uint16_t speed = CallerSpeed(record);
+    AddCaller(tally, speed);
+    if (every != nullptr) ++every->counts[speed];
+    const CallerRow row = MakeCallerRow(record);
+    for (int i = 0; i < sinkCount; ++i) sinks[i]->Row(record, row);
+  };
+  auto shown = [&](const CallerRecord& record) {
+    return CallerSpeed(record) != 0 && !CallerHidden(record) && !IsExcluded(record, choice);
+  };
+
+  if (choice.last == 0) {
+    CallerRecord record;
+    while (ReadNextCaller(file, record)) {
+      if (shown(record)) list(record);
+    }
+    return statistics;
+  }
+  // Each record is read straight into the slot after the newest kept one, which the ring moves
+  // past only for a listed record; the last N listed are the N slots before it.
+  const std::size_t slots = std::size_t{choice.last} + 1;
+  std::size_t next = 0;
+  std::uint64_t listed = 0;
+  while (ReadNextCaller(file, chosenRows.kept[next])) {
+    if (!shown(chosenRows.kept[next])) continue;
+    ++listed;
+    if (++next == slots) next = 0;
+  }
+  std::size_t kept = listed < choice.last ? static_cast<std::size_t>(listed) : choice.last;
+  for (std::size_t i = (next + slots - kept) % slots; kept > 0; --kept) {
+    list(chosenRows.kept[i]);
+    if (++i == slots) i = 0;
+  }
+  return statistics;
+}

@@ -1,0 +1,46 @@
+// What the bulletin shows, decided once before any output is written: which callers are listed
+// (never a hidden one; no name left out; only the last N), which statistics lines, the title
+// row and the ANSI report's framing; and the loop that hands those rows to every output.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "generator/caller_file.h"
+#include "generator/row_sink.h"
+#include "generator/speed_tally.h"
+#include "platform/text.h"
+
+constexpr std::uint16_t kMaxLastCallers = 32767;
+constexpr int kMaxExcludedNames = 64;
+constexpr std::size_t kTitleRowWidth = 76;  // the rules' width
+
+// A caller name as it is compared: without its surrounding spaces, letters in one case.
+using NameKey = Text<kCallerNameRoom>;
+// False when the text, without its surrounding spaces, is empty or longer than a stored name.
+bool MakeNameKey(std::string_view text, NameKey& key);
+
+// The default shows what the bulletin always showed.
+struct BulletinChoice {
+  std::uint16_t last = 0;  // only the last N listed callers, 1..kMaxLastCallers; 0 lists all
+  int excludedCount = 0;
+  NameKey excluded[kMaxExcludedNames];  // callers whose name or handle has one of these keys
+  bool everySpeed = false;  // a statistics line for each speed present, not only the tallied
+  bool titleGiven = false;
+  String title;  // the board's name in code page 437, in place of the program's title
+  bool safeAnsi = false;
+};
+
+bool IsExcluded(const CallerRecord& record, const BulletinChoice& choice);
+// The title row of every output: the program's title and version, or the board's name
+// (control bytes as spaces, cut to the rules' width) centred over the rules.
+Text<kTitleRowWidth> TitleRow(const BulletinChoice& choice, std::string_view version);
+// True when the rows or the statistics lines are not those of the reports' own loop.
+bool ChoosesRows(const BulletinChoice& choice);
+
+// Every caller the choice lists, in file order: tallied and handed to each sink. With `last`,
+// the file is read to its end first, keeping only the last records listed, so a file another
+// node appends to meanwhile gives the last N of the records read. Returns what the statistics
+// are written from (with every speed's count where the choice wants it).
+BulletinStatistics RunChosenCallerLoop(CallerFile& file, const BulletinChoice& choice,
+                                       SpeedTally& tally, RowSink* const* sinks, int sinkCount);

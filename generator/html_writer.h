@@ -1,0 +1,19 @@
+// The bulletin as a web page: one self-contained UTF-8 HTML5 file (inline CSS, no script, no
+// outside file) that looks like the ANSI report on a caller's screen: the same lines in the same
+// colours, white on black in a monospace font, and a block that scrolls inside itself where a
+// phone is narrower than its 76 columns.
+#pragma once
+
+#include <string_view>
+
+#include "common/replacement_file.h"
+#include "generator/row_sink.h"
+
+// The colour a code 0..31 shows on the page, as the PC's text mode has it ("#55FFFF" for 11); a
+// blinking code shows its colour, steady.
+std::string_view WebColour(int code);
+
+// Begins the web copy at `path`; its writer is the module's own.
+RowSink& BeginWebCopy(std::string_view path);
+// Every byte written; the replacement to put in place with the run's other files.
+ReplacementFile& FinishWebCopy();

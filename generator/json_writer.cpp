@@ -1,0 +1,163 @@
+// The JSON copy, written as the rows come: one object per caller on a line of its own, the texts
+// converted from code page 437 and escaped, the time of the run in ISO 8601 with its offset.
+#include "generator/json_writer.h"
+
+#include "generator/output_file.h"
+#include "generator/report_writer.h"
+#include "generator/text_ops.h"
+#include "platform/pc.h"
+
+namespace {
+
+// Control bytes never reach here (the caller texts have them as spaces); quote and backslash do.
+constexpr Escape kJsonEscapes[] = {{'"', "\\\""}, {'\\', "\\\\"}};
+
+struct JsonCopy final : RowSink {
+  void Header(const BulletinHeading& heading) override;
+  void Row(const CallerRecord& record, const CallerRow& row) override;
+  void Statistics(const BulletinStatistics& statistics) override;
+};
+
+// All zero until a run asks for the JSON, so that a run without it never touches it.
+struct JsonCopyState {
+  OutputFile out;
+  EscapedGlyphs glyphs;
+  bool anyCaller = false;
+};
+JsonCopyState jsonCopy;
+JsonCopy jsonCopyWriter;
+
+void ResetJsonCopy() {
+  ResetOutput(jsonCopy.out);
+  jsonCopy.anyCaller = false;
+}
+const bool registered = (pc::RegisterStateReset(&ResetJsonCopy), true);
+
+void Put(std::string_view text) { PutOutput(jsonCopy.out, text); }
+
+// A text's columns are padded with spaces for the reports' layout: not part of the text.
+std::string_view WithoutPadding(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// The members of an object, written straight into the output's block, where room for the
+// longest object is made first: names, texts (converted and escaped) and numbers.
+char* BeginObject(std::size_t room) {
+  ReserveOutput(jsonCopy.out, room);
+  return jsonCopy.out.buffer + jsonCopy.out.fill;
+}
+
+void EndObject(char* at) { jsonCopy.out.fill = static_cast<std::size_t>(at - jsonCopy.out.buffer); }
+
+// `separator` then "name": "text"
+char* Member(char* at, std::string_view separator, std::string_view name, std::string_view text) {
+  at = CopyShort(at, separator);
+  *at++ = '"';
+  at = CopyShort(at, name);
+  at = CopyShort(at, "\": \"");
+  at = PutEscaped(at, text, jsonCopy.glyphs);
+  *at++ = '"';
+  return at;
+}
+
+char* NumberMember(char* at, std::string_view separator, std::string_view name,
+                   std::int64_t value) {
+  at = CopyShort(at, separator);
+  *at++ = '"';
+  at = CopyShort(at, name);
+  at = CopyShort(at, "\": ");
+  return CopyShort(at, DecimalText(value));
+}
+
+// The longest object with every character of its texts escaped, and its names and numbers.
+constexpr std::size_t kObjectRoom =
+    (2 * kCallerNameRoom + 25 + 12 + 6) * sizeof(EscapedGlyph::bytes) + 256;
+
+// Two digits, with a leading zero.
+Text<2> TwoDigits(unsigned value) {
+  Text<2> text;
+  text.Append(static_cast<char>('0' + value / 10 % 10));
+  text.Append(static_cast<char>('0' + value % 10));
+  return text;
+}
+
+// 2024-05-17T21:04:09+02:00
+Text<32> IsoTime(const pc::DateTime& t) {
+  Text<32> text;
+  text += TwoDigits(t.year / 100);
+  text += TwoDigits(t.year % 100);
+  text += '-';
+  text += TwoDigits(t.month);
+  text += '-';
+  text += TwoDigits(t.day);
+  text += 'T';
+  text += TwoDigits(t.hour);
+  text += ':';
+  text += TwoDigits(t.minute);
+  text += ':';
+  text += TwoDigits(t.second);
+  int offset = t.utcOffsetMinutes;
+  text += offset < 0 ? '-' : '+';
+  unsigned magnitude = static_cast<unsigned>(offset < 0 ? -offset : offset);
+  text += TwoDigits(magnitude / 60);
+  text += ':';
+  text += TwoDigits(magnitude % 60);
+  return text;
+}
+
+void JsonCopy::Header(const BulletinHeading& heading) {
+  Put("{\n");
+  char* at = BeginObject(kObjectRoom);
+  at = NumberMember(at, "  ", "format", 1);
+  // The title row is at most the rules' 76 characters.
+  at = Member(at, ",\n  ", "title", WithoutSurroundingSpaces(heading.titleRow));
+  at = Member(at, ",\n  ", "time", IsoTime(pc::LocalDateTime()));
+  at = CopyShort(at, ",\n  \"callers\": [");
+  EndObject(at);
+}
+
+void JsonCopy::Row(const CallerRecord& record, const CallerRow& row) {
+  char* at = BeginObject(kObjectRoom);
+  at = CopyShort(at, jsonCopy.anyCaller ? ",\n    {" : "\n    {");
+  jsonCopy.anyCaller = true;
+  at = NumberMember(at, "", "line", CallerLine(record));
+  at = Member(at, ", ", "name", WithoutPadding(row.NameText));
+  at = Member(at, ", ", "handle", WithoutPadding(CallerHandleText(record)));
+  at = NumberMember(at, ", ", "speed", row.Speed);
+  at = Member(at, ", ", "location", WithoutPadding(row.LocationText));
+  at = Member(at, ", ", "logOn", row.LogOnText);
+  at = Member(at, ", ", "logOff", row.LogOffText);
+  *at++ = '}';
+  EndObject(at);
+}
+
+void JsonCopy::Statistics(const BulletinStatistics& statistics) {
+  Put(jsonCopy.anyCaller ? "\n  ],\n  \"speeds\": [" : "],\n  \"speeds\": [");
+  bool any = false;
+  ForEachSpeedLine(statistics, [&any](std::uint16_t speed, std::uint32_t count) {
+    char* at = BeginObject(kObjectRoom);
+    at = CopyShort(at, any ? ",\n    {" : "\n    {");
+    any = true;
+    at = NumberMember(at, "", "speed", speed);
+    at = NumberMember(at, ", ", "callers", count);
+    *at++ = '}';
+    EndObject(at);
+  });
+  char* at = BeginObject(kObjectRoom);
+  at = CopyShort(at, any ? "\n  ],\n" : "],\n");
+  at = NumberMember(at, "  ", "total", statistics.tally->total);
+  at = CopyShort(at, "\n}\n");
+  EndObject(at);
+}
+
+}  // namespace
+
+RowSink& BeginJsonCopy(std::string_view path) {
+  ResetJsonCopy();
+  MakeEscapedGlyphs(jsonCopy.glyphs, kJsonEscapes, std::size(kJsonEscapes));
+  BeginOutput(jsonCopy.out, path, "WriteJson");
+  return jsonCopyWriter;
+}
+
+ReplacementFile& FinishJsonCopy() { return FinishOutput(jsonCopy.out); }

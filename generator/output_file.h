@@ -1,0 +1,55 @@
+// One more output of the bulletin beside the reports (the web copy, the JSON): its bytes gathered
+// in whole blocks into a temporary file beside its name, put in place with the run's others.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "common/replacement_file.h"
+#include "generator/report_writer.h"
+
+struct OutputFile {
+  ReplacementFile file;
+  std::size_t fill = 0;
+  std::string_view where;  // named by a failure: "WriteWebCopy"
+  std::string_view path;   // and the file, as given on the command line
+  // Zero, as everything here, so that an output no run asks for is all in untouched pages.
+  char buffer[kReportBufferBytes] = {};
+};
+
+// Each of these ends the program with the run-time error report on a failed file operation;
+// the run-time then abandons every replacement of the run, so all old files stay.
+void BeginOutput(OutputFile& out, std::string_view path, std::string_view where);
+void PutOutput(OutputFile& out, std::string_view text);
+// Room for `bytes` at out.buffer + out.fill, for a writer that writes there itself.
+void ReserveOutput(OutputFile& out, std::size_t bytes);
+// Every byte written; the replacement to commit with the run's others.
+ReplacementFile& FinishOutput(OutputFile& out);
+// No replacement begun, as at program start.
+void ResetOutput(OutputFile& out);
+
+// Code page 437 text as UTF-8 for an output: each byte as its character (the PC's glyph for the
+// control codes), with the characters the output's syntax gives a meaning written escaped.
+struct EscapedGlyph {
+  char bytes[8];  // "&quot;" and the 3 bytes of a glyph fit; copied whole, as one word
+  std::uint8_t length;
+};
+struct EscapedGlyphs {
+  EscapedGlyph glyphs[256] = {};
+};
+struct Escape {
+  char c;
+  std::string_view as;  // at most 8 bytes
+};
+void MakeEscapedGlyphs(EscapedGlyphs& table, const Escape* escapes, std::size_t count);
+// Writes `text` at `to` (room for 8 bytes a character); returns the end.
+char* PutEscaped(char* to, std::string_view text, const EscapedGlyphs& table);
+// The same into the output, in its current block or the next.
+void PutEscapedOutput(OutputFile& out, std::string_view text, const EscapedGlyphs& table);
+
+// The pieces of a line are a few bytes each: a plain loop beats a library call.
+inline char* CopyShort(char* to, std::string_view text) {
+  for (char c : text) *to++ = c;
+  return to;
+}

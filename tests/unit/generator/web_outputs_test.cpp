@@ -1,0 +1,390 @@
+// The web copy and the JSON on the scripted machine: every code page 437 character converted and
+// the markup characters escaped, the 32 colour codes as the page shows them, the JSON byte for
+// byte, the options applied to every output, targets that would meet refused, the status lines,
+// and failed runs that keep every previous file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "generator/html_writer.h"
+#include "generator/report_run.h"
+#include "generator/run_fixture.h"
+#include "platform/cp437.h"
+#include "platform/scripted.h"
+
+namespace {
+
+using namespace run_test;
+namespace script = pc::script;
+
+// The sixteen colours of the PC's text mode as a VGA shows them.
+const std::string kVga[16] = {"#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA",
+                              "#AA5500", "#AAAAAA", "#555555", "#5555FF", "#55FF55", "#55FFFF",
+                              "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
+
+struct Outputs {
+  int exitCode = -1;
+  std::string ansi, plain, html, json;
+};
+
+// The bulletin sequence with both other outputs, in the current directory: Q.ANS, Q.ASC, Q.html,
+// Q.json; `fault` arranges the machine's faults once it is reset.
+Outputs Generate(const std::string& records, const ReportColours& colours = kDefaultReportColours,
+                 const script::Settings& settings = {}, void (*fault)() = nullptr) {
+  script::Reset(settings);
+  if (fault != nullptr) fault();
+  WriteFile("lastcall.bbs", records);
+  static ReportWriter writer;
+  static CallerFile file;
+  static ReportColours used;
+  used = colours;
+  ResetReportWriter(writer);
+  Outputs out;
+  out.exitCode = script::Run([] {
+    SpeedTally tally{};
+    WriteBulletin(writer, file, tally,
+                  {.basePath = "Q",
+                   .callerPath = "lastcall.bbs",
+                   .version = "1.0",
+                   .colours = used,
+                   .htmlPath = "Q.html",
+                   .jsonPath = "Q.json"});
+  });
+  pc::CloseAllFiles();
+  out.ansi = ReadFile("Q.ANS");
+  out.plain = ReadFile("Q.ASC");
+  out.html = ReadFile("Q.html");
+  out.json = ReadFile("Q.json");
+  return out;
+}
+
+// What the page's block shows: its text without the markup, the entities as their characters.
+std::string PageText(const std::string& html) {
+  std::size_t start = html.find("<pre>") + 5, end = html.find("</pre>");
+  std::string text;
+  for (std::size_t i = start; i < end; ++i) {
+    if (html[i] == '<') {
+      i = html.find('>', i);
+      continue;
+    }
+    if (html[i] == '&') {
+      std::size_t semicolon = html.find(';', i);
+      std::string entity = html.substr(i, semicolon - i + 1);
+      if (entity == "&lt;") text += '<';
+      if (entity == "&gt;") text += '>';
+      if (entity == "&amp;") text += '&';
+      if (entity == "&quot;") text += '"';
+      if (entity == "&#39;") text += '\'';
+      i = semicolon;
+      continue;
+    }
+    text += html[i];
+  }
+  return text;
+}
+
+// The plain report as a UTF-8 terminal shows it, with the page's line ends.
+std::string PlainAsUtf8(const std::string& plain) {
+  std::string text;
+  for (const std::string& line : Lines(plain)) text += pc::Cp437ToUtf8(line) + "\n";
+  return text;
+}
+
+// The colour class of the span that holds `text`.
+int ClassOf(const std::string& html, const std::string& text) {
+  std::size_t at = html.find(text, html.find("<pre>"));
+  if (at == std::string::npos) return -1;
+  std::size_t span = html.rfind("<span class=\"c", at);
+  if (span == std::string::npos || html.find("</span>", span) < at) return -1;
+  return std::stoi(html.substr(span + 14));
+}
+
+class WebOutputsTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+};
+
+TEST_F(WebOutputsTest, EveryCharacterConvertedAndTheMarkupEscaped) {
+  std::string high;
+  for (int b = 128; b < 256; ++b) high += static_cast<char>(b);
+  std::string records = Record({.line = 1, .name = "<b>&\"x\"", .location = "it's a\\b"});
+  records += Record({.line = 2, .name = "ctl\x01\x1b[2J\x7f", .location = "<script>"});
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < high.size(); i += 25) texts.push_back(high.substr(i, 25));
+  for (std::size_t i = 0; i < texts.size(); i += 2) {
+    records += Record({.line = 3,
+                       .name = texts[i],
+                       .location = i + 1 < texts.size() ? texts[i + 1] : "",
+                       .handle = texts[i]});
+  }
+  Outputs out = Generate(records);
+  ASSERT_EQ(out.exitCode, 0);
+
+  // The page shows exactly the plain report, each character as the PC shows it.
+  EXPECT_EQ(PageText(out.html), PlainAsUtf8(out.plain));
+  EXPECT_NE(out.html.find("&lt;b&gt;&amp;&quot;x&quot;"), std::string::npos);
+  EXPECT_NE(out.html.find("it&#39;s a\\b"), std::string::npos);
+  EXPECT_EQ(out.html.find("<script"), std::string::npos);
+  EXPECT_EQ(out.html.find("<b>"), std::string::npos);
+
+  // The JSON: quotes and backslashes escaped, control bytes blanked, the code page converted.
+  EXPECT_NE(out.json.find("\"name\": \"<b>&\\\"x\\\"\""), std::string::npos);
+  EXPECT_NE(out.json.find("\"location\": \"it's a\\\\b\""), std::string::npos);
+  EXPECT_NE(out.json.find("\"name\": \"ctl  [2J\xE2\x8C\x82\""), std::string::npos);
+  for (const std::string& text : texts) {
+    EXPECT_NE(out.json.find("\"" + pc::Cp437ToUtf8(text) + "\""), std::string::npos)
+        << pc::Cp437ToUtf8(text);
+  }
+  for (unsigned char c : out.json) EXPECT_TRUE(c >= 0x20 || c == '\n') << int(c);
+  for (unsigned char c : out.html) EXPECT_TRUE(c >= 0x20 || c == '\n') << int(c);
+}
+
+// Each of the 32 codes in a slot shows its colour (a blinking one steady); a value that is no
+// code keeps the colour of the switch before it, as on a caller's terminal.
+TEST_F(WebOutputsTest, ColourCodesAsThePageShowsThem) {
+  for (int code = 0; code < 32; ++code) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(WebColour(code), kVga[code % 16]);
+    ReportColours colours = kDefaultReportColours;
+    colours.NameColour = static_cast<std::int16_t>(code);
+    colours.TotalColour = static_cast<std::int16_t>(31 - code);
+    Outputs out = Generate(Record({}), colours);
+    ASSERT_EQ(out.exitCode, 0);
+    EXPECT_EQ(ClassOf(out.html, "User Name"), code % 16);
+    EXPECT_EQ(ClassOf(out.html, "Total Callers"), (31 - code) % 16);
+    std::string rule = ".c" + std::to_string(code % 16) + "{color:" + kVga[code % 16] + "}";
+    EXPECT_NE(out.html.find(rule), std::string::npos) << rule;
+  }
+  for (std::int16_t value : {-3, 32, 99, 100}) {
+    SCOPED_TRACE(value);
+    ReportColours colours = kDefaultReportColours;
+    colours.NameColour = value;    // keeps the line number's light red
+    colours.HeaderColour = value;  // keeps the double rule's white
+    Outputs out = Generate(Record({}), colours);
+    EXPECT_EQ(ClassOf(out.html, "User Name"), 12);
+    EXPECT_EQ(ClassOf(out.html, " Line Name"), 15);
+  }
+  // The title's colour is fixed.
+  Outputs out = Generate("");
+  EXPECT_EQ(ClassOf(out.html, "Morvex Software"), 14);
+}
+
+TEST_F(WebOutputsTest, PageIsSelfContained) {
+  Outputs out = Generate(Record({}));
+  const std::string& html = out.html;
+  EXPECT_EQ(html.substr(0, 32), "<!DOCTYPE html>\n<html lang=\"en\">");
+  EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+  EXPECT_NE(html.find("<meta name=\"viewport\" content=\"width=device-width"), std::string::npos);
+  EXPECT_NE(html.find("<title>Morvex Software Quorlister Generator v1.0</title>"),
+            std::string::npos);
+  EXPECT_NE(html.find("background:#000"), std::string::npos);
+  EXPECT_NE(html.find("monospace"), std::string::npos);
+  EXPECT_NE(html.find("overflow-x:auto"), std::string::npos);
+  for (const char* outside : {"<script", "<link", "<img", "src=", "href=", "url(", "@import"}) {
+    EXPECT_EQ(html.find(outside), std::string::npos) << outside;
+  }
+  EXPECT_EQ(html.substr(html.size() - 23), "</pre>\n</body>\n</html>\n");
+}
+
+TEST_F(WebOutputsTest, JsonByteForByte) {
+  const std::string callers =
+      Record({.line = 7, .name = "Quote \"Q\" Back\\", .location = "Oslo", .handle = "QB"}) +
+      Record({.line = 2, .name = "Hidden", .attribute = 1}) +
+      Record({.line = 255,
+              .name = "Ann",
+              .location = "",
+              .speed = 33600,
+              .logOn = "9:05",
+              .logOff = "09:30"});
+  script::Settings settings;
+  settings.dateTime = {2024, 3, 9, 7, 5, 0, -330};
+  Outputs out = Generate(callers, kDefaultReportColours, settings);
+  ASSERT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.json,
+            "{\n"
+            "  \"format\": 1,\n"
+            "  \"title\": \"Morvex Software Quorlister Generator v1.0\",\n"
+            "  \"time\": \"2024-03-09T07:05:00-05:30\",\n"
+            "  \"callers\": [\n"
+            "    {\"line\": 7, \"name\": \"Quote \\\"Q\\\" Back\\\\\", \"handle\": \"QB\", "
+            "\"speed\": 14400, \"location\": \"Oslo\", \"logOn\": \"00:46\", "
+            "\"logOff\": \"01:03\"},\n"
+            "    {\"line\": 255, \"name\": \"Ann\", \"handle\": \"\", \"speed\": 33600, "
+            "\"location\": \"\", \"logOn\": \"9:05\", \"logOff\": \"09:30\"}\n"
+            "  ],\n"
+            "  \"speeds\": [\n"
+            "    {\"speed\": 14400, \"callers\": 1}\n"
+            "  ],\n"
+            "  \"total\": 2\n"
+            "}\n");
+
+  // An empty caller file: empty lists, a total of 0; the time in the host's offset.
+  settings.dateTime = {1999, 12, 31, 23, 59, 59, 0};
+  out = Generate("", kDefaultReportColours, settings);
+  ASSERT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.json,
+            "{\n"
+            "  \"format\": 1,\n"
+            "  \"title\": \"Morvex Software Quorlister Generator v1.0\",\n"
+            "  \"time\": \"1999-12-31T23:59:59+00:00\",\n"
+            "  \"callers\": [],\n"
+            "  \"speeds\": [],\n"
+            "  \"total\": 0\n"
+            "}\n");
+  EXPECT_EQ(PageText(out.html), PlainAsUtf8(out.plain));
+  settings.dateTime = {2031, 1, 2, 3, 4, 5, 765};
+  EXPECT_NE(Generate("", kDefaultReportColours, settings).json.find("2031-01-02T03:04:05+12:45"),
+            std::string::npos);
+}
+
+// Through the command line: the options shape every output alike, the reports' bytes are those
+// of a run without the other outputs, and each output gets its status line.
+TEST(WebOutputs, OptionsApplyToEveryOutputAndTheReportsStayAsTheyAre) {
+  const std::vector<std::vector<std::string>> optionSets = {
+      {}, {"--last=3"}, {"--exclude=second caller", "--all-speeds", "--title=Board"}};
+  for (const std::vector<std::string>& options : optionSets) {
+    SCOPED_TRACE(options.empty() ? "no option" : options[0]);
+    Bbs bbs;
+    std::string callers;
+    for (int i = 0; i < 5; ++i) {
+      callers += Record({.line = static_cast<std::uint8_t>(i),
+                         .name = "Caller " + std::to_string(i),
+                         .speed = static_cast<std::uint16_t>(i == 3 ? 31200 : 2400)});
+    }
+    callers += Record({.line = 9, .name = "Second Caller"});
+    WriteFile(bbs.bbs + "/lastcall.bbs", callers);
+
+    script::Settings settings = bbs.settings;
+    settings.params.insert(settings.params.end(), options.begin(), options.end());
+    ASSERT_EQ(RunMain(settings), 0);
+    const std::string ansi = ReadFile(bbs.out + "/lc.ANS"), plain = ReadFile(bbs.out + "/lc.ASC");
+
+    settings.params.insert(settings.params.end(),
+                           {"--html", bbs.out + "/page.html", "--json=" + bbs.out + "/feed.json"});
+    ASSERT_EQ(RunMain(settings), 0);
+    EXPECT_EQ(ReadFile(bbs.out + "/lc.ANS"), ansi);
+    EXPECT_EQ(ReadFile(bbs.out + "/lc.ASC"), plain);
+    const std::string html = ReadFile(bbs.out + "/page.html");
+    const std::string json = ReadFile(bbs.out + "/feed.json");
+    EXPECT_EQ(PageText(html), PlainAsUtf8(plain));
+    std::vector<std::string> lines = Lines(plain);
+    int rows = 0;
+    for (std::size_t i = 4; i < lines.size() && !lines[i].empty(); ++i, ++rows) {
+      std::string name = lines[i].substr(6, 25);
+      name.erase(name.find_last_not_of(' ') + 1);
+      EXPECT_NE(json.find("\"name\": \"" + name + "\""), std::string::npos) << name;
+    }
+    std::size_t objects = 0;
+    for (std::size_t at = json.find("{\"line\""); at != std::string::npos;
+         at = json.find("{\"line\"", at + 1)) {
+      ++objects;
+    }
+    EXPECT_EQ(objects, static_cast<std::size_t>(rows));
+    EXPECT_NE(json.find("\"total\": " + std::to_string(rows) + "\n"), std::string::npos);
+
+    std::vector<Row> status = {
+        Item("Writing [", bbs.out + "/lc.ANS"), Item("Writing [", bbs.out + "/lc.ASC"),
+        Item("Writing [", bbs.out + "/page.html"), Item("Writing [", bbs.out + "/feed.json"),
+        Status("Quorlist v1.0 finished.")};
+    for (std::size_t i = 0; i < status.size(); ++i)
+      ExpectRow(9 + 2 * static_cast<int>(i), status[i]);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(bbs.out)) {
+      names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"lc.ANS", "lc.ASC", "page.html", "feed.json"}));
+  }
+}
+
+// A target that would land on another file of the run is refused before anything is touched:
+// the two others alike, or either and a report, whatever the case of the name or a link says.
+TEST(WebOutputs, TargetsThatMeetAreUsageErrors) {
+  struct Case {
+    std::vector<std::string> params;  // "@" for the report directory
+    std::string said;
+    bool link = false;  // through a symbolic link: where the file system has them for users
+  };
+  const Case cases[] = {
+      {{"--html=@/lc.ANS"}, "QUORL: --html names the report @/lc.ANS; see QUORL --help\n"},
+      {{"--json", "@/lc.asc"}, "QUORL: --json names the report @/lc.ASC"},
+      {{"--html=@/same", "--json=@/same"}, "QUORL: --html and --json name the same file"},
+      {{"--html=@/Same", "--json=@/same"}, "QUORL: --html and --json name the same file"},
+      {{"--html=@/link.html"}, "QUORL: --html names the report @/lc.ANS", true},
+      {{"--json=@/report-link"}, "QUORL: --json names the report @/lc.ASC", true},
+      {{"--html="}, "QUORL: --html : wants a file name"},
+      {{"--json"}, "QUORL: --json needs a value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    Bbs bbs;
+    auto at = [&](std::string s) {
+      for (std::size_t i = s.find('@'); i != std::string::npos; i = s.find('@', i)) {
+        s.replace(i, 1, bbs.out);
+      }
+      return s;
+    };
+    WriteFile(bbs.out + "/lc.ANS", "old ANSI bulletin\r\n");
+#ifdef _WIN32
+    if (c.link) continue;  // a user's links need privileges there
+#else
+    std::filesystem::create_symlink("lc.ANS", bbs.out + "/link.html");
+    std::filesystem::create_symlink(bbs.out + "/lc.ASC", bbs.out + "/report-link");
+#endif
+    auto before = Snapshot(bbs.dir.path());
+    script::Settings settings = bbs.settings;
+    settings.params = {bbs.out + "/lc"};
+    for (const std::string& p : c.params) settings.params.push_back(at(p));
+    EXPECT_EQ(RunMain(settings), 2);
+    EXPECT_EQ(script::StandardError().substr(0, at(c.said).size()), at(c.said));
+    ExpectNoScreen();
+    EXPECT_EQ(Snapshot(bbs.dir.path()), before);
+  }
+}
+
+// After any failure every target holds what it held before, and nothing else is left: the four
+// files of a run come from that run or stay as they were.
+TEST_F(WebOutputsTest, AFailedRunKeepsEveryPreviousFile) {
+  std::string tenCallers;
+  for (int i = 0; i < 10; ++i) tenCallers += Record({});
+  const std::string names[] = {"Q.ANS", "Q.ASC", "Q.html", "Q.json"};
+  // The web copy is written out first, then the JSON, then the reports: a disk that fills
+  // after the web copy fails the JSON.
+  static std::size_t webCopyBytes;
+  webCopyBytes = Generate(tenCallers).html.size();
+  ASSERT_GT(webCopyBytes, 0u);
+  struct Case {
+    const char* what;
+    void (*fault)();
+    int exitCode;
+    const char* screen;
+  } cases[] = {
+      {"the web copy refused", [] { script::FailFileOp(pc::FileOp::CreateNew, "Q.html", 5); }, 5,
+       "Runtime error 005 at WriteWebCopy [Q.html]."},
+      {"the disk full in the JSON",
+       [] { script::SetDiskFree(static_cast<long long>(webCopyBytes + 100)); }, 101,
+       "Runtime error 101 at WriteJson [Q.json]."},
+      {"the web copy's close fails",
+       [] { script::FailFileOp(pc::FileOp::Close, "Q.html", pc::kDiskWriteError); }, 101,
+       "Runtime error 101 at CloseReports [Q.html]."},
+      // The reports and the web copy are in place by then: they get their previous files back.
+      {"the last rename refused",
+       [] { script::FailFileOp(pc::FileOp::Rename, "Q.json", pc::kAccessDenied); }, 5,
+       "Runtime error 005 at CloseReports [Q.json]."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : names) WriteFile(name, "yesterday's " + name);
+    Outputs out = Generate(tenCallers, kDefaultReportColours, {}, c.fault);
+    EXPECT_EQ(out.exitCode, c.exitCode);
+    EXPECT_EQ(script::RowTextTrimmed(1), c.screen);
+    for (const std::string& name : names) EXPECT_EQ(ReadFile(name), "yesterday's " + name);
+    EXPECT_EQ(dir.Names(),
+              (std::set<std::string>{"Q.ANS", "Q.ASC", "Q.html", "Q.json", "lastcall.bbs"}));
+  }
+}
+
+}  // namespace
