@@ -125,19 +125,23 @@ void InstallSignalHandlers() {
   InstallHandler(SIGALRM, OnAlarm, SA_RESTART);
   InstallHandler(SIGTERM, OnEnd, SA_RESTART);
   InstallHandler(SIGHUP, OnEnd, SA_RESTART);
-  // Every other signal whose default is to end the process (a fault, a limit, one sent by
-  // another program) still ends it by that signal, but never with the terminal left raw.
-  for (int sig : {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGUSR1,
-                  SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT}) {
+  // A fault or a limit the program runs into itself still ends it by that signal, but with the
+  // log written out and never with the terminal left raw.
+  for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ}) {
+    InstallHandler(sig, EndBySignal, SA_RESETHAND);
+  }
+  InstallHandler(SIGPIPE, SIG_IGN, 0);  // a closed log pipe must not change the exit code
+  if (!signalFlags.inputIsTerminal && !signalFlags.outputIsTerminal) return;
+  // With a terminal to give back, also every other signal whose default is to end the process
+  // (one sent by another program), and stops and resizes. Without one (cron, a BBS event) their
+  // defaults do: a run from a timer sets up no more than it needs.
+  for (int sig : {SIGQUIT, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT}) {
     InstallHandler(sig, EndBySignal, SA_RESETHAND);
   }
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) InstallHandler(sig, EndBySignal, SA_RESETHAND);
-  InstallHandler(SIGPIPE, SIG_IGN, 0);  // a closed log pipe must not change the exit code
   if (signalFlags.outputIsTerminal) InstallHandler(SIGWINCH, OnResize, SA_RESTART);
-  if (signalFlags.inputIsTerminal || signalFlags.outputIsTerminal) {
-    InstallHandler(SIGTSTP, OnStop, SA_RESTART);
-    InstallHandler(SIGCONT, OnContinue, SA_RESTART);
-  }
+  InstallHandler(SIGTSTP, OnStop, SA_RESTART);
+  InstallHandler(SIGCONT, OnContinue, SA_RESTART);
 }
 
 }  // namespace pc::term

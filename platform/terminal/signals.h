@@ -19,7 +19,8 @@ struct SignalFlags {
 extern SignalFlags signalFlags;
 void ResetSignalFlags();
 
-// Installs the handlers for every way out, for stops and, with a terminal, for resizes.
+// Installs the handlers for the run's own ends and for faults; with a terminal, also for every
+// other ending signal, for stops and for resizes.
 void InstallSignalHandlers();
 
 // Async-signal-safe: the terminal's modes and look back as found (or, without a terminal, the
