@@ -3,6 +3,7 @@
 // resizes are noted; each way out gives the terminal back first.
 #include "platform/terminal/signals.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +25,14 @@ void ResetSignalFlags() {
   signalFlags.resumed = 0;
   signalFlags.ending = 0;
   signalFlags.endedBy = 0;
+  signalFlags.wakeRead = -1;
+  signalFlags.wakeWrite = -1;
+}
+
+void DrainWake() {
+  char bytes[64];
+  while (read(signalFlags.wakeRead, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes)) {
+  }
 }
 
 void GiveTerminalBack(bool newLine) {
@@ -40,6 +49,14 @@ void GiveTerminalBack(bool newLine) {
 }
 
 namespace {
+
+void Wake() {
+  if (signalFlags.wakeWrite < 0) return;
+  int saved = errno;
+  ssize_t written = write(signalFlags.wakeWrite, "", 1);  // a full pipe has its byte already
+  (void)written;
+  errno = saved;
+}
 
 void InstallHandler(int sig, void (*handler)(int), int flags) {
   struct sigaction action {};
@@ -70,6 +87,7 @@ void OnEnd(int sig) {
   if (signalFlags.ending || EndPending()) ForceEnd(sig);
   signalFlags.endedBy = sig;
   RaiseEnd(sig);
+  Wake();
   alarm(2);
 }
 
@@ -78,6 +96,7 @@ void OnInterrupt(int) {
   // ends, busy or not.
   if (BreakPending()) EmergencyBreak();
   RaiseBreak();
+  Wake();
   alarm(2);
 }
 
@@ -86,9 +105,15 @@ void OnAlarm(int) {
   if (BreakPending()) EmergencyBreak();
 }
 
-void OnResize(int) { signalFlags.resized = 1; }
+void OnResize(int) {
+  signalFlags.resized = 1;
+  Wake();
+}
 
-void OnContinue(int) { signalFlags.resumed = 1; }
+void OnContinue(int) {
+  signalFlags.resumed = 1;
+  Wake();
+}
 
 void OnStop(int) {
   int saved = errno;
@@ -101,6 +126,7 @@ void OnStop(int) {
   raise(SIGTSTP);  // stops here until continued
   InstallHandler(SIGTSTP, OnStop, SA_RESTART);
   signalFlags.resumed = 1;
+  Wake();
   errno = saved;
 }
 
@@ -132,6 +158,11 @@ void InstallSignalHandlers() {
   }
   InstallHandler(SIGPIPE, SIG_IGN, 0);  // a closed log pipe must not change the exit code
   if (!signalFlags.inputIsTerminal && !signalFlags.outputIsTerminal) return;
+  int wake[2];
+  if (signalFlags.inputIsTerminal && pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+    signalFlags.wakeRead = wake[0];
+    signalFlags.wakeWrite = wake[1];
+  }
   // With a terminal to give back, also every other signal whose default is to end the process
   // (one sent by another program), and stops and resizes. Without one (cron, a BBS event) their
   // defaults do: a run from a timer sets up no more than it needs.
