@@ -1,6 +1,6 @@
 // Signal handling of the terminal machine: Ctrl-C, SIGTERM and SIGHUP end the program through
 // the run-time (or at once when it does not get there), faults end it by their signal, stops and
-// resizes are noted; each way out gives the terminal back first.
+// resizes are noted (and a wait for input woken); each way out gives the terminal back first.
 #include "platform/terminal/signals.h"
 
 #include <fcntl.h>
