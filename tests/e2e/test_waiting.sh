@@ -57,18 +57,11 @@ if wait_for keys "keyecho ready"; then
 fi
 
 # ---------------------------------------------------------------- the screen and the ends (QUORLCFG)
-on_row() { [ "$(t display-message -p -t "$1" '#{cursor_y}')" = "$2" ]; }
 pid_of() { cat "$work/$1/pid"; }
 
 e2e_start cfg 80 25 "$build/QUORLCFG"
 if wait_for cfg "Press F10 when ready"; then
-  # 3, then Enter a while later: slot 1 becomes 13 and slot 2 (row 16) is next.
-  rest
-  t send-keys -t cfg 3
-  wait_for cfg ":13 " || true
-  rest
-  t send-keys -t cfg Enter
-  e2e_poll on_row cfg 15 || fail "Enter at rest did not reach slot 2"
+  at_rest_first_slot cfg
   rest
   t resize-window -t cfg -x 60 -y 20
   e2e_poll notice_shown cfg 60 20 || fail "resized at rest to 60x20: the notice is '$(joined cfg)'"
@@ -84,12 +77,7 @@ if wait_for cfg "Press F10 when ready"; then
   kill -CONT "$(pid_of cfg)"
   wait_for cfg "Press F10 when ready" || true
   expect_row cfg 15 " │Enter color for line marked [1]  :13 │ 1 : DarkBlue     8 : DarkGray       ││"
-  rest
-  t send-keys -t cfg C-c
-  expect_exit cfg 255 "Ctrl-C at rest"
-  [[ $(screen cfg) == *'^C'* ]] || fail "Ctrl-C at rest: no ^C on the screen"
-  [ -z "$(ls -A "$work/cfg/run")" ] || fail "Ctrl-C at rest left: $(ls -A "$work/cfg/run")"
-  same_stty cfg
+  at_rest_ctrl_c cfg
 fi
 
 e2e_start term 80 25 "$build/QUORLCFG"

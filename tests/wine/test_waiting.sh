@@ -16,29 +16,11 @@ printf '%s\n' 'set -g status off' >"$work/tmux.conf"
 
 # Longer than the half second the console's wait lasts between looks at the window.
 rest() { sleep 1.5; }
-on_row() { [ "$(t display-message -p -t "$1" '#{cursor_y}')" = "$2" ]; }
-wait_started() {
-  for _ in 1 2; do
-    e2e_poll shows "$1" "Press F10 when ready" && return 0
-  done
-  fail "$1: the screen never came"
-  return 1
-}
 
 e2e_start cfg 80 25 wine "$bin"
 if wait_started cfg; then
-  rest
-  t send-keys -t cfg 3
-  wait_for cfg ":13 " || true
-  rest
-  t send-keys -t cfg Enter
-  e2e_poll on_row cfg 15 || fail "Enter at rest did not reach slot 2"
-  rest
-  t send-keys -t cfg C-c
-  expect_exit cfg 255 "Ctrl-C at rest"
-  [[ $(screen cfg) == *'^C'* ]] || fail "Ctrl-C at rest: no ^C on the screen"
-  [ -z "$(ls -A "$work/cfg/run")" ] || fail "Ctrl-C at rest left: $(ls -A "$work/cfg/run")"
-  same_stty cfg
+  at_rest_first_slot cfg
+  at_rest_ctrl_c cfg
 fi
 
 e2e_start hup 80 25 wine "$bin"
