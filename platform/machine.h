@@ -37,6 +37,7 @@ struct Machine {
   // ---------------------------------------------------------------- keys and mouse
   virtual bool KeyWaiting() { return false; }
   virtual std::uint8_t ReadKeyByte() { return 13; }
+  virtual void WaitForInput() {}  // a machine that cannot wait returns at once
   virtual bool MouseVectorInstalled() { return false; }
   virtual std::uint16_t MouseReset() { return 0; }
   virtual void MouseStatus(std::uint16_t& buttons, std::uint16_t& x, std::uint16_t& y) {

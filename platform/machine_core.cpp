@@ -242,6 +242,11 @@ std::uint8_t ReadKeyByte() {
   CheckBreak();
   return b;
 }
+void WaitForInput() {
+  CheckBreak();
+  machine->WaitForInput();
+  CheckBreak();
+}
 bool MouseVectorInstalled() { return machine->MouseVectorInstalled(); }
 std::uint16_t MouseReset() { return machine->MouseReset(); }
 void MouseStatus(std::uint16_t& buttons, std::uint16_t& x, std::uint16_t& y) {

@@ -68,6 +68,10 @@ void ConsoleWriteLine(std::string_view text = {});  // text, then CR LF
 // ---------------------------------------------------------------- keyboard (int 16h)
 bool KeyWaiting();           // AH=01h
 std::uint8_t ReadKeyByte();  // AH=00h, one byte a call: the character, or 0 and then the scan code
+// A key-waiting loop with nothing to do between its passes gives up the processor, as a DOS
+// program under a multitasker releases its time slice (int 2Fh AX=1680h): back once a key, the
+// mouse, a break or an end may have news, at once when there is some already.
+void WaitForInput();
 
 // ---------------------------------------------------------------- mouse driver (int 33h)
 bool MouseVectorInstalled();  // vector at 0000:00CC not nil and not pointing at an IRET

@@ -66,8 +66,9 @@ std::size_t PendingInput();
 
 // ---- timed input, as a hand gives it
 // The machine's clock starts at 0 and moves only as the program waits: by each Delay, by 15 ms
-// for a KeyWaiting that finds nothing, and to the next event for a ReadKeyByte. An event pushed
-// with a time arrives once the clock has reached it; events still come in the order pushed.
+// for a KeyWaiting that finds nothing, and to the next event for a ReadKeyByte or a
+// WaitForInput. An event pushed with a time arrives once the clock has reached it; events still
+// come in the order pushed.
 void PushKeyAt(std::uint64_t ms, std::uint8_t character);
 void PushScanAt(std::uint64_t ms, std::uint8_t scanCode);
 void PushMouseAt(std::uint64_t ms, int columns, int rows, std::uint16_t buttons = 0);

@@ -87,6 +87,11 @@ struct ScriptedMachine final : Machine {
     }
     return e->kind == InputEvent::KeyByte;
   }
+  void WaitForInput() override {
+    if (input.empty()) throw ScriptExhausted{};
+    TakeBreak();
+    if (Arrived() == nullptr) clock = std::max(clock, input.front().at);  // rests until it comes
+  }
   std::uint8_t ReadKeyByte() override {
     // A blocking read passes over mouse events, as the keyboard knows nothing of them.
     for (;;) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: in a normal build with warnings as errors (for /usr, as
-# the Debian package is, so that its test can make and check the package), in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and in the Windows cross build, whose tests
-# run under wine (one wine server for all of them, in a prefix of the run's own). The build
-# directories are the tests' own: a build/ of yours keeps its settings.
+# the Debian package is), in the programs linked as the package links them (its test makes and
+# checks the package), in a build with AddressSanitizer and UndefinedBehaviorSanitizer, and in
+# the Windows cross build, whose tests run under wine (one wine server for all of them, in a
+# prefix of the run's own). The build directories are the tests' own: a build/ of yours keeps
+# its settings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -19,6 +20,12 @@ run() {
 }
 
 run build-tests -DCMAKE_INSTALL_PREFIX=/usr
+# The Debian package links the shared C++ run-time and terminfo library, as Debian wants: it is
+# made and checked in a build of its own, without the tests.
+cmake -S . -B build-tests-package -DQUORL_WERROR=ON -DQUORL_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+  -DQUORL_STATIC_RUNTIME=OFF >/dev/null
+cmake --build build-tests-package -j "$jobs"
+bash tests/e2e/test_package.sh build-tests-package .
 run build-tests-sanitize -DQUORL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 
 if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null; then

@@ -156,6 +156,9 @@ std::uint8_t GetKey() {
     // A mouse event leaves a waiting key in the keyboard for a later call.
     if (handled || pc::KeyWaiting()) done = true;
     if (handled) LastKeyExtended = 1;
+    // Without an idle hook a pass has nothing to do until a key or the mouse has news: the
+    // processor rests until then instead of passing again and again.
+    if (!done && IdleHook == IdleNothing) pc::WaitForInput();
   } while (!done);
 
   if (!handled) {

@@ -50,31 +50,32 @@ Charset CharsetFor(const char* term, const char* codeset) {
 Charset TerminalCharset() {
   const char* term = std::getenv("TERM");
   if (Cp437Terminal(term)) return Charset::Cp437;
+  // The locale's name as the C library takes it for LC_CTYPE: the first of these that is set.
+  const char* name = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != 0) {
+      name = value;
+      break;
+    }
+  }
+  // A name that says its character set ("en_US.UTF-8", "xx_YY.IBM437@euro") is taken at its
+  // word, also for a locale the system lacks: the locale's files are read only for a name that
+  // does not ("de_DE", an alias), so a run from a timer never opens them.
+  char codeset[64] = "";
+  if (const char* dot = name != nullptr ? std::strchr(name, '.') : nullptr) {
+    std::size_t n = std::strcspn(dot + 1, "@");
+    if (n >= sizeof codeset) n = sizeof codeset - 1;
+    std::memcpy(codeset, dot + 1, n);
+    codeset[n] = 0;
+    return FromCodeset(codeset);
+  }
   char saved[256] = "C";
   if (const char* current = std::setlocale(LC_CTYPE, nullptr)) {
     std::strncpy(saved, current, sizeof saved - 1);
   }
-  char codeset[64] = "";
   if (std::setlocale(LC_CTYPE, "") != nullptr) {
     std::strncpy(codeset, nl_langinfo(CODESET), sizeof codeset - 1);
-  } else {
-    // A locale the system lacks: what its name says ("en_US.UTF-8" without the locale files
-    // still names a UTF-8 terminal).
-    const char* name = nullptr;
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-      const char* value = std::getenv(variable);
-      if (value != nullptr && *value != 0) {
-        name = value;
-        break;
-      }
-    }
-    const char* dot = name != nullptr ? std::strchr(name, '.') : nullptr;
-    if (dot != nullptr) {
-      std::size_t n = std::strcspn(dot + 1, "@");
-      if (n >= sizeof codeset) n = sizeof codeset - 1;
-      std::memcpy(codeset, dot + 1, n);
-      codeset[n] = 0;
-    }
   }
   std::setlocale(LC_CTYPE, saved);
   return FromCodeset(codeset);

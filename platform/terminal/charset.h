@@ -14,7 +14,8 @@ bool Cp437Terminal(const char* term);
 // ASCII (the C and POSIX locales too).
 Charset CharsetFor(const char* term, const char* codeset);
 
-// This process's: TERM and the locale as the C library reads it. Leaves the locale as it was.
+// This process's: TERM and the locale, by the character set its name gives or else as the C
+// library reads the locale's files. Leaves the locale as it was.
 Charset TerminalCharset();
 
 }  // namespace pc::term

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "platform/machine.h"
+#include "platform/terminal/signals.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/terminfo_keys.h"
 
@@ -18,8 +19,14 @@ namespace {
 
 struct TerminalKeyInput final : KeyInput {
   int Wait(int timeoutMs) override {
-    pollfd p{kIn, POLLIN, 0};
-    return poll(&p, 1, timeoutMs);
+    pollfd p[2] = {{kIn, POLLIN, 0}, {signalFlags.wakeRead, POLLIN, 0}};
+    int ready = poll(p, signalFlags.wakeRead >= 0 ? 2 : 1, timeoutMs);
+    if (ready < 0 || (p[1].revents & POLLIN) != 0) {
+      // A signal: the caller looks at what it says (the input waits for the next wait).
+      if (signalFlags.wakeRead >= 0) DrainWake();
+      return -1;
+    }
+    return ready;
   }
   long Read(std::uint8_t* buffer, unsigned size) override {
     ssize_t n = read(kIn, buffer, size);

@@ -1,8 +1,9 @@
 // Signal handling of the terminal machine: Ctrl-C, SIGTERM and SIGHUP end the program through
 // the run-time (or at once when it does not get there), faults end it by their signal, stops and
-// resizes are noted; each way out gives the terminal back first.
+// resizes are noted (and a wait for input woken); each way out gives the terminal back first.
 #include "platform/terminal/signals.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +25,14 @@ void ResetSignalFlags() {
   signalFlags.resumed = 0;
   signalFlags.ending = 0;
   signalFlags.endedBy = 0;
+  signalFlags.wakeRead = -1;
+  signalFlags.wakeWrite = -1;
+}
+
+void DrainWake() {
+  char bytes[64];
+  while (read(signalFlags.wakeRead, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes)) {
+  }
 }
 
 void GiveTerminalBack(bool newLine) {
@@ -40,6 +49,14 @@ void GiveTerminalBack(bool newLine) {
 }
 
 namespace {
+
+void Wake() {
+  if (signalFlags.wakeWrite < 0) return;
+  int saved = errno;
+  ssize_t written = write(signalFlags.wakeWrite, "", 1);  // a full pipe has its byte already
+  (void)written;
+  errno = saved;
+}
 
 void InstallHandler(int sig, void (*handler)(int), int flags) {
   struct sigaction action {};
@@ -70,6 +87,7 @@ void OnEnd(int sig) {
   if (signalFlags.ending || EndPending()) ForceEnd(sig);
   signalFlags.endedBy = sig;
   RaiseEnd(sig);
+  Wake();
   alarm(2);
 }
 
@@ -78,6 +96,7 @@ void OnInterrupt(int) {
   // ends, busy or not.
   if (BreakPending()) EmergencyBreak();
   RaiseBreak();
+  Wake();
   alarm(2);
 }
 
@@ -86,9 +105,15 @@ void OnAlarm(int) {
   if (BreakPending()) EmergencyBreak();
 }
 
-void OnResize(int) { signalFlags.resized = 1; }
+void OnResize(int) {
+  signalFlags.resized = 1;
+  Wake();
+}
 
-void OnContinue(int) { signalFlags.resumed = 1; }
+void OnContinue(int) {
+  signalFlags.resumed = 1;
+  Wake();
+}
 
 void OnStop(int) {
   int saved = errno;
@@ -101,6 +126,7 @@ void OnStop(int) {
   raise(SIGTSTP);  // stops here until continued
   InstallHandler(SIGTSTP, OnStop, SA_RESTART);
   signalFlags.resumed = 1;
+  Wake();
   errno = saved;
 }
 
@@ -125,19 +151,28 @@ void InstallSignalHandlers() {
   InstallHandler(SIGALRM, OnAlarm, SA_RESTART);
   InstallHandler(SIGTERM, OnEnd, SA_RESTART);
   InstallHandler(SIGHUP, OnEnd, SA_RESTART);
-  // Every other signal whose default is to end the process (a fault, a limit, one sent by
-  // another program) still ends it by that signal, but never with the terminal left raw.
-  for (int sig : {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGUSR1,
-                  SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT}) {
+  // A fault or a limit the program runs into itself still ends it by that signal, but with the
+  // log written out and never with the terminal left raw.
+  for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ}) {
+    InstallHandler(sig, EndBySignal, SA_RESETHAND);
+  }
+  InstallHandler(SIGPIPE, SIG_IGN, 0);  // a closed log pipe must not change the exit code
+  if (!signalFlags.inputIsTerminal && !signalFlags.outputIsTerminal) return;
+  int wake[2];
+  if (signalFlags.inputIsTerminal && pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+    signalFlags.wakeRead = wake[0];
+    signalFlags.wakeWrite = wake[1];
+  }
+  // With a terminal to give back, also every other signal whose default is to end the process
+  // (one sent by another program), and stops and resizes. Without one (cron, a BBS event) their
+  // defaults do: a run from a timer sets up no more than it needs.
+  for (int sig : {SIGQUIT, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT}) {
     InstallHandler(sig, EndBySignal, SA_RESETHAND);
   }
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) InstallHandler(sig, EndBySignal, SA_RESETHAND);
-  InstallHandler(SIGPIPE, SIG_IGN, 0);  // a closed log pipe must not change the exit code
   if (signalFlags.outputIsTerminal) InstallHandler(SIGWINCH, OnResize, SA_RESTART);
-  if (signalFlags.inputIsTerminal || signalFlags.outputIsTerminal) {
-    InstallHandler(SIGTSTP, OnStop, SA_RESTART);
-    InstallHandler(SIGCONT, OnContinue, SA_RESTART);
-  }
+  InstallHandler(SIGTSTP, OnStop, SA_RESTART);
+  InstallHandler(SIGCONT, OnContinue, SA_RESTART);
 }
 
 }  // namespace pc::term

@@ -15,12 +15,20 @@ struct SignalFlags {
   volatile std::sig_atomic_t resumed = 0;    // back from a stop: take the terminal again
   volatile std::sig_atomic_t ending = 0;     // the terminal has been given back for good
   volatile std::sig_atomic_t endedBy = 0;    // the SIGTERM or SIGHUP that asked for the end
+  // A pipe each signal with news for a wait (a resize, a return from a stop, a break, an end)
+  // writes a byte into: a wait that began just after the look at the flags still ends at once.
+  volatile std::sig_atomic_t wakeRead = -1, wakeWrite = -1;
 };
 extern SignalFlags signalFlags;
 void ResetSignalFlags();
 
-// Installs the handlers for every way out, for stops and, with a terminal, for resizes.
+// Installs the handlers for the run's own ends and for faults; with a terminal, also for every
+// other ending signal, for stops and for resizes, and, with one to read keys from, makes the
+// wake pipe.
 void InstallSignalHandlers();
+
+// Empties the wake pipe: its news has been seen.
+void DrainWake();
 
 // Async-signal-safe: the terminal's modes and look back as found (or, without a terminal, the
 // log written out); a line end after a shown screen when asked. Nothing once ending is set.

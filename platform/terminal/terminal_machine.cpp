@@ -187,6 +187,18 @@ struct TerminalMachine final : Machine {
     return pump.keys.count > 0;
   }
 
+  // One wait without end, which a key, a mouse report, the rest of a sequence timing out, a
+  // resize, a stop, a break or an end cuts short: the wake pipe tells of a signal that came
+  // after the look at the flags.
+  void WaitForInput() override {
+    if (!signalFlags.inputIsTerminal || pump.inputEnded) return;  // KeyWaiting raises the break
+    if (tooSmall) DropKeys();
+    if (pump.keys.count > 0 || BreakPending() || EndPending()) return;
+    EnterKeyMode();
+    PresentScreen();
+    term::Pump(pump, -1);
+  }
+
   std::uint8_t ReadKeyByte() override {
     if (!signalFlags.inputIsTerminal) {
       RaiseBreak();

@@ -56,6 +56,7 @@ struct WindowsMachine final : Machine {
   bool presented = false;
   std::uint64_t windowAskedMs = 0;
   static constexpr std::uint64_t kWindowAskMs = 250;
+  static constexpr std::uint64_t kIdleWindowAskMs = 500;  // at most two wake-ups a second
 
   bool mouseWanted = false;  // the program reset the mouse driver
   // The size the program declared it needs, and whether the window is smaller now.
@@ -213,6 +214,23 @@ struct WindowsMachine final : Machine {
     if (!tooSmall) return waiting;
     DropKeys();
     return false;
+  }
+
+  // Until a key or a mouse record comes, or a break or an end (the control handler's wake-up):
+  // meanwhile the window is asked for its size every half second (not every console tells of a
+  // change) and painted anew when it changed, without a pass of the program's loop.
+  void WaitForInput() override {
+    if (!modes.inputIsConsole) return;  // KeyWaiting raises the break
+    EnterKeys();
+    for (;;) {
+      if (tooSmall) DropKeys();
+      if (pump.keys.count > 0 || BreakPending() || EndPending()) return;
+      PresentScreen();
+      if (input.Wait(static_cast<int>(kIdleWindowAskMs))) {
+        TakeInInput(pump);
+        return;
+      }
+    }
   }
 
   std::uint8_t ReadKeyByte() override {

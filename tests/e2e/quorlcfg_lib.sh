@@ -1,5 +1,6 @@
 # What the end-to-end tests of QUORLCFG on Linux and of QUORLCFG.exe under wine share: rows of
-# the screen, the saved bytes, the end message, the size notice, and the opening of the edit session. Source it after lib.sh.
+# the screen, the saved bytes, the end message, the size notice, the opening of the edit session
+# and the steps of a program at rest. Source it after lib.sh.
 
 row() { screen "$1" | sed -n "$2p"; }
 
@@ -49,4 +50,30 @@ edit_first_slots() {
   t send-keys -t "$name" BSpace 4 Down
   wait_for "$name" "Enter color for field marked [3] :12" || return 1
   expect_row "$name" 16 " │Enter color for line marked [2]  :4· │ 2 : DarkGreen    9 : LightBlue      ││"
+}
+
+# The pane's cursor is on ROW (from 0): on_row NAME ROW
+on_row() { [ "$(t display-message -p -t "$1" '#{cursor_y}')" = "$2" ]; }
+
+# The steps of a program at rest in its wait, each after the caller's rest (a pause long past a
+# pass of the key loop). at_rest_first_slot NAME: 3 makes slot 1's 15 into 13, and Enter a
+# while later goes on to slot 2 (row 16).
+at_rest_first_slot() {
+  rest
+  t send-keys -t "$1" 3
+  wait_for "$1" ":13 " || true
+  rest
+  t send-keys -t "$1" Enter
+  e2e_poll on_row "$1" 15 || fail "$1: Enter at rest did not reach slot 2"
+}
+
+# at_rest_ctrl_c NAME: Ctrl-C ends the program with 255 and ^C, nothing saved, the terminal's
+# settings as they were.
+at_rest_ctrl_c() {
+  rest
+  t send-keys -t "$1" C-c
+  expect_exit "$1" 255 "$1: Ctrl-C at rest"
+  [[ $(screen "$1") == *'^C'* ]] || fail "$1: Ctrl-C at rest: no ^C on the screen"
+  [ -z "$(ls -A "$work/$1/run")" ] || fail "$1: Ctrl-C at rest left: $(ls -A "$work/$1/run")"
+  same_stty "$1"
 }

@@ -2,8 +2,8 @@
 # The Debian package and the tarball that cpack makes from this build: what they hold (both
 # programs, compressed man pages, README, copyright, changelog, QUORL.CFG as a conffile under
 # /etc/quorl, the examples), that lintian finds no error, and that the packaged programs run.
-# Needs a build configured for /usr without sanitizers (tests/run.sh's first build); skipped
-# (77) in any other.
+# Needs a build configured for /usr without sanitizers and with the shared run-time, as the
+# package is (tests/run.sh's build-tests-package); skipped (77) in any other.
 #   bash tests/e2e/test_package.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -12,8 +12,10 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup package
 
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
-if [ "$(cache CMAKE_INSTALL_PREFIX)" != /usr ] || [ "$(cache QUORL_SANITIZE)" = ON ]; then
-  echo "skipped: the package is made from a build for /usr without sanitizers"
+if [ "$(cache CMAKE_INSTALL_PREFIX)" != /usr ] || [ "$(cache QUORL_SANITIZE)" = ON ] ||
+  [ "$(cache QUORL_STATIC_RUNTIME)" != OFF ]; then
+  echo "skipped: the package is made from a build for /usr without sanitizers," \
+    "with the shared run-time (-DQUORL_STATIC_RUNTIME=OFF)"
   exit 77
 fi
 
@@ -37,7 +39,10 @@ done
 [ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles)" = /etc/quorl/QUORL.CFG ] ||
   fail "conffiles is not /etc/quorl/QUORL.CFG"
 depends=$(dpkg-deb -f "$deb" Depends)
-[[ $depends == *libc6* ]] || fail "dependencies: '$depends'"
+# The shared libraries the programs load, each from its Debian package.
+for library in libc6 libstdc++6 libtinfo6; do
+  [[ $depends == *"$library"* ]] || fail "dependencies lack $library: '$depends'"
+done
 
 # lintian leaves a file of its own in its temporary directory: that one is in $work.
 mkdir "$work/lintian-tmp"

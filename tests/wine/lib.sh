@@ -38,3 +38,14 @@ expect_text() {
     fail "$1"
   fi
 }
+
+# wait_started NAME: QUORLCFG.exe's first screen. A program's start under wine takes seconds
+# more than on Linux: up to a minute for the screen.
+wait_started() {
+  for _ in 1 2; do
+    e2e_poll shows "$1" "Press F10 when ready" && return 0
+  done
+  fail "$1: the screen never came"
+  screen "$1" >&2
+  return 1
+}

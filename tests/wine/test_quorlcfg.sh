@@ -25,15 +25,6 @@ printf '%s\n' 'set -g status off' >"$work/tmux.conf"
 start() { e2e_start "$1" 80 25 wine "$build/console_probe.exe" "$(winpath "$bin")"; }
 console_as_found() { e2e_poll shows "$1" "console as found" || fail "$1: $(screen "$1" | grep 'console changed' || echo 'no word from the console probe')"; }
 
-# A program's start under wine takes seconds more than on Linux: up to a minute for the screen.
-wait_started() {
-  for _ in 1 2; do
-    e2e_poll shows "$1" "Press F10 when ready" && return 0
-  done
-  fail "$1: the screen never came"
-  screen "$1" >&2
-  return 1
-}
 
 home() { t send-keys -t "$1" -H 1b 5b 48; }
 end() { t send-keys -t "$1" -H 1b 5b 46; }

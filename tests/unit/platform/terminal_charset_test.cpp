@@ -79,6 +79,8 @@ TEST(TerminalCharset, ThisProcessesLocale) {
       // A locale the system lacks still names its character set.
       {nullptr, "xx_YY.UTF-8", "xterm", Charset::Utf8},
       {nullptr, "xx_YY.IBM437@euro", "xterm", Charset::Cp437},
+      {nullptr, "xx_YY", "xterm", Charset::Ascii},  // no set named, no locale files to ask
+      {nullptr, "C.utf8", "xterm", Charset::Utf8},
       {nullptr, "C.UTF-8", "syncterm", Charset::Cp437},
   };
   for (const Case& c : cases) {

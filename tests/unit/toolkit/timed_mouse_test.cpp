@@ -1,5 +1,5 @@
 // GetKey with the mouse as a hand uses it: a click's press and release some time apart, a
-// button held, keys typed after them; on the scripted machine's clock.
+// button held, keys typed after them, a key long in coming; on the scripted machine's clock.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -80,6 +80,33 @@ TEST(TimedMouse, CtrlCWhileAButtonIsHeldEndsTheProgramWithoutWaitingForTheReleas
               255);
     EXPECT_LT(ps::Clock(), 1000u);
     EXPECT_NE(ps::RowText(1).find("^C"), std::string::npos);
+  }
+}
+
+int idlePasses = 0;
+void CountPass() { ++idlePasses; }
+
+// A key long in coming: an idle hook runs on every pass of the wait meanwhile, as the programs'
+// work between keys would; without one the wait rests until the key, with or without the mouse.
+TEST(TimedMouse, AnIdleHookRunsWhileNothingComesAndWithoutOneTheWaitRestsUntilTheKey) {
+  for (bool mouse : {false, true}) {
+    SCOPED_TRACE(mouse ? "mouse" : "no mouse");
+    Boot(mouse ? WithMouse() : ps::Settings{});
+    idlePasses = 0;
+    IdleHook = CountPass;
+    ps::PushKeyAt(1507, 'a');
+    EXPECT_EQ(Keys(1), (std::vector<int>{'a'}));
+    EXPECT_GE(idlePasses, 100);  // a pass every 15 ms of the scripted clock
+
+    ResetKeyHooks();
+    std::vector<int> want = {'b'};
+    if (mouse) {
+      ps::PushMouseAt(3007, 0, -1);  // one row up
+      want.insert(want.begin(), MouseUp);
+    }
+    ps::PushKeyAt(4507, 'b');
+    EXPECT_EQ(Keys(static_cast<int>(want.size())), want);
+    EXPECT_EQ(ps::Clock(), 4507u);  // not a pass later, as 15 ms steps would have made it
   }
 }
 
