@@ -59,7 +59,7 @@ void Take(KeyPump& pump, const Decoded& d, std::uint64_t now) {
       if (!LineFeedOfEnter(pump, d, now)) QueueKey(pump.keys, d.ch, d.scan);
       break;
     case Decoded::Mouse:
-      if (pump.takeMouse) ApplyMouseReport(pump.mouse, d.mouse);
+      if (pump.takeMouse) real::ApplyMouseReport(pump.mouse, d.mouse);
       break;
     case Decoded::Break:
       RaiseBreak();
@@ -86,7 +86,7 @@ void ResetKeyPump(KeyPump& pump, KeyInput& input, int rows) {
   pump.afterEnter = false;
   pump.inputEnded = false;
   pump.takeMouse = false;
-  ResetMouse(pump.mouse, rows);
+  real::ResetMouse(pump.mouse, rows);
 }
 
 void SetTerminalKeys(KeyPump& pump, const char* term, Charset charset, const char* escDelay) {

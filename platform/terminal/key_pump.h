@@ -7,7 +7,7 @@
 
 #include "platform/key_queue.h"
 #include "platform/terminal/key_decoder.h"
-#include "platform/terminal/mouse_driver.h"
+#include "platform/real/mouse_driver.h"
 
 namespace pc::term {
 
@@ -38,7 +38,7 @@ struct KeyPump {
   bool afterEnter = false;
   bool inputEnded = false;  // the terminal is gone
   bool takeMouse = false;   // mouse reports go to the driver (the terminal was asked for them)
-  MouseDriver mouse;
+  real::MouseDriver mouse;
 };
 
 // Empty queue, decoder at rest with the built-in forms and UTF-8, the usual wait, mouse driver

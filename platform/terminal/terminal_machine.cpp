@@ -101,7 +101,7 @@ struct TerminalMachine final : Machine {
     tooSmall = small;
     if (!tooSmall) {
       noticeColumns = noticeRows = -1;
-      term::RestartMouse(pump.mouse);
+      real::RestartMouse(pump.mouse);
     }
     pump.takeMouse = ttyModes.mouseReporting && !tooSmall;
   }
@@ -225,7 +225,7 @@ struct TerminalMachine final : Machine {
   std::uint16_t MouseReset() override {
     if (!MousePresent()) return 0;
     mouseWanted = true;
-    term::ResetMouse(pump.mouse, rows);
+    real::ResetMouse(pump.mouse, rows);
     return 0xFFFF;
   }
   // While keys are read, every wait and every look at the mouse first takes in what the
@@ -235,14 +235,14 @@ struct TerminalMachine final : Machine {
 
   void MouseStatus(std::uint16_t& buttons, std::uint16_t& x, std::uint16_t& y) override {
     if (TakingInput()) term::PumpArrived(pump);
-    term::ReadMouseStatus(pump.mouse, buttons, x, y);
+    real::ReadMouseStatus(pump.mouse, buttons, x, y);
   }
   void MouseSetPosition(std::uint16_t x, std::uint16_t y) override {
-    term::SetMousePointer(pump.mouse, x, y);
+    real::SetMousePointer(pump.mouse, x, y);
   }
   std::uint16_t MousePressCount(std::uint16_t button) override {
     if (TakingInput()) term::PumpArrived(pump);
-    return term::TakePressCount(pump.mouse, button);
+    return real::TakePressCount(pump.mouse, button);
   }
 
   // ---------------------------------------------------------------- speaker and time

@@ -165,7 +165,7 @@ struct WindowsMachine final : Machine {
     tooSmall = small;
     if (!tooSmall) {
       noticeColumns = noticeRows = -1;
-      term::RestartMouse(pump.mouse);
+      real::RestartMouse(pump.mouse);
       pump.consoleMouse = {};
     }
     pump.mouseOn = modes.inputTaken && mouseWanted && MousePresent() && !tooSmall;
@@ -255,20 +255,20 @@ struct WindowsMachine final : Machine {
   std::uint16_t MouseReset() override {
     if (!MousePresent()) return 0;
     mouseWanted = true;
-    term::ResetMouse(pump.mouse, rows);
+    real::ResetMouse(pump.mouse, rows);
     return 0xFFFF;
   }
   // A mouse read takes in what has arrived, so that a release is seen while the program loops.
   void MouseStatus(std::uint16_t& buttons, std::uint16_t& x, std::uint16_t& y) override {
     if (modes.inputTaken) TakeInInput(pump);
-    term::ReadMouseStatus(pump.mouse, buttons, x, y);
+    real::ReadMouseStatus(pump.mouse, buttons, x, y);
   }
   void MouseSetPosition(std::uint16_t x, std::uint16_t y) override {
-    term::SetMousePointer(pump.mouse, x, y);
+    real::SetMousePointer(pump.mouse, x, y);
   }
   std::uint16_t MousePressCount(std::uint16_t button) override {
     if (modes.inputTaken) TakeInInput(pump);
-    return term::TakePressCount(pump.mouse, button);
+    return real::TakePressCount(pump.mouse, button);
   }
 
   // ---------------------------------------------------------------- speaker and time
@@ -425,7 +425,7 @@ void StartMachine(int, char**) {
 
   InstallMachine(&m);
   ResetScreen(m.rows);
-  term::ResetMouse(m.pump.mouse, m.rows);
+  real::ResetMouse(m.pump.mouse, m.rows);
 }
 
 }  // namespace pc
