@@ -9,7 +9,6 @@
 #include <cerrno>
 
 #include "platform/machine.h"
-#include "platform/terminal/console_log.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/tty_modes.h"
 
@@ -42,7 +41,7 @@ void GiveTerminalBack(bool newLine) {
     WriteRestoreBytes();
     if (newLine && signalFlags.presented) WriteAll(kOut, "\r\n", 2);
   } else {
-    FlushConsoleLog();
+    real::FlushConsoleLog(consoleLog);
   }
   RestoreTtySettings(false);
   errno = saved;

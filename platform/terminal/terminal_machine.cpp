@@ -15,7 +15,6 @@
 #include "platform/machine.h"
 #include "platform/start.h"
 #include "platform/terminal/charset.h"
-#include "platform/terminal/console_log.h"
 #include "platform/terminal/host.h"
 #include "platform/terminal/key_pump.h"
 #include "platform/terminal/presenter.h"
@@ -37,6 +36,8 @@ void WriteAll(int fd, const char* data, std::size_t length) {
     length -= static_cast<std::size_t>(n);
   }
 }
+
+real::ConsoleLog consoleLog;
 
 }  // namespace term
 
@@ -287,10 +288,10 @@ struct TerminalMachine final : Machine {
   // ---------------------------------------------------------------- the end
 
   void ConsoleEcho(std::string_view text) override {
-    if (!signalFlags.outputIsTerminal) term::LogConsoleText(text);
+    if (!signalFlags.outputIsTerminal) real::LogConsoleText(term::consoleLog, text);
   }
   void ConsoleEchoGlyphs(std::string_view text) override {
-    if (!signalFlags.outputIsTerminal) term::LogConsoleGlyphs(text);
+    if (!signalFlags.outputIsTerminal) real::LogConsoleGlyphs(term::consoleLog, text);
   }
 
   // Everything the end of the program owes the terminal, once.
@@ -314,7 +315,7 @@ struct TerminalMachine final : Machine {
       term::AppendLeave(f, shown, out);
       Flush();
     } else {
-      term::EndConsoleLog();
+      real::EndConsoleLog(term::consoleLog);
     }
     term::RestoreTtySettings(true);
     signalFlags.ending = 1;
@@ -341,6 +342,8 @@ struct TerminalMachine final : Machine {
 
 TerminalMachine machine;
 
+void WriteLog(const char* data, std::size_t length) { term::WriteAll(term::kOut, data, length); }
+
 void LeaveAtExit() { machine.Leave(); }
 
 }  // namespace
@@ -349,7 +352,6 @@ void StartMachine(int argc, char** argv) {
   TerminalMachine& m = machine;
   term::ResetSignalFlags();
   term::ResetTtyModes();
-  term::ResetConsoleLog();
   term::QueryHost(m.host, argc, argv);
   signalFlags.inputIsTerminal = term::CaptureTtySettings();
   signalFlags.outputIsTerminal = isatty(term::kOut);
@@ -364,7 +366,7 @@ void StartMachine(int argc, char** argv) {
   m.cursorStyles = !(term != nullptr && std::strcmp(term, "linux") == 0);
   term::BuildRestoreBytes(m.cursorStyles);
   m.charset = term::TerminalCharset();
-  term::consoleLog.charset = m.charset;
+  real::StartConsoleLog(term::consoleLog, WriteLog, m.charset, real::LineEnd::Lf);
 
   // Every way out gives the terminal back.
   term::InstallSignalHandlers();

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/real/console_log.h"
 #include "platform/start.h"
 #include "platform/windows/console_input.h"
-#include "platform/windows/console_log.h"
 #include "platform/windows/console_modes.h"
 #include "platform/windows/control_handler.h"
 #include "platform/windows/host.h"
@@ -43,7 +43,7 @@ constexpr std::uint16_t kBeepLowestHz = 37, kBeepHighestHz = 32767;
 struct WindowsMachine final : Machine {
   ConsoleModes modes;
   HostAnswers host;
-  ConsoleLog log;
+  real::ConsoleLog log;
   ConsoleInput input;
   KeyPump pump;
   int rows = 25;
@@ -326,10 +326,10 @@ struct WindowsMachine final : Machine {
   // ---------------------------------------------------------------- console log and the end
 
   void ConsoleEcho(std::string_view text) override {
-    if (!modes.outputIsConsole) LogConsoleText(log, text);
+    if (!modes.outputIsConsole) real::LogConsoleText(log, text);
   }
   void ConsoleEchoGlyphs(std::string_view text) override {
-    if (!modes.outputIsConsole) LogConsoleGlyphs(log, text);
+    if (!modes.outputIsConsole) real::LogConsoleGlyphs(log, text);
   }
 
   // Everything the end of the program owes the console, once.
@@ -357,7 +357,7 @@ struct WindowsMachine final : Machine {
         WriteConsoleW(modes.output, L"\n", 1, &written, nullptr);  // scrolls by one line
       }
     } else {
-      EndConsoleLog(log);
+      real::EndConsoleLog(log);
     }
     GiveConsoleBack(modes);
   }
@@ -382,7 +382,7 @@ void EmergencyEnd(int code) {
         WriteConsoleW(machine.modes.output, L"\r\n", 2, &written, nullptr);
       }
     } else {
-      FlushConsoleLog(machine.log);
+      real::FlushConsoleLog(machine.log);
     }
     GiveConsoleBack(machine.modes);
   }
@@ -408,7 +408,7 @@ void StartMachine(int, char**) {
   WindowsMachine& m = machine;
   FindConsole(m.modes);
   QueryHost(m.host);
-  m.log.write = WriteLog;
+  real::StartConsoleLog(m.log, WriteLog, Charset::Utf8, real::LineEnd::CrLf);
   m.input.input = m.modes.input;
   m.input.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   m.pump.source = &m.input;
