@@ -56,7 +56,7 @@ bool LineFeedOfEnter(KeyPump& pump, const Decoded& d, std::uint64_t now) {
 void Take(KeyPump& pump, const Decoded& d, std::uint64_t now) {
   switch (d.kind) {
     case Decoded::Key:
-      if (!LineFeedOfEnter(pump, d, now)) QueueKey(pump.keys, d.ch, d.scan);
+      if (!LineFeedOfEnter(pump, d, now)) real::QueueKey(pump.keys, d.ch, d.scan);
       break;
     case Decoded::Mouse:
       if (pump.takeMouse) real::ApplyMouseReport(pump.mouse, d.mouse);
@@ -81,7 +81,7 @@ void ResetKeyPump(KeyPump& pump, KeyInput& input, int rows) {
   pump.keysPending = false;
   pump.escapeWaitMs = kEscapeWaitMs;
   pump.sequenceDeadline = 0;
-  pump.keys = KeyQueue{};
+  pump.keys = real::KeyQueue{};
   pump.enterAtMs = 0;
   pump.afterEnter = false;
   pump.inputEnded = false;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/key_queue.h"
+#include "platform/real/key_queue.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/real/mouse_driver.h"
 
@@ -33,7 +33,7 @@ struct KeyPump {
   bool keysPending = false;            // not loaded yet: a run that reads no key never pays
   int escapeWaitMs = kEscapeWaitMs;    // how long the rest of a sequence may take
   std::uint64_t sequenceDeadline = 0;  // when an incomplete sequence is given up
-  KeyQueue keys;
+  real::KeyQueue keys;
   std::uint64_t enterAtMs = 0;  // when the last key was a CR: an LF right after it is dropped
   bool afterEnter = false;
   bool inputEnded = false;  // the terminal is gone

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/real/leaving.h"
 
 namespace pc::term {
 namespace {
@@ -141,10 +142,6 @@ void MoveTo(ShownState& shown, const GlyphBytes* glyphs, const std::uint8_t* cel
   shown.cursorRow = row;
 }
 
-bool BlankCell(std::uint8_t ch, std::uint8_t attr) {
-  return (ch == ' ' || ch == 0 || ch == 0xFF) && (attr & 0x70) == 0;
-}
-
 }  // namespace
 
 void ForgetShown(ShownState& shown) {
@@ -162,16 +159,11 @@ int CursorStyle(std::uint8_t start, std::uint8_t end) {
   return 4;
 }
 
-int TopRow(const Frame& frame) {
-  if (!frame.followCursor || frame.terminalRows <= 0 || frame.rows <= frame.terminalRows) return 0;
-  return std::clamp(frame.cursorRow0 - frame.terminalRows + 1, 0, frame.rows - frame.terminalRows);
-}
-
 void Present(const Frame& frame, ShownState& shown, std::string& out) {
   const GlyphBytes* glyphs = GlyphTable(frame.charset);
-  int rows = std::clamp(std::min(frame.rows, frame.terminalRows), 0, kMaxRows);
-  int columns = std::clamp(std::min(kScreenColumns, frame.terminalColumns), 0, kScreenColumns);
-  int top = TopRow(frame);
+  int rows = std::clamp(std::min(frame.rows, frame.viewRows), 0, kMaxRows);
+  int columns = std::clamp(std::min(kScreenColumns, frame.viewColumns), 0, kScreenColumns);
+  int top = real::TopRow(frame);
   if (top != shown.top) {
     // The screen moved on the terminal: every row shows another one now.
     shown.known = false;
@@ -195,15 +187,15 @@ void Present(const Frame& frame, ShownState& shown, std::string& out) {
       have[c * 2] = ch;
       have[c * 2 + 1] = attr;
       // After the last column the cursor waits to wrap: only an absolute move is safe.
-      shown.cursorColumn = c + 1 < frame.terminalColumns ? c + 1 : -1;
+      shown.cursorColumn = c + 1 < frame.viewColumns ? c + 1 : -1;
     }
-    if (full && frame.terminalColumns > kScreenColumns) {
+    if (full && frame.viewColumns > kScreenColumns) {
       // What the terminal showed right of the screen goes, on black.
       SetAttr(shown, shown.attr & 0x0F, out);
       out += "\x1b[K";
     }
   }
-  if (full && frame.terminalRows > rows && frame.terminalColumns > 0) {
+  if (full && frame.viewRows > rows && frame.viewColumns > 0) {
     MoveTo(shown, glyphs, frame.cells, 0, rows, out);
     SetAttr(shown, shown.attr >= 0 ? shown.attr & 0x0F : 0x07, out);
     out += "\x1b[J";
@@ -212,9 +204,9 @@ void Present(const Frame& frame, ShownState& shown, std::string& out) {
 
   int style = CursorStyle(frame.cursorStart, frame.cursorEnd);
   int visible = style != 0 ? 1 : 0;
-  if (visible && frame.terminalColumns > 0 && frame.terminalRows > 0) {
-    int column = std::min<int>(frame.cursorColumn0, frame.terminalColumns - 1);
-    int row = std::clamp(frame.cursorRow0 - top, 0, frame.terminalRows - 1);
+  if (visible && frame.viewColumns > 0 && frame.viewRows > 0) {
+    int column = std::min<int>(frame.cursorColumn0, frame.viewColumns - 1);
+    int row = std::clamp(frame.cursorRow0 - top, 0, frame.viewRows - 1);
     MoveTo(shown, glyphs, frame.cells, column, row, out);
   }
   if (visible != shown.visible) {
@@ -245,21 +237,6 @@ void AppendRestoreLook(std::string& out) {
   AppendDecMode(out, kDecCursorVisible, true);
 }
 
-int PromptRow(const Frame& frame) {
-  int last = -1;
-  for (int r = frame.rows - 1; r >= 0 && last < 0; --r) {
-    const std::uint8_t* row = frame.cells + r * kRowBytes;
-    for (int c = 0; c < kScreenColumns; ++c) {
-      if (!BlankCell(row[c * 2], row[c * 2 + 1])) {
-        last = r;
-        break;
-      }
-    }
-  }
-  int cursorLine = frame.cursorRow0 + (frame.cursorColumn0 != 0 ? 1 : 0);
-  return std::max(last + 1, cursorLine);
-}
-
 void AppendNotice(std::string_view text, ShownState& shown, std::string& out) {
   ForgetShown(shown);
   out += "\x1b[0m\x1b[H\x1b[2J";
@@ -270,12 +247,10 @@ void AppendLeave(const Frame& frame, ShownState& shown, std::string& out) {
   const GlyphBytes* glyphs = GlyphTable(frame.charset);
   out += "\x1b[0m";
   shown.attr = -1;
-  if (frame.terminalRows > 0 && frame.terminalColumns > 0) {
-    int row = PromptRow(frame) - shown.top;
-    if (row < frame.terminalRows) {
-      MoveTo(shown, glyphs, frame.cells, 0, row, out);
-    } else {
-      MoveTo(shown, glyphs, frame.cells, 0, frame.terminalRows - 1, out);
+  if (frame.viewRows > 0 && frame.viewColumns > 0) {
+    real::PromptPlace prompt = real::PromptPlaceFor(frame, shown.top);
+    MoveTo(shown, glyphs, frame.cells, 0, prompt.row, out);
+    if (prompt.scroll) {
       out.push_back('\n');  // scrolls the terminal by one line
       shown.known = false;
     }

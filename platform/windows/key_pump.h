@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/key_queue.h"
+#include "platform/real/key_queue.h"
 #include "platform/real/mouse_driver.h"
 #include "platform/windows/console_keys.h"
 #include "platform/windows/console_mouse.h"
@@ -34,7 +34,7 @@ struct InputSource {
 
 struct KeyPump {
   InputSource* source = nullptr;
-  KeyQueue keys;
+  real::KeyQueue keys;
   real::MouseDriver mouse;
   ConsoleMouse consoleMouse;
   bool mouseOn = false;      // mouse records move the driver

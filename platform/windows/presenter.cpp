@@ -34,11 +34,6 @@ void ForgetShown(ConsoleShown& shown) {
   shown.cursorSize = -1;
 }
 
-int TopRow(const ScreenFrame& frame) {
-  if (!frame.followCursor || frame.windowRows <= 0 || frame.rows <= frame.windowRows) return 0;
-  return std::clamp(frame.cursorRow0 - frame.windowRows + 1, 0, frame.rows - frame.windowRows);
-}
-
 namespace {
 
 void ClearPlan(ConsolePlan& plan) {
@@ -49,12 +44,12 @@ void ClearPlan(ConsolePlan& plan) {
 
 }  // namespace
 
-void PlanPresent(const ScreenFrame& frame, ConsoleShown& shown, ConsolePlan& plan) {
+void PlanPresent(const real::ScreenView& frame, ConsoleShown& shown, ConsolePlan& plan) {
   ClearPlan(plan);
-  int rows = std::clamp(std::min(frame.rows, frame.windowRows), 0, kMaxRows);
-  int columns = std::clamp(std::min(kScreenColumns, frame.windowColumns), 0, kScreenColumns);
+  int rows = std::clamp(std::min(frame.rows, frame.viewRows), 0, kMaxRows);
+  int columns = std::clamp(std::min(kScreenColumns, frame.viewColumns), 0, kScreenColumns);
   // Window row r shows screen row top + r.
-  int top = TopRow(frame);
+  int top = real::TopRow(frame);
   if (top != shown.top) {
     shown.known = false;  // the screen moved in the window: every row shows another one now
     shown.top = top;
@@ -73,12 +68,12 @@ void PlanPresent(const ScreenFrame& frame, ConsoleShown& shown, ConsolePlan& pla
         std::memcpy(shown.cells + r * kRowBytes, row, static_cast<std::size_t>(columns) * 2);
       }
       // What the window showed right of and below the screen goes, as on a cleared terminal.
-      if (frame.windowColumns > columns) {
-        plan.blanks[plan.blankCount++] = {columns, 0, frame.windowColumns - 1,
-                                          frame.windowRows - 1};
+      if (frame.viewColumns > columns) {
+        plan.blanks[plan.blankCount++] = {columns, 0, frame.viewColumns - 1,
+                                          frame.viewRows - 1};
       }
-      if (frame.windowRows > rows) {
-        plan.blanks[plan.blankCount++] = {0, rows, columns - 1, frame.windowRows - 1};
+      if (frame.viewRows > rows) {
+        plan.blanks[plan.blankCount++] = {0, rows, columns - 1, frame.viewRows - 1};
       }
     }
   } else {
@@ -110,13 +105,13 @@ void PlanPresent(const ScreenFrame& frame, ConsoleShown& shown, ConsolePlan& pla
       }
     }
   }
-  shown.known = frame.windowColumns > 0 && frame.windowRows > 0;
+  shown.known = frame.viewColumns > 0 && frame.viewRows > 0;
 
   int size = CursorSize(frame.cursorStart, frame.cursorEnd);
   int visible = size != 0 ? 1 : 0;
   if (visible && shown.known) {
-    int column = std::min<int>(frame.cursorColumn0, frame.windowColumns - 1);
-    int row = std::clamp(frame.cursorRow0 - top, 0, frame.windowRows - 1);
+    int column = std::min<int>(frame.cursorColumn0, frame.viewColumns - 1);
+    int row = std::clamp(frame.cursorRow0 - top, 0, frame.viewRows - 1);
     if (column != shown.cursorColumn || row != shown.cursorRow) {
       plan.moveCursor = true;
       plan.cursorColumn = shown.cursorColumn = column;
@@ -132,21 +127,6 @@ void PlanPresent(const ScreenFrame& frame, ConsoleShown& shown, ConsolePlan& pla
     shown.cursorVisible = visible;
     shown.cursorSize = wantSize;
   }
-}
-
-int PromptRow(const ScreenFrame& frame) {
-  auto blank = [](std::uint8_t ch, std::uint8_t attr) {
-    return (ch == ' ' || ch == 0 || ch == 0xFF) && (attr & 0x70) == 0;
-  };
-  int last = -1;
-  for (int r = frame.rows - 1; r >= 0 && last < 0; --r) {
-    const std::uint8_t* row = frame.cells + r * kRowBytes;
-    for (int c = 0; c < kScreenColumns && last < 0; ++c) {
-      if (!blank(row[c * 2], row[c * 2 + 1])) last = r;
-    }
-  }
-  int cursorLine = frame.cursorRow0 + (frame.cursorColumn0 != 0 ? 1 : 0);
-  return std::max(last + 1, cursorLine);
 }
 
 void PlanNotice(std::string_view text, int windowColumns, int windowRows, ConsoleShown& shown,
@@ -170,7 +150,5 @@ void PlanNotice(std::string_view text, int windowColumns, int windowRows, Consol
   plan.cursorColumn = end % windowColumns;
   plan.cursorRow = end / windowColumns;
 }
-
-int ScreenRowsFor(int windowRows) { return std::clamp(windowRows, 25, kMaxRows); }
 
 }  // namespace pc::win
