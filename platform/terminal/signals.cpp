@@ -65,6 +65,17 @@ void InstallHandler(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &action, nullptr);
 }
 
+// The signal's default action, taken now: unblocked, since a handler runs with its own signal
+// blocked. A stop stops here until continued; an end ends the process.
+void RaiseWithDefault(int sig) {
+  InstallHandler(sig, SIG_DFL, 0);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+}
+
 void EndBySignal(int sig) {
   GiveTerminalBack(true);
   signalFlags.ending = 1;
@@ -117,12 +128,7 @@ void OnContinue(int) {
 void OnStop(int) {
   int saved = errno;
   GiveTerminalBack(false);
-  InstallHandler(SIGTSTP, SIG_DFL, 0);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);  // stops here until continued
+  RaiseWithDefault(SIGTSTP);  // stops here until continued
   InstallHandler(SIGTSTP, OnStop, SA_RESTART);
   signalFlags.resumed = 1;
   Wake();
@@ -134,12 +140,7 @@ void OnStop(int) {
 void ForceEnd(int sig) {
   GiveTerminalBack(true);
   signalFlags.ending = 1;
-  InstallHandler(sig, SIG_DFL, 0);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
+  RaiseWithDefault(sig);
   _exit(128 + sig);
 }
 
