@@ -7,31 +7,30 @@
 #include "toolkit/keyboard.h"
 #include "toolkit/video.h"
 
-std::uint8_t FieldFillChar = 250;
-bool EscEndsField = true;
-bool BeepOnError = true;
-bool StartInInsert = false;
-bool CursorAtFieldStart = false;
-bool EmptyEndsEntry = true;
-bool RightAlignNumbers = false;
-bool ClearOnFirstKey = false;
-bool BlankZero = true;
-std::uint8_t FieldFg = 0, FieldBg = 7;
-std::uint8_t PromptFg = 15, PromptBg = 0;
-std::uint8_t FrameFg = 15, FrameBg = 0;
-std::uint8_t ErrorFg = 12, ErrorBg = 0;
-std::uint8_t PopupRow = 0;
-KeySet EndKeys = {};
-bool SelectOnEntry = false;
-bool KeepStartValue = false;
+// The unit's settings: zero until ResetInputDefaults, the one list of their values, gives them
+// those (the toolkit's start-up and the unit's reset run it).
+std::uint8_t FieldFillChar;
+bool EscEndsField;
+bool BeepOnError;
+bool StartInInsert;
+bool CursorAtFieldStart;
+bool EmptyEndsEntry;
+bool RightAlignNumbers;
+bool ClearOnFirstKey;
+bool BlankZero;
+std::uint8_t FieldFg, FieldBg;
+std::uint8_t PromptFg, PromptBg;
+std::uint8_t FrameFg, FrameBg;
+std::uint8_t ErrorFg, ErrorBg;
+std::uint8_t PopupRow;
+KeySet EndKeys;
+bool SelectOnEntry;
+bool KeepStartValue;
+FieldTextProc FieldTextHook;
 
-namespace {
-void FieldTextNothing(std::string_view) {}
-}  // namespace
-FieldTextProc FieldTextHook = FieldTextNothing;
-
-std::uint8_t LastFieldKey = 0;
-bool FieldLeftEmpty = false;
+// What the last edit left.
+std::uint8_t LastFieldKey;
+bool FieldLeftEmpty;
 
 namespace {
 
@@ -68,6 +67,10 @@ bool Accepts(std::uint8_t kind, std::uint8_t c, std::size_t place, std::string_v
   }
 }
 
+void TellFieldText(std::string_view text) {
+  if (FieldTextHook != nullptr) FieldTextHook(text);
+}
+
 // One field on the screen: where it is, how it looks, and what is being typed into it.
 struct Field {
   std::uint8_t column, row, width, foreground, background;
@@ -90,7 +93,7 @@ void DrawField(const Field& f, std::string_view text, std::size_t place, bool se
     WriteText(f.column, f.row, f.foreground, f.background, shown);
   }
   MoveCursor(static_cast<std::uint8_t>(f.column + place - 1), f.row);
-  FieldTextHook(text);
+  TellFieldText(text);
 }
 
 void ModeCursor(bool insert) {
@@ -130,10 +133,9 @@ std::uint8_t ErrorPopup(std::uint8_t row, std::string_view message) {
   return key;
 }
 
-// The settings as at program start, before the screen is known, and no field edited yet.
+// The settings as the toolkit starts them, and no field edited yet.
 void ResetInput() {
   ResetInputDefaults();
-  ErrorFg = 12;
   LastFieldKey = 0;
   FieldLeftEmpty = false;
 }
@@ -153,7 +155,7 @@ void ResetInputDefaults() {
   BlankZero = true;
   SelectOnEntry = false;
   KeepStartValue = false;
-  FieldTextHook = FieldTextNothing;
+  FieldTextHook = nullptr;
   FieldFg = 0;
   FieldBg = 7;
   PromptFg = 15;
@@ -330,7 +332,7 @@ void EditField(std::uint8_t column, std::uint8_t row, std::uint8_t width, std::u
     while (line.size() + shown.size() < width) line.Append(static_cast<char>(FieldFillChar));
     line.Append(shown);
     WriteText(column, row, foreground, background, line);
-    FieldTextHook(shown);
+    TellFieldText(shown);
   } else {
     DrawField(field, text, place);
   }
