@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/terminal/key_decoder.h"
 #include "platform/real/mouse_driver.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace {
 

@@ -27,8 +27,8 @@ concept KeySteps = requires(M& m) {
   m.WaitBriefly();    // the one short wait of a key test
   // One wait until input comes (or a break, an end, a resize); false when it ran out without.
   { m.WaitForSomeInput() } -> std::same_as<bool>;
-  m.WaitForKey();    // one wait in a key read, until a key is queued or the wait is cut short
-  m.TakeArrived();   // takes in what has arrived, without waiting
+  m.WaitForKey();   // one wait in a key read, until a key is queued or the wait is cut short
+  m.TakeArrived();  // takes in what has arrived, without waiting
   { m.Keys() } -> std::same_as<KeyQueue&>;
   { m.Mouse() } -> std::same_as<MouseDriver&>;
   { m.Gate() } -> std::same_as<const SizeGate&>;

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/real/key_queue.h"
 #include "platform/pc.h"
+#include "platform/real/key_queue.h"
 
 namespace pc::real {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "platform/real/key_queue.h"
-#include "platform/terminal/key_decoder.h"
 #include "platform/real/mouse_driver.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace pc::term {
 

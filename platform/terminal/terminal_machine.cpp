@@ -64,7 +64,8 @@ struct TerminalMachine final : Machine {
   term::KeyPump pump;
   bool sounding = false;
   std::uint8_t portPhase = 0;
-  real::SizeGate gate;  // the size the program declared it needs, and whether the terminal is smaller
+  // The size the program declared it needs, and whether the terminal is smaller now.
+  real::SizeGate gate;
 
   // ---------------------------------------------------------------- screen and adapter
 
@@ -82,8 +83,8 @@ struct TerminalMachine final : Machine {
   }
 
   void CheckFit() {
-    real::Fit fit = real::CheckFit(gate, signalFlags.outputIsTerminal != 0, terminalColumns,
-                                   terminalRows);
+    real::Fit fit =
+        real::CheckFit(gate, signalFlags.outputIsTerminal != 0, terminalColumns, terminalRows);
     if (fit == real::Fit::Unchanged) return;
     if (fit == real::Fit::FitsAgain) real::RestartMouse(pump.mouse);
     pump.takeMouse = ttyModes.mouseReporting && !gate.tooSmall;

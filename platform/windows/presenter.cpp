@@ -69,8 +69,7 @@ void PlanPresent(const real::ScreenView& frame, ConsoleShown& shown, ConsolePlan
       }
       // What the window showed right of and below the screen goes, as on a cleared terminal.
       if (frame.viewColumns > columns) {
-        plan.blanks[plan.blankCount++] = {columns, 0, frame.viewColumns - 1,
-                                          frame.viewRows - 1};
+        plan.blanks[plan.blankCount++] = {columns, 0, frame.viewColumns - 1, frame.viewRows - 1};
       }
       if (frame.viewRows > rows) {
         plan.blanks[plan.blankCount++] = {0, rows, columns - 1, frame.viewRows - 1};

@@ -63,8 +63,9 @@ struct WindowsMachine final : Machine {
   static constexpr std::uint64_t kIdleWindowAskMs = 500;  // at most two wake-ups a second
 
   bool mouseWanted = false;  // the program reset the mouse driver
-  real::SizeGate gate;       // the size the program declared it needs, and whether the window is smaller
-  int noticeLines = 1;       // the rows the notice in the window takes
+  // The size the program declared it needs, and whether the window is smaller now.
+  real::SizeGate gate;
+  int noticeLines = 1;  // the rows the notice in the window takes
   std::uint16_t soundHertz = 0;
   std::uint8_t portPhase = 0;
   volatile LONG ending = 0;

@@ -1,12 +1,12 @@
 // The log of console text without a screen, as both machines keep it: the same lines on Linux
 // (in the locale's character set, LF) and on Windows (UTF-8, CR LF), the teletype's controls
 // left out (but kept as glyphs in a path), a last open line ended, a full buffer written out.
+#include "platform/real/console_log.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/real/console_log.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ TEST(ConsoleLog, LinesInUtf8WithCrLf) {
   pc::real::LogConsoleText(log, "Quorlist v1.0\r\n");
   pc::real::LogConsoleText(log, "\a\bDetected: Windows Version 10.0\r\n\n");
   pc::real::LogConsoleText(log, "Writing [C:\\BBS\\CAF\x82.ANS] \xFB");  // é and √, no line end
-  EXPECT_EQ(written, "");                                               // held until flushed
+  EXPECT_EQ(written, "");                                                // held until flushed
   pc::real::EndConsoleLog(log);
   EXPECT_EQ(written,
             "Quorlist v1.0\r\nDetected: Windows Version 10.0\r\n\r\n"

@@ -2,22 +2,22 @@
 // scripted: what each call does before, between and after its waits, for the terminal's waits
 // (each one until input; the input may end) and the console's (a wait that runs out every half
 // second; the input never ends).
+#include "platform/real/key_wait.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/real/key_wait.h"
 
 namespace {
 
 // What one wait brings.
 struct Arrival {
   std::string keys = {};  // characters queued
-  bool breakKey = false;   // Ctrl-C
-  bool ends = false;       // the terminal goes away
-  bool fits = false;       // the view is resized to fit
-  bool nothing = false;    // the wait runs out without input
+  bool breakKey = false;  // Ctrl-C
+  bool ends = false;      // the terminal goes away
+  bool fits = false;      // the view is resized to fit
+  bool nothing = false;   // the wait runs out without input
 };
 
 // A machine whose steps write what they do into a trace and take their input from a script.
@@ -103,28 +103,49 @@ TEST(KeyWait, AKeyTestTakesAQueuedKeyAtOnceElseWaitsBriefly) {
   } cases[] = {
       {.what = "no terminal or console to read",
        .start = {.inputThere = false},
-       .waiting = false, .trace = "", .breakAfter = true, .keysLeft = 0},
+       .waiting = false,
+       .trace = "",
+       .breakAfter = true,
+       .keysLeft = 0},
       {.what = "the terminal went away",
        .start = {.gone = true},
-       .waiting = false, .trace = "", .breakAfter = true, .keysLeft = 0},
+       .waiting = false,
+       .trace = "",
+       .breakAfter = true,
+       .keysLeft = 0},
       {.what = "a key queued: what has arrived is taken in too",
        .start = {.queued = "a"},
        .script = {{.keys = "b"}},
-       .waiting = true, .trace = "arrived", .breakAfter = false, .keysLeft = 2},
+       .waiting = true,
+       .trace = "arrived",
+       .breakAfter = false,
+       .keysLeft = 2},
       {.what = "a key comes in the short wait",
        .script = {{.keys = "a"}},
-       .waiting = true, .trace = "enter present brief", .breakAfter = false, .keysLeft = 1},
+       .waiting = true,
+       .trace = "enter present brief",
+       .breakAfter = false,
+       .keysLeft = 1},
       {.what = "nothing comes",
        .script = {{.nothing = true}},
-       .waiting = false, .trace = "enter present brief", .breakAfter = false, .keysLeft = 0},
+       .waiting = false,
+       .trace = "enter present brief",
+       .breakAfter = false,
+       .keysLeft = 0},
       {.what = "too small: a queued key is dropped, not answered",
        .start = {.tooSmall = true, .queued = "a"},
        .script = {{.nothing = true}},
-       .waiting = false, .trace = "enter present brief", .breakAfter = false, .keysLeft = 0},
+       .waiting = false,
+       .trace = "enter present brief",
+       .breakAfter = false,
+       .keysLeft = 0},
       {.what = "too small: a key typed in the wait is dropped too",
        .start = {.tooSmall = true},
        .script = {{.keys = "a"}},
-       .waiting = false, .trace = "enter present brief", .breakAfter = false, .keysLeft = 0},
+       .waiting = false,
+       .trace = "enter present brief",
+       .breakAfter = false,
+       .keysLeft = 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -146,24 +167,28 @@ TEST(KeyWait, AWaitForInputEndsAtTheFirstInputOrWhenThereIsNoNeed) {
   } cases[] = {
       {.what = "no terminal or console to read: the key test raises the break",
        .start = {.inputThere = false},
-       .trace = "", .keysLeft = 0},
+       .trace = "",
+       .keysLeft = 0},
       {.what = "the terminal went away", .start = {.gone = true}, .trace = "", .keysLeft = 0},
       {.what = "a key queued", .start = {.queued = "a"}, .trace = "enter", .keysLeft = 1},
-      {.what = "a break pending", .start = {.breakPending = true}, .trace = "enter",
-       .keysLeft = 0},
+      {.what = "a break pending", .start = {.breakPending = true}, .trace = "enter", .keysLeft = 0},
       {.what = "the terminal: one wait until input",
        .script = {{.keys = "a"}},
-       .trace = "enter present wait", .keysLeft = 1},
+       .trace = "enter present wait",
+       .keysLeft = 1},
       {.what = "the console: waits that run out, the window painted again before each",
        .script = {{.nothing = true}, {.nothing = true}, {}},
-       .trace = "enter present wait present wait present wait", .keysLeft = 0},
+       .trace = "enter present wait present wait present wait",
+       .keysLeft = 0},
       {.what = "too small: the queued key dropped, then the wait",
        .start = {.tooSmall = true, .queued = "a"},
        .script = {{}},
-       .trace = "enter present wait", .keysLeft = 0},
+       .trace = "enter present wait",
+       .keysLeft = 0},
       {.what = "a break in the wait",
        .script = {{.breakKey = true, .nothing = true}},
-       .trace = "enter present wait", .keysLeft = 0},
+       .trace = "enter present wait",
+       .keysLeft = 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -185,25 +210,40 @@ TEST(KeyWait, AKeyReadWaitsUntilAKeyComesForTheProgram) {
   } cases[] = {
       {.what = "no terminal or console to read",
        .start = {.inputThere = false},
-       .byte = 0, .trace = "", .breakAfter = true},
-      {.what = "a key queued", .start = {.queued = "a"}, .byte = 'a', .trace = "enter",
+       .byte = 0,
+       .trace = "",
+       .breakAfter = true},
+      {.what = "a key queued",
+       .start = {.queued = "a"},
+       .byte = 'a',
+       .trace = "enter",
        .breakAfter = false},
       {.what = "keys queued before the terminal went away still come",
        .start = {.gone = true, .queued = "a"},
-       .byte = 'a', .trace = "enter", .breakAfter = false},
+       .byte = 'a',
+       .trace = "enter",
+       .breakAfter = false},
       {.what = "a key after a wait",
        .script = {{.keys = "b"}},
-       .byte = 'b', .trace = "enter present key-wait", .breakAfter = false},
+       .byte = 'b',
+       .trace = "enter present key-wait",
+       .breakAfter = false},
       {.what = "a break in the wait",
        .script = {{.breakKey = true}},
-       .byte = 0, .trace = "enter present key-wait", .breakAfter = true},
+       .byte = 0,
+       .trace = "enter present key-wait",
+       .breakAfter = true},
       {.what = "the terminal goes away in the wait: a break",
        .script = {{.ends = true}},
-       .byte = 0, .trace = "enter present key-wait", .breakAfter = true},
+       .byte = 0,
+       .trace = "enter present key-wait",
+       .breakAfter = true},
       {.what = "too small: a key typed blind is dropped; once it fits the next one counts",
        .start = {.tooSmall = true},
        .script = {{.keys = "a"}, {.keys = "b", .fits = true}},
-       .byte = 'b', .trace = "enter present key-wait present key-wait", .breakAfter = false},
+       .byte = 'b',
+       .trace = "enter present key-wait present key-wait",
+       .breakAfter = false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

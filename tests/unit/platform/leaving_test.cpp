@@ -1,11 +1,11 @@
 // The way out of both real machines: below the notice of a screen too small, below what the
 // program showed, or its log ended; and the row the prompt comes back on, scrolling the view
 // once when that row lies below it.
+#include "platform/real/leaving.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
-
-#include "platform/real/leaving.h"
 
 namespace {
 
@@ -32,11 +32,21 @@ TEST(Leaving, ThePromptComesBackBelowTheLastLineShown) {
       {"the cursor at the start of the next line", 25, false, 5, 0, 6, {6, false}},
       {"text down to the last row", 25, false, 24, 0, 24, {24, true}},
       {"the cursor after text on the last row", 25, false, 23, 3, 24, {24, true}},
-      {"a short view: the cursor at the start of the line after the text", 10, true, 15, 0, 16,
+      {"a short view: the cursor at the start of the line after the text",
+       10,
+       true,
+       15,
+       0,
+       16,
        {9, false}},
       {"a short view: the cursor after the text on its line", 10, true, 16, 6, 16, {9, true}},
       {"a short view: text down to the last row", 10, true, 24, 0, 24, {9, true}},
-      {"a short view of a laid-out screen: its top rows, the rest below", 10, false, 20, 0, 3,
+      {"a short view of a laid-out screen: its top rows, the rest below",
+       10,
+       false,
+       20,
+       0,
+       3,
        {9, true}},
   };
   for (const Case& c : cases) {

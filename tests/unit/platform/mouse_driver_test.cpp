@@ -1,8 +1,8 @@
 // The stand-in mouse driver: the pointer moved by the reports, kept on the screen, and
 // clicks seen as buttons down and counted as presses.
-#include <gtest/gtest.h>
-
 #include "platform/real/mouse_driver.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

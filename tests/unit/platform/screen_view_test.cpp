@@ -1,11 +1,11 @@
 // The screen on a terminal or a console window of some size, as both machines take it: the
 // rows a shorter view shows, the row the shell's prompt comes back on, the rows of the screen
 // for a view's height.
+#include "platform/real/screen_view.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
-
-#include "platform/real/screen_view.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ class ScreenViewTest : public testing::Test {
     screen->cells[row * kRowBytes + column * 2 + 1] = attr;
   }
   void Put(int column, int row, const char* text, std::uint8_t attr = 0x07) {
-    for (int i = 0; text[i] != 0; ++i) Put(column + i, row, static_cast<std::uint8_t>(text[i]), attr);
+    for (int i = 0; text[i] != 0; ++i)
+      Put(column + i, row, static_cast<std::uint8_t>(text[i]), attr);
   }
   void Cursor(int column, int row) {
     frame.cursorColumn0 = static_cast<std::uint8_t>(column);

@@ -1,13 +1,13 @@
 // The gate of a screen too small, as both machines keep it: a terminal or a console window
 // resized below and above the size the program declared, the notice once for each size, keys
 // typed meanwhile dropped, and no gate at all without a screen or a declared size.
+#include "platform/real/size_gate.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include "platform/real/size_gate.h"
 
 namespace {
 
@@ -56,21 +56,22 @@ TEST(SizeGate, AViewResizedBelowAndAboveTheSizeTheProgramNeeds) {
   SizeGate gate;
   pc::real::RequireSize(gate, 80, 24, Notice);
   EXPECT_TRUE(pc::real::LaidOut(gate));
-  Walk(gate, {
-                 {"the size needed", true, 80, 24, false, Fit::Unchanged, false, nullptr},
-                 {"one row short", true, 80, 23, true, Fit::TooSmall, true, "needs 80 x 24; has 80 x 23"},
-                 {"the same size painted again: the notice stands", true, 80, 23, false,
-                  Fit::Unchanged, true, nullptr},
-                 {"told of a resize to the same size: shown anew", true, 80, 23, true,
-                  Fit::Unchanged, true, "needs 80 x 24; has 80 x 23"},
-                 {"narrower still", true, 60, 20, true, Fit::Unchanged, true,
-                  "needs 80 x 24; has 60 x 20"},
-                 {"a console window that tells of no resize: its size seen", true, 70, 20, false,
-                  Fit::Unchanged, true, "needs 80 x 24; has 70 x 20"},
-                 {"large again", true, 100, 40, true, Fit::FitsAgain, false, nullptr},
-                 {"small again at the size of before: its notice again", true, 70, 20, true,
-                  Fit::TooSmall, true, "needs 80 x 24; has 70 x 20"},
-             });
+  Walk(gate,
+       {
+           {"the size needed", true, 80, 24, false, Fit::Unchanged, false, nullptr},
+           {"one row short", true, 80, 23, true, Fit::TooSmall, true, "needs 80 x 24; has 80 x 23"},
+           {"the same size painted again: the notice stands", true, 80, 23, false, Fit::Unchanged,
+            true, nullptr},
+           {"told of a resize to the same size: shown anew", true, 80, 23, true, Fit::Unchanged,
+            true, "needs 80 x 24; has 80 x 23"},
+           {"narrower still", true, 60, 20, true, Fit::Unchanged, true,
+            "needs 80 x 24; has 60 x 20"},
+           {"a console window that tells of no resize: its size seen", true, 70, 20, false,
+            Fit::Unchanged, true, "needs 80 x 24; has 70 x 20"},
+           {"large again", true, 100, 40, true, Fit::FitsAgain, false, nullptr},
+           {"small again at the size of before: its notice again", true, 70, 20, true,
+            Fit::TooSmall, true, "needs 80 x 24; has 70 x 20"},
+       });
 }
 
 TEST(SizeGate, NoGateWithoutADeclaredSizeOrAScreen) {

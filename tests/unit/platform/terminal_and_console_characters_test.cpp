@@ -88,7 +88,7 @@ TEST(TypedCharacters, TheLookupTakesTheFirstCodeFromWhereItIsAsked) {
   EXPECT_EQ(pc::Cp437CodeFor(U'é', 0x80), 0x82);
   EXPECT_EQ(pc::Cp437CodeFor(U'☺', 1), 0x01);
   EXPECT_EQ(pc::Cp437CodeFor(U'☺', 0x80), -1);  // only the upper half: a key's character
-  EXPECT_EQ(pc::Cp437CodeFor(U' ', 0), 0x00);     // the blank of code 0 before the space
+  EXPECT_EQ(pc::Cp437CodeFor(U' ', 0), 0x00);   // the blank of code 0 before the space
   EXPECT_EQ(pc::Cp437CodeFor(U' ', 1), 0x20);
   EXPECT_EQ(pc::Cp437CodeFor(U'€', 0), -1);
 }

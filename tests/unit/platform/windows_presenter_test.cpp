@@ -11,11 +11,11 @@
 
 namespace {
 
+using pc::real::ScreenView;
 using pc::win::ConsoleCell;
 using pc::win::ConsolePlan;
 using pc::win::ConsoleRect;
 using pc::win::ConsoleShown;
-using pc::real::ScreenView;
 
 TEST(WindowsScreen, CellsTakeTheChartsGlyphAndThePcColours) {
   struct Case {
