@@ -70,67 +70,13 @@ void PutGlyph(const GlyphBytes* glyphs, std::uint8_t ch, std::string& out) {
   out.append(glyphs[ch].bytes, glyphs[ch].length);
 }
 
-// The cheapest way from the terminal's cursor to (column, row): an absolute move, a relative
-// one, or, a few cells to the right, writing again what the cells already show.
-void MoveTo(ShownState& shown, const GlyphBytes* glyphs, const std::uint8_t* cells, int column,
-            int row, std::string& out) {
-  if (shown.cursorColumn == column && shown.cursorRow == row) return;
-  std::size_t absolute = 3 + (row > 0 || column > 0 ? NumberLength(row + 1) : 0) +
-                         (column > 0 ? 1 + NumberLength(column + 1) : 0);
-  if (shown.cursorColumn >= 0 && shown.cursorRow >= 0) {
-    int dr = row - shown.cursorRow, dc = column - shown.cursorColumn;
-    if (dr == 0 && dc > 0 && dc <= 4 && shown.known) {
-      // Rewriting is only right where the cells are unchanged and in the current colours.
-      const std::uint8_t* shownRow = shown.cells + row * kRowBytes;
-      std::size_t bytes = 0;
-      bool same = true;
-      for (int c = shown.cursorColumn; c < column && same; ++c) {
-        same = shownRow[c * 2 + 1] == shown.attr && shownRow[c * 2] == cells[c * 2] &&
-               shownRow[c * 2 + 1] == cells[c * 2 + 1];
-        bytes += glyphs[shownRow[c * 2]].length;
-      }
-      if (same && bytes < CsiLength(dc) && bytes < absolute) {
-        for (int c = shown.cursorColumn; c < column; ++c) PutGlyph(glyphs, shownRow[c * 2], out);
-        shown.cursorColumn = column;
-        return;
-      }
-    }
-    std::size_t relative = 0;
-    bool lineFeeds = column == 0 && dr >= 1 && dr <= 3;
-    if (lineFeeds) {
-      relative = 1 + dr;
-    } else {
-      if (dr != 0) relative += CsiLength(dr < 0 ? -dr : dr);
-      if (column == 0 && dc != 0) {
-        relative += 1;
-      } else if (dc == -1) {
-        relative += 1;
-      } else if (dc != 0) {
-        relative += CsiLength(dc < 0 ? -dc : dc);
-      }
-    }
-    if (relative < absolute) {
-      if (lineFeeds) {
-        out.push_back('\r');
-        out.append(static_cast<std::size_t>(dr), '\n');
-      } else {
-        if (dr < 0) AppendCsi(out, -dr, 'A');
-        if (dr > 0) AppendCsi(out, dr, 'B');
-        if (column == 0 && dc != 0) {
-          out.push_back('\r');
-        } else if (dc == -1) {
-          out.push_back('\b');
-        } else if (dc > 0) {
-          AppendCsi(out, dc, 'C');
-        } else if (dc < 0) {
-          AppendCsi(out, -dc, 'D');
-        }
-      }
-      shown.cursorColumn = column;
-      shown.cursorRow = row;
-      return;
-    }
-  }
+// "ESC [ row ; column H", a 1 left out: the row when both are, the column when it is.
+std::size_t AbsoluteMoveLength(int column, int row) {
+  return 3 + (row > 0 || column > 0 ? NumberLength(row + 1) : 0) +
+         (column > 0 ? 1 + NumberLength(column + 1) : 0);
+}
+
+void AppendAbsoluteMove(int column, int row, std::string& out) {
   out += "\x1b[";
   if (row > 0 || column > 0) AppendNumber(out, row + 1);
   if (column > 0) {
@@ -138,6 +84,83 @@ void MoveTo(ShownState& shown, const GlyphBytes* glyphs, const std::uint8_t* cel
     AppendNumber(out, column + 1);
   }
   out.push_back('H');
+}
+
+// Pre: the cursor is a few cells left of (column, row) on its row and the terminal shows what
+// the presenter knows. Writes the cells between again where that is shorter than a move; only
+// right where they are unchanged and in the current colours. True when it did.
+bool RewriteUpTo(ShownState& shown, const GlyphBytes* glyphs, const std::uint8_t* cells, int column,
+                 int row, std::size_t moveLength, std::string& out) {
+  const std::uint8_t* shownRow = shown.cells + row * kRowBytes;
+  std::size_t bytes = 0;
+  bool same = true;
+  for (int c = shown.cursorColumn; c < column && same; ++c) {
+    same = shownRow[c * 2 + 1] == shown.attr && shownRow[c * 2] == cells[c * 2] &&
+           shownRow[c * 2 + 1] == cells[c * 2 + 1];
+    bytes += glyphs[shownRow[c * 2]].length;
+  }
+  if (!same || bytes >= moveLength) return false;
+  for (int c = shown.cursorColumn; c < column; ++c) PutGlyph(glyphs, shownRow[c * 2], out);
+  return true;
+}
+
+// To column 0 a row or three below: CR and line feeds.
+bool ByLineFeeds(int column, int dr) { return column == 0 && dr >= 1 && dr <= 3; }
+
+// The bytes of a move by dr rows and dc columns to `column`: line feeds, or up or down, then CR
+// to column 0, BS one to the left, or right or left.
+std::size_t RelativeMoveLength(int column, int dr, int dc) {
+  if (ByLineFeeds(column, dr)) return 1 + static_cast<std::size_t>(dr);
+  std::size_t length = 0;
+  if (dr != 0) length += CsiLength(dr < 0 ? -dr : dr);
+  if ((column == 0 && dc != 0) || dc == -1) {
+    length += 1;
+  } else if (dc != 0) {
+    length += CsiLength(dc < 0 ? -dc : dc);
+  }
+  return length;
+}
+
+void AppendRelativeMove(int column, int dr, int dc, std::string& out) {
+  if (ByLineFeeds(column, dr)) {
+    out.push_back('\r');
+    out.append(static_cast<std::size_t>(dr), '\n');
+    return;
+  }
+  if (dr < 0) AppendCsi(out, -dr, 'A');
+  if (dr > 0) AppendCsi(out, dr, 'B');
+  if (column == 0 && dc != 0) {
+    out.push_back('\r');
+  } else if (dc == -1) {
+    out.push_back('\b');
+  } else if (dc > 0) {
+    AppendCsi(out, dc, 'C');
+  } else if (dc < 0) {
+    AppendCsi(out, -dc, 'D');
+  }
+}
+
+// The cheapest way from the terminal's cursor to (column, row): an absolute move, a relative
+// one, or, a few cells to the right, writing again what the cells already show.
+void MoveTo(ShownState& shown, const GlyphBytes* glyphs, const std::uint8_t* cells, int column,
+            int row, std::string& out) {
+  if (shown.cursorColumn == column && shown.cursorRow == row) return;
+  std::size_t absolute = AbsoluteMoveLength(column, row);
+  if (shown.cursorColumn >= 0 && shown.cursorRow >= 0) {
+    int dr = row - shown.cursorRow, dc = column - shown.cursorColumn;
+    if (dr == 0 && dc > 0 && dc <= 4 && shown.known &&
+        RewriteUpTo(shown, glyphs, cells, column, row, std::min(CsiLength(dc), absolute), out)) {
+      shown.cursorColumn = column;
+      return;
+    }
+    if (RelativeMoveLength(column, dr, dc) < absolute) {
+      AppendRelativeMove(column, dr, dc, out);
+      shown.cursorColumn = column;
+      shown.cursorRow = row;
+      return;
+    }
+  }
+  AppendAbsoluteMove(column, row, out);
   shown.cursorColumn = column;
   shown.cursorRow = row;
 }

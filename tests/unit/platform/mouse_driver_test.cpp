@@ -129,4 +129,28 @@ TEST_F(StandInMouse, LegacyReleaseLetsEveryButtonGo) {
   EXPECT_EQ(Read(mouse).buttons, 0);
 }
 
+// After a time the program saw no mouse (a screen too small): nothing done meanwhile counts,
+// neither a button held nor a press, nor the way the terminal's pointer went.
+TEST_F(StandInMouse, ARestartForgetsWhatHappenedMeanwhileButNotThePointer) {
+  pc::real::SetMousePointer(mouse, 319, 103);
+  pc::real::ApplyMouseReport(mouse, At(40, 12));
+  pc::real::ApplyMouseReport(mouse, Button(0, false, 41, 12));
+  pc::real::ApplyMouseReport(mouse, Button(2, false, 41, 12));
+  pc::real::ApplyMouseReport(mouse, Button(2, true, 41, 12));
+  pc::real::RestartMouse(mouse);
+  Status s = Read(mouse);
+  EXPECT_EQ(s.buttons, 0);
+  EXPECT_EQ(s.x, 327);
+  EXPECT_EQ(s.y, 103);
+  EXPECT_EQ(pc::real::TakePressCount(mouse, 0), 0);
+  EXPECT_EQ(pc::real::TakePressCount(mouse, 1), 0);
+  // The first report after it only tells where the terminal's pointer is now.
+  pc::real::ApplyMouseReport(mouse, At(70, 2));
+  s = Read(mouse);
+  EXPECT_EQ(s.x, 327);
+  EXPECT_EQ(s.y, 103);
+  pc::real::ApplyMouseReport(mouse, At(71, 2));
+  EXPECT_EQ(Read(mouse).x, 335);
+}
+
 }  // namespace

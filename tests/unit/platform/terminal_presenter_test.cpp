@@ -427,6 +427,14 @@ TEST_F(TerminalPresenter, LeavingPutsTheCursorBelowAndTheTerminalsLookBack) {
   EXPECT_EQ(full.y, 24);
 }
 
+// A terminal that says it has no size gets no move, only its look back.
+TEST_F(TerminalPresenter, LeavingATerminalOfNoSizeOnlyGivesTheLookBack) {
+  Present();
+  frame.viewColumns = 0;
+  frame.viewRows = 0;
+  EXPECT_EQ(Leave(), "\x1b[0m\x1b[?25h\x1b[0 q");
+}
+
 // ---------------------------------------------------------------- fewer rows than the screen
 
 // The terminal's rows are the screen's rows from `top` on, the cursor on its own row.

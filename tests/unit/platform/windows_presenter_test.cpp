@@ -141,6 +141,32 @@ TEST_F(WindowsPresent, ForgettingTheShownStatePaintsEverythingAgain) {
   EXPECT_TRUE(plan.setCursor);
 }
 
+// A window with no cells (as a console may report while it is minimised) is given none and no
+// cursor place; once it has some, all of it is painted.
+TEST_F(WindowsPresent, AWindowWithoutCellsIsPaintedOnceItHasSome) {
+  Put(0, 0, "first");
+  frame.cursorColumn0 = 5;
+  struct Size {
+    int columns, rows;
+  };
+  for (Size size : {Size{0, 25}, Size{80, 0}}) {
+    frame.viewColumns = size.columns;
+    frame.viewRows = size.rows;
+    Present();
+    EXPECT_FALSE(plan.write);
+    EXPECT_EQ(plan.blankCount, 0);
+    EXPECT_FALSE(plan.moveCursor);
+  }
+  frame.viewColumns = 80;
+  frame.viewRows = 25;
+  Present();
+  ASSERT_TRUE(plan.write);
+  EXPECT_EQ(plan.rect, (ConsoleRect{0, 0, 79, 24}));
+  EXPECT_EQ(At(0, 0).ch, u'f');
+  EXPECT_TRUE(plan.moveCursor);
+  EXPECT_EQ(plan.cursorColumn, 5);
+}
+
 TEST_F(WindowsPresent, CursorFollowsTheBiosCursorAndHidesWhenAsked) {
   frame.cursorColumn0 = 36;
   frame.cursorRow0 = 14;
