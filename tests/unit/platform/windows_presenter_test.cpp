@@ -201,6 +201,20 @@ TEST_F(WindowsPresent, CursorFollowsTheBiosCursorAndHidesWhenAsked) {
   EXPECT_EQ(plan.cursorSize, 25);
 }
 
+// A cursor hidden from the first paint on (a laid-out screen) is hidden in the console's own
+// size: the console takes no size 0.
+TEST_F(WindowsPresent, ACursorHiddenFromTheStartKeepsTheConsolesSize) {
+  frame.cursorStart = 0x20;
+  frame.cursorEnd = 0;
+  Present();
+  EXPECT_FALSE(plan.moveCursor);
+  ASSERT_TRUE(plan.setCursor);
+  EXPECT_FALSE(plan.cursorVisible);
+  EXPECT_EQ(plan.cursorSize, 25);
+  Present();
+  EXPECT_FALSE(plan.setCursor);
+}
+
 TEST_F(WindowsPresent, AWindowSmallerThanTheScreenShowsItsTopLeftCorner) {
   frame.viewColumns = 60;
   frame.viewRows = 20;
