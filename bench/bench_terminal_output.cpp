@@ -23,8 +23,8 @@ struct Bench {
     Fill(' ', 0x07);
     frame.cells = cells.data();
     frame.rows = 25;
-    frame.terminalColumns = 80;
-    frame.terminalRows = 25;
+    frame.viewColumns = 80;
+    frame.viewRows = 25;
     frame.cursorStart = 6;
     frame.cursorEnd = 7;
   }

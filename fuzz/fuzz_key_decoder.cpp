@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/real/mouse_driver.h"
 #include "platform/terminal/key_decoder.h"
-#include "platform/terminal/mouse_driver.h"
 
 namespace {
 
-void Check(const pc::term::Decoded& d, pc::term::MouseDriver& mouse) {
+void Check(const pc::term::Decoded& d, pc::real::MouseDriver& mouse) {
   using pc::term::Decoded;
   switch (d.kind) {
     case Decoded::Key:
@@ -22,7 +22,7 @@ void Check(const pc::term::Decoded& d, pc::term::MouseDriver& mouse) {
       break;
     case Decoded::Mouse:
       if (d.mouse.column == 0 || d.mouse.row == 0 || d.mouse.button > 3) std::abort();
-      pc::term::ApplyMouseReport(mouse, d.mouse);
+      pc::real::ApplyMouseReport(mouse, d.mouse);
       break;
     case Decoded::NeedMore:
       if (!d.consumed) std::abort();
@@ -59,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const pc::term::KeyTable* tables[] = {nullptr, &kRows, &kBbs};
   decoder.keys = tables[data[1] % 3];
   decoder.charset = static_cast<pc::Charset>(data[1] / 3 % 3);
-  pc::term::MouseDriver mouse;
-  pc::term::ResetMouse(mouse, 25);
+  pc::real::MouseDriver mouse;
+  pc::real::ResetMouse(mouse, 25);
   for (std::size_t i = 2; i < size; ++i) {
     if (data[i] == timeOut) {
       Check(pc::term::DecodeTimeOut(decoder), mouse);
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(pc::term::DecodeTimeOut(decoder), mouse);
   if (pc::term::DecoderPending(decoder)) std::abort();
   std::uint16_t buttons, x, y;
-  pc::term::ReadMouseStatus(mouse, buttons, x, y);
+  pc::real::ReadMouseStatus(mouse, buttons, x, y);
   if (x > 639 || y > 199 || buttons > 3) std::abort();
   return 0;
 }

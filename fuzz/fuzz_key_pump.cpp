@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int k : pump_test::TakeKeys(pump)) keys.push_back(k);
   if (keys.size() < 2 || keys[keys.size() - 2] != 0 || keys.back() != 0x44) std::abort();
   std::uint16_t buttons, x, y;
-  pc::term::ReadMouseStatus(pump.mouse, buttons, x, y);
+  pc::real::ReadMouseStatus(pump.mouse, buttons, x, y);
   if (x > 639 || y > 199 || buttons > 3) std::abort();
   return 0;
 }

@@ -107,16 +107,20 @@ Decoded DecodeUtf8(std::string_view text) {
 
 }  // namespace
 
+int Cp437CodeFor(char32_t c, int first) {
+  for (int code = first; code < 256; ++code) {
+    if (kChart[code] == c) return code;
+  }
+  return -1;
+}
+
 char UnicodeToCp437(char32_t c) {
   if (c < 0x80) return static_cast<char>(c);  // ASCII is itself, as the bytes always were
   // The glyphs of the control codes stand for their codes only where the console does not act
   // on them (bell, backspace, line feed and carriage return would move the line).
-  for (int code = 1; code < 256; ++code) {
-    if (kChart[code] != c) continue;
-    if (code == 7 || code == 8 || code == 10 || code == 13) break;
-    return static_cast<char>(code);
-  }
-  return '?';
+  int code = Cp437CodeFor(c, 1);
+  if (code < 0 || code == 7 || code == 8 || code == 10 || code == 13) return '?';
+  return static_cast<char>(code);
 }
 
 String HostTextToCodePage(std::string_view host) {

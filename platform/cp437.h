@@ -15,6 +15,9 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 std::size_t Cp437ToUtf8(std::uint8_t byte, char* out);
 // A whole text, for tests, logs and showing report files on a UTF-8 terminal.
 std::string Cp437ToUtf8(std::string_view text);
+// The first code from `first` up to FFh whose glyph is c, or -1 where there is none: the one
+// way back from a character to the code page, for names (from 1) and typed keys (from 80h).
+int Cp437CodeFor(char32_t c, int first);
 // The code of a character, or '?' where the code page has none (or only a control code).
 char UnicodeToCp437(char32_t c);
 // The ASCII character that stands in for a glyph where the terminal has nothing better.

@@ -5,28 +5,64 @@
 # the Windows cross build, whose tests run under wine (one wine server for all of them, in a
 # prefix of the run's own). The build directories are the tests' own: a build/ of yours keeps
 # its settings.
+#   tests/run.sh              every stage, in this order
+#   tests/run.sh STAGE...     only these, for a quicker loop: unit (the unit tests and the layout
+#                             check), e2e (the programs in tmux), package, sanitize, windows
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -le 6 ] || jobs=6
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-run() {
+usage() {
+  echo "usage: tests/run.sh [unit|e2e|package|sanitize|windows]..." >&2
+  exit 2
+}
+
+# The stages asked for; none: all of them, the normal build's tests in one run.
+unit=false e2e=false package=false sanitize=false windows=false
+[ $# -gt 0 ] || set -- unit e2e package sanitize windows
+for stage in "$@"; do
+  case $stage in
+    unit | e2e | package | sanitize | windows) printf -v "$stage" true ;;
+    *) usage ;;
+  esac
+done
+
+configure() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -DQUORL_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
+}
+run() {
+  local dir=$1
+  shift
+  configure "$dir" "$@"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-run build-tests -DCMAKE_INSTALL_PREFIX=/usr
-# The Debian package links the shared C++ run-time and terminfo library, as Debian wants: it is
-# made and checked in a build of its own, without the tests.
-cmake -S . -B build-tests-package -DQUORL_WERROR=ON -DQUORL_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
-  -DQUORL_STATIC_RUNTIME=OFF >/dev/null
-cmake --build build-tests-package -j "$jobs"
-bash tests/e2e/test_package.sh build-tests-package .
-run build-tests-sanitize -DQUORL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+# The normal build; the Windows tests compare their bulletins with its programs'.
+if $unit || $e2e || $windows; then
+  configure build-tests -DCMAKE_INSTALL_PREFIX=/usr
+  if $unit && $e2e; then
+    ctest --test-dir build-tests --output-on-failure -j "$jobs"
+  elif $unit; then
+    ctest --test-dir build-tests --output-on-failure -j "$jobs" -E '^e2e\.'
+  elif $e2e; then
+    ctest --test-dir build-tests --output-on-failure -j "$jobs" -R '^e2e\.'
+  fi
+fi
+if $package; then
+  # The Debian package links the shared C++ run-time and terminfo library, as Debian wants: it
+  # is made and checked in a build of its own, without the tests.
+  configure build-tests-package -DQUORL_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr -DQUORL_STATIC_RUNTIME=OFF
+  bash tests/e2e/test_package.sh build-tests-package .
+fi
+if $sanitize; then
+  run build-tests-sanitize -DQUORL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+fi
+$windows || exit 0
 
 if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null; then
   echo "Windows build and tests need g++-mingw-w64-x86-64-posix, wine and wine64" >&2

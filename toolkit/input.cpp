@@ -7,31 +7,30 @@
 #include "toolkit/keyboard.h"
 #include "toolkit/video.h"
 
-std::uint8_t FieldFillChar = 250;
-bool EscEndsField = true;
-bool BeepOnError = true;
-bool StartInInsert = false;
-bool CursorAtFieldStart = false;
-bool EmptyEndsEntry = true;
-bool RightAlignNumbers = false;
-bool ClearOnFirstKey = false;
-bool BlankZero = true;
-std::uint8_t FieldFg = 0, FieldBg = 7;
-std::uint8_t PromptFg = 15, PromptBg = 0;
-std::uint8_t FrameFg = 15, FrameBg = 0;
-std::uint8_t ErrorFg = 12, ErrorBg = 0;
-std::uint8_t PopupRow = 0;
-KeySet EndKeys = {};
-bool SelectOnEntry = false;
-bool KeepStartValue = false;
+// The unit's settings: zero until ResetInputDefaults, the one list of their values, gives them
+// those (the toolkit's start-up and the unit's reset run it).
+std::uint8_t FieldFillChar;
+bool EscEndsField;
+bool BeepOnError;
+bool StartInInsert;
+bool CursorAtFieldStart;
+bool EmptyEndsEntry;
+bool RightAlignNumbers;
+bool ClearOnFirstKey;
+bool BlankZero;
+std::uint8_t FieldFg, FieldBg;
+std::uint8_t PromptFg, PromptBg;
+std::uint8_t FrameFg, FrameBg;
+std::uint8_t ErrorFg, ErrorBg;
+std::uint8_t PopupRow;
+KeySet EndKeys;
+bool SelectOnEntry;
+bool KeepStartValue;
+FieldTextProc FieldTextHook;
 
-namespace {
-void FieldTextNothing(std::string_view) {}
-}  // namespace
-FieldTextProc FieldTextHook = FieldTextNothing;
-
-std::uint8_t LastFieldKey = 0;
-bool FieldLeftEmpty = false;
+// What the last edit left.
+std::uint8_t LastFieldKey;
+bool FieldLeftEmpty;
 
 namespace {
 
@@ -68,6 +67,10 @@ bool Accepts(std::uint8_t kind, std::uint8_t c, std::size_t place, std::string_v
   }
 }
 
+void TellFieldText(std::string_view text) {
+  if (FieldTextHook != nullptr) FieldTextHook(text);
+}
+
 // One field on the screen: where it is, how it looks, and what is being typed into it.
 struct Field {
   std::uint8_t column, row, width, foreground, background;
@@ -90,7 +93,7 @@ void DrawField(const Field& f, std::string_view text, std::size_t place, bool se
     WriteText(f.column, f.row, f.foreground, f.background, shown);
   }
   MoveCursor(static_cast<std::uint8_t>(f.column + place - 1), f.row);
-  FieldTextHook(text);
+  TellFieldText(text);
 }
 
 void ModeCursor(bool insert) {
@@ -130,10 +133,9 @@ std::uint8_t ErrorPopup(std::uint8_t row, std::string_view message) {
   return key;
 }
 
-// The settings as at program start, before the screen is known, and no field edited yet.
+// The settings as the toolkit starts them, and no field edited yet.
 void ResetInput() {
   ResetInputDefaults();
-  ErrorFg = 12;
   LastFieldKey = 0;
   FieldLeftEmpty = false;
 }
@@ -153,7 +155,7 @@ void ResetInputDefaults() {
   BlankZero = true;
   SelectOnEntry = false;
   KeepStartValue = false;
-  FieldTextHook = FieldTextNothing;
+  FieldTextHook = nullptr;
   FieldFg = 0;
   FieldBg = 7;
   PromptFg = 15;
@@ -175,165 +177,225 @@ void FieldBeep() {
   pc::NoSound();
 }
 
-void EditField(std::uint8_t column, std::uint8_t row, std::uint8_t width, std::uint8_t foreground,
-               std::uint8_t background, std::uint8_t kind, Text<80>& text) {
-  // Widths outside 1..80 break the callers' limits; keep them where the work text fits.
+namespace {
+
+// An edit in progress: its field, the text being typed and the cursor's place in it (from 1),
+// the mode, and how the edit stands after the key just taken.
+struct Edit {
+  Field field;
+  std::uint8_t kind;  // the field's kind; a masked field edits as text
+  Text<80> work;
+  std::size_t place;
+  bool insert;
+  bool selected;  // the whole text selected: the first character typed replaces it
+  bool firstKey = true;
+  bool done = false;
+  bool takeText = true;  // the edit ends with the text typed, not the one it started with
+};
+
+// Widths outside 1..80 break the callers' limits; keep them where the work text fits, and the
+// field on the screen.
+void PlaceField(std::uint8_t& column, std::uint8_t& row, std::uint8_t& width) {
   if (width < 1) width = 1;
   if (width > 80) width = 80;
-  Text<80> work(Cut(text, width));
-
   if (column >= 175 && column <= 254) column = 1;
   if (column + width - 1 > 80) column = static_cast<std::uint8_t>(81 - width);
   if (row >= 230 && row <= 254) row = 1;
+}
 
-  std::size_t place;
-  if (CursorAtFieldStart) {
-    place = 1;
+// The cursor after the text (on its last character when it fills the field), or at the start.
+Edit StartEdit(const Field& field, std::uint8_t kind, std::string_view text) {
+  Edit e{};
+  e.field = field;
+  e.kind = kind == FieldMasked ? std::uint8_t{FieldText} : kind;
+  e.work = Cut(text, field.width);
+  std::size_t size = e.work.size();
+  e.place = CursorAtFieldStart ? 1 : size < field.width ? size + 1 : size;
+  e.insert = StartInInsert;
+  e.selected = SelectOnEntry && !e.work.empty();
+  return e;
+}
+
+void MoveEditCursor(const Edit& e) {
+  MoveCursor(static_cast<std::uint8_t>(e.field.column + e.place - 1), e.field.row);
+}
+
+void Redraw(Edit& e) {
+  e.selected = false;
+  DrawField(e.field, e.work, e.place);
+}
+
+// Esc, or the right button: the edit ends with the text it started with where Esc may end it.
+void Refuse(Edit& e) {
+  if (EscEndsField) {
+    e.done = true;
+    e.takeText = false;
   } else {
-    place = work.size() < width ? work.size() + 1 : work.size();
+    FieldBeep();
   }
-  bool insert = StartInInsert;
-  bool masked = kind == FieldMasked;
-  if (masked) kind = FieldText;
-  Field field{column, row, width, foreground, background, masked};
+}
+
+// Pre: the key is in EndKeys. The set is looked up by code alone: an ordinary character with the
+// code of an end key ends the field as well.
+void EndKey(Edit& e, std::uint8_t key) {
+  e.done = true;
+  if (key == KeyEsc) e.takeText = false;
+}
+
+// Pre: an extended key (LastKeyExtended), not an end key: moves, Ins, Del, Alt-D, the mouse.
+void ExtendedKey(Edit& e, std::uint8_t key) {
+  std::size_t width = e.field.width;
+  switch (key) {
+    case KeyRight:
+    case MouseRight:
+      if (e.place < width && e.place <= e.work.size()) ++e.place;
+      MoveEditCursor(e);
+      break;
+    case KeyLeft:
+    case MouseLeft:
+      if (e.place > 1) --e.place;
+      MoveEditCursor(e);
+      break;
+    case KeyHome:
+      e.place = 1;
+      MoveEditCursor(e);
+      break;
+    case KeyEnd:
+      if (e.place < width) e.place = e.work.size() < width ? e.work.size() + 1 : width;
+      MoveEditCursor(e);
+      break;
+    case KeyIns:
+      if (e.kind != FieldYesNo) {
+        e.insert = !e.insert;
+        ModeCursor(e.insert);
+      }
+      break;
+    case KeyDel:
+      if (e.place <= e.work.size()) {
+        e.work.Erase(e.place - 1);
+        Redraw(e);
+      }
+      break;
+    case KeyAltD:
+      e.work.clear();
+      e.place = 1;
+      Redraw(e);
+      break;
+    case MouseRightButton:
+      Refuse(e);
+      break;
+    case MouseLeftButton:
+      e.done = true;
+      break;
+    case MouseUp:
+    case MouseDown:
+      break;
+    default:
+      FieldBeep();
+      break;
+  }
+}
+
+void Backspace(Edit& e) {
+  if (e.place <= 1) return;
+  --e.place;
+  e.work.Erase(e.place - 1);
+  Redraw(e);
+}
+
+// Pre: a character from 32 on. One the field's kind does not take beeps; a selected text goes as
+// the character comes (so it is judged on the first place), as does the whole text on the first
+// key with ClearOnFirstKey (but for Y and N).
+void Character(Edit& e, std::uint8_t key) {
+  if (e.selected ? !Accepts(e.kind, key, 1, {}) : !Accepts(e.kind, key, e.place, e.work)) {
+    FieldBeep();
+    return;
+  }
+  bool yesNo = key == 'N' || key == 'Y';
+  if ((e.firstKey && ClearOnFirstKey && !yesNo) || e.selected) {
+    e.work.clear();
+    e.place = 1;
+  }
+  bool wentIn = false;
+  if (!e.insert) {
+    e.work.Erase(e.place - 1);
+    e.work.Insert(e.place - 1, static_cast<char>(key));
+    wentIn = true;
+  } else if (e.work.size() < e.field.width) {
+    e.work.Insert(e.place - 1, static_cast<char>(key));
+    wentIn = true;
+  }
+  if (wentIn && e.place < e.field.width) ++e.place;
+  Redraw(e);
+  if (e.kind == FieldYesNo) e.done = true;
+}
+
+void TakeKey(Edit& e, std::uint8_t key) {
+  if (EndKeys.Has(key)) {
+    EndKey(e, key);
+  } else if (LastKeyExtended) {
+    ExtendedKey(e, key);
+  } else if (key == KeyBackspace) {
+    Backspace(e);
+  } else if (key == KeyEnter) {
+    e.done = true;
+  } else if (key == KeyEsc) {
+    Refuse(e);
+  } else if (key >= 32) {
+    Character(e, key);
+  }
+  // Other control characters are ignored without a beep.
+}
+
+// The next key, with letters as capitals in the fields that take them so.
+std::uint8_t FieldKey(std::uint8_t kind) {
+  std::uint8_t key = GetKey();
+  if ((kind == FieldUpper || kind == FieldYesNo) && key >= 'a' && key <= 'z') {
+    key = static_cast<std::uint8_t>(key - 'a' + 'A');
+  }
+  return key;
+}
+
+// The field as the edit leaves it: a number right-aligned where that is asked for.
+void ShowEditedField(const Edit& e, std::string_view text) {
+  if (RightAlignNumbers && e.kind > FieldLetters) {
+    std::string_view shown = Cut(text, e.field.width);
+    Text<80> line;
+    while (line.size() + shown.size() < e.field.width)
+      line.Append(static_cast<char>(FieldFillChar));
+    line.Append(shown);
+    WriteText(e.field.column, e.field.row, e.field.foreground, e.field.background, line);
+    TellFieldText(shown);
+  } else {
+    DrawField(e.field, text, e.place);
+  }
+}
+
+}  // namespace
+
+void EditField(std::uint8_t column, std::uint8_t row, std::uint8_t width, std::uint8_t foreground,
+               std::uint8_t background, std::uint8_t kind, Text<80>& text) {
+  PlaceField(column, row, width);
+  Edit e = StartEdit({column, row, width, foreground, background, kind == FieldMasked}, kind, text);
 
   FieldLeftEmpty = false;
   std::uint8_t savedColumn, savedRow, savedTop, savedBottom;
   GetCursor(savedColumn, savedRow, savedTop, savedBottom);
-  ModeCursor(insert);
-  bool selected = SelectOnEntry && !work.empty();
-  DrawField(field, work, place, selected);
-  bool firstKey = true;
-
-  auto moveCursor = [&] { MoveCursor(static_cast<std::uint8_t>(column + place - 1), row); };
-  auto redraw = [&] {
-    selected = false;
-    DrawField(field, work, place);
-  };
+  ModeCursor(e.insert);
+  DrawField(e.field, e.work, e.place, e.selected);
 
   std::uint8_t key = 0;
-  bool done = false;
-  while (!done) {
-    key = GetKey();
-    if ((kind == FieldUpper || kind == FieldYesNo) && key >= 'a' && key <= 'z') {
-      key = static_cast<std::uint8_t>(key - 'a' + 'A');
-    }
-    // The set is looked up by code alone: an ordinary character with the code of an end key
-    // ends the field as well.
-    bool takeText = true;
-    bool refuseEsc = false;
-    if (EndKeys.Has(key)) {
-      done = true;
-      if (key == KeyEsc) takeText = false;
-    } else if (LastKeyExtended) {
-      switch (key) {
-        case KeyRight:
-        case MouseRight:
-          if (place < width && place <= work.size()) ++place;
-          moveCursor();
-          break;
-        case KeyLeft:
-        case MouseLeft:
-          if (place > 1) --place;
-          moveCursor();
-          break;
-        case KeyHome:
-          place = 1;
-          moveCursor();
-          break;
-        case KeyEnd:
-          if (place < width) place = work.size() < width ? work.size() + 1 : width;
-          moveCursor();
-          break;
-        case KeyIns:
-          if (kind != FieldYesNo) {
-            insert = !insert;
-            ModeCursor(insert);
-          }
-          break;
-        case KeyDel:
-          if (place <= work.size()) {
-            work.Erase(place - 1);
-            redraw();
-          }
-          break;
-        case KeyAltD:
-          work.clear();
-          place = 1;
-          redraw();
-          break;
-        case MouseRightButton:
-          refuseEsc = true;
-          break;
-        case MouseLeftButton:
-          done = true;
-          break;
-        case MouseUp:
-        case MouseDown:
-          break;
-        default:
-          FieldBeep();
-          break;
-      }
-    } else if (key == KeyBackspace) {
-      if (place > 1) {
-        --place;
-        work.Erase(place - 1);
-        redraw();
-      }
-    } else if (key == KeyEnter) {
-      done = true;
-    } else if (key == KeyEsc) {
-      refuseEsc = true;
-    } else if (key < 32) {
-      // Other control characters are ignored without a beep.
-    } else if (selected ? !Accepts(kind, key, 1, {}) : !Accepts(kind, key, place, work)) {
-      // A selected text goes as the character comes: it is judged on the first place.
-      FieldBeep();
-    } else {
-      bool yesNo = key == 'N' || key == 'Y';
-      if ((firstKey && ClearOnFirstKey && !yesNo) || selected) {
-        work.clear();
-        place = 1;
-      }
-      bool wentIn = false;
-      if (!insert) {
-        work.Erase(place - 1);
-        work.Insert(place - 1, static_cast<char>(key));
-        wentIn = true;
-      } else if (work.size() < width) {
-        work.Insert(place - 1, static_cast<char>(key));
-        wentIn = true;
-      }
-      if (wentIn && place < width) ++place;
-      redraw();
-      if (kind == FieldYesNo) done = true;
-    }
-    if (refuseEsc) {
-      if (EscEndsField) {
-        done = true;
-        takeText = false;
-      } else {
-        FieldBeep();
-      }
-    }
-    if (done && takeText) text = work;
-    firstKey = false;
+  while (!e.done) {
+    key = FieldKey(e.kind);
+    TakeKey(e, key);
+    if (e.done && e.takeText) text = e.work;
+    e.firstKey = false;
     // The selection lasts for one key: whatever that key did, the text is plain again.
-    if (selected && !done) redraw();
+    if (e.selected && !e.done) Redraw(e);
   }
 
   LastFieldKey = key;
-  if (RightAlignNumbers && kind > FieldLetters) {
-    std::string_view shown = Cut(text, width);
-    Text<80> line;
-    while (line.size() + shown.size() < width) line.Append(static_cast<char>(FieldFillChar));
-    line.Append(shown);
-    WriteText(column, row, foreground, background, line);
-    FieldTextHook(shown);
-  } else {
-    DrawField(field, text, place);
-  }
+  ShowEditedField(e, text);
   MoveCursor(savedColumn, savedRow);
   SetCursorShape(savedTop, savedBottom);
 }

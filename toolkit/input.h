@@ -54,7 +54,7 @@ extern bool SelectOnEntry;
 // keeps it, and the value changes only when a number in the range is accepted.
 extern bool KeepStartValue;
 // Called with the text a field shows each time the editor draws it: when an edit starts, after
-// every change of the text, and when the edit ends. Does nothing by default.
+// every change of the text, and when the edit ends. None by default.
 using FieldTextProc = void (*)(std::string_view text);
 extern FieldTextProc FieldTextHook;
 

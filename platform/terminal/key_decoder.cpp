@@ -279,12 +279,8 @@ Decoded LegacyMouse(const KeyDecoder& d) {
 // The code page 437 byte that shows this character, looked for among the bytes above 7Fh only:
 // the low bytes are the controls and ASCII the terminal sends as themselves.
 Decoded FromCodePoint(std::uint32_t cp) {
-  for (int b = 0x80; b <= 0xFF; ++b) {
-    if (Cp437ToUnicode(static_cast<std::uint8_t>(b)) == cp) {
-      return KeyChar(static_cast<std::uint8_t>(b));
-    }
-  }
-  return Result(Decoded::Dropped);
+  int code = Cp437CodeFor(cp, 0x80);
+  return code < 0 ? Result(Decoded::Dropped) : KeyChar(static_cast<std::uint8_t>(code));
 }
 
 Decoded Ground(KeyDecoder& d, std::uint8_t b) {

@@ -9,6 +9,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_scans.h"
+#include "platform/real/mouse_driver.h"
 
 namespace pc::term {
 
@@ -47,14 +48,7 @@ bool AddKeyString(KeyTable& table, std::string_view bytes, std::uint8_t ch, std:
 // holds: Backspace 08, Del 7F, End Esc [ K, Ins Esc [ @, PgUp Esc [ V, PgDn Esc [ U, F5 Esc O t.
 void AddBbsTerminalKeys(KeyTable& table);
 
-// One xterm mouse report (SGR 1006 form, or the legacy X10 form).
-struct MouseReport {
-  std::uint8_t button;        // 0 left, 1 middle, 2 right, 3 none (a legacy release)
-  bool release;               // the button went up
-  bool motion;                // the pointer moved (with or without a button held)
-  bool wheel;                 // a wheel step, not a button
-  std::uint16_t column, row;  // terminal cell, from 1
-};
+using real::MouseReport;
 
 struct Decoded {
   enum Kind : std::uint8_t {

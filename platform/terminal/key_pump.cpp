@@ -56,10 +56,10 @@ bool LineFeedOfEnter(KeyPump& pump, const Decoded& d, std::uint64_t now) {
 void Take(KeyPump& pump, const Decoded& d, std::uint64_t now) {
   switch (d.kind) {
     case Decoded::Key:
-      if (!LineFeedOfEnter(pump, d, now)) QueueKey(pump.keys, d.ch, d.scan);
+      if (!LineFeedOfEnter(pump, d, now)) real::QueueKey(pump.keys, d.ch, d.scan);
       break;
     case Decoded::Mouse:
-      if (pump.takeMouse) ApplyMouseReport(pump.mouse, d.mouse);
+      if (pump.takeMouse) real::ApplyMouseReport(pump.mouse, d.mouse);
       break;
     case Decoded::Break:
       RaiseBreak();
@@ -81,12 +81,12 @@ void ResetKeyPump(KeyPump& pump, KeyInput& input, int rows) {
   pump.keysPending = false;
   pump.escapeWaitMs = kEscapeWaitMs;
   pump.sequenceDeadline = 0;
-  pump.keys = KeyQueue{};
+  pump.keys = real::KeyQueue{};
   pump.enterAtMs = 0;
   pump.afterEnter = false;
   pump.inputEnded = false;
   pump.takeMouse = false;
-  ResetMouse(pump.mouse, rows);
+  real::ResetMouse(pump.mouse, rows);
 }
 
 void SetTerminalKeys(KeyPump& pump, const char* term, Charset charset, const char* escDelay) {

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "platform/key_queue.h"
+#include "platform/real/key_queue.h"
+#include "platform/real/mouse_driver.h"
 #include "platform/terminal/key_decoder.h"
-#include "platform/terminal/mouse_driver.h"
 
 namespace pc::term {
 
@@ -33,12 +33,12 @@ struct KeyPump {
   bool keysPending = false;            // not loaded yet: a run that reads no key never pays
   int escapeWaitMs = kEscapeWaitMs;    // how long the rest of a sequence may take
   std::uint64_t sequenceDeadline = 0;  // when an incomplete sequence is given up
-  KeyQueue keys;
+  real::KeyQueue keys;
   std::uint64_t enterAtMs = 0;  // when the last key was a CR: an LF right after it is dropped
   bool afterEnter = false;
   bool inputEnded = false;  // the terminal is gone
   bool takeMouse = false;   // mouse reports go to the driver (the terminal was asked for them)
-  MouseDriver mouse;
+  real::MouseDriver mouse;
 };
 
 // Empty queue, decoder at rest with the built-in forms and UTF-8, the usual wait, mouse driver

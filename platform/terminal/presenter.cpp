@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/real/leaving.h"
 
 namespace pc::term {
 namespace {
@@ -69,67 +70,13 @@ void PutGlyph(const GlyphBytes* glyphs, std::uint8_t ch, std::string& out) {
   out.append(glyphs[ch].bytes, glyphs[ch].length);
 }
 
-// The cheapest way from the terminal's cursor to (column, row): an absolute move, a relative
-// one, or, a few cells to the right, writing again what the cells already show.
-void MoveTo(ShownState& shown, const GlyphBytes* glyphs, const std::uint8_t* cells, int column,
-            int row, std::string& out) {
-  if (shown.cursorColumn == column && shown.cursorRow == row) return;
-  std::size_t absolute = 3 + (row > 0 || column > 0 ? NumberLength(row + 1) : 0) +
-                         (column > 0 ? 1 + NumberLength(column + 1) : 0);
-  if (shown.cursorColumn >= 0 && shown.cursorRow >= 0) {
-    int dr = row - shown.cursorRow, dc = column - shown.cursorColumn;
-    if (dr == 0 && dc > 0 && dc <= 4 && shown.known) {
-      // Rewriting is only right where the cells are unchanged and in the current colours.
-      const std::uint8_t* shownRow = shown.cells + row * kRowBytes;
-      std::size_t bytes = 0;
-      bool same = true;
-      for (int c = shown.cursorColumn; c < column && same; ++c) {
-        same = shownRow[c * 2 + 1] == shown.attr && shownRow[c * 2] == cells[c * 2] &&
-               shownRow[c * 2 + 1] == cells[c * 2 + 1];
-        bytes += glyphs[shownRow[c * 2]].length;
-      }
-      if (same && bytes < CsiLength(dc) && bytes < absolute) {
-        for (int c = shown.cursorColumn; c < column; ++c) PutGlyph(glyphs, shownRow[c * 2], out);
-        shown.cursorColumn = column;
-        return;
-      }
-    }
-    std::size_t relative = 0;
-    bool lineFeeds = column == 0 && dr >= 1 && dr <= 3;
-    if (lineFeeds) {
-      relative = 1 + dr;
-    } else {
-      if (dr != 0) relative += CsiLength(dr < 0 ? -dr : dr);
-      if (column == 0 && dc != 0) {
-        relative += 1;
-      } else if (dc == -1) {
-        relative += 1;
-      } else if (dc != 0) {
-        relative += CsiLength(dc < 0 ? -dc : dc);
-      }
-    }
-    if (relative < absolute) {
-      if (lineFeeds) {
-        out.push_back('\r');
-        out.append(static_cast<std::size_t>(dr), '\n');
-      } else {
-        if (dr < 0) AppendCsi(out, -dr, 'A');
-        if (dr > 0) AppendCsi(out, dr, 'B');
-        if (column == 0 && dc != 0) {
-          out.push_back('\r');
-        } else if (dc == -1) {
-          out.push_back('\b');
-        } else if (dc > 0) {
-          AppendCsi(out, dc, 'C');
-        } else if (dc < 0) {
-          AppendCsi(out, -dc, 'D');
-        }
-      }
-      shown.cursorColumn = column;
-      shown.cursorRow = row;
-      return;
-    }
-  }
+// "ESC [ row ; column H", a 1 left out: the row when both are, the column when it is.
+std::size_t AbsoluteMoveLength(int column, int row) {
+  return 3 + (row > 0 || column > 0 ? NumberLength(row + 1) : 0) +
+         (column > 0 ? 1 + NumberLength(column + 1) : 0);
+}
+
+void AppendAbsoluteMove(int column, int row, std::string& out) {
   out += "\x1b[";
   if (row > 0 || column > 0) AppendNumber(out, row + 1);
   if (column > 0) {
@@ -137,12 +84,85 @@ void MoveTo(ShownState& shown, const GlyphBytes* glyphs, const std::uint8_t* cel
     AppendNumber(out, column + 1);
   }
   out.push_back('H');
-  shown.cursorColumn = column;
-  shown.cursorRow = row;
 }
 
-bool BlankCell(std::uint8_t ch, std::uint8_t attr) {
-  return (ch == ' ' || ch == 0 || ch == 0xFF) && (attr & 0x70) == 0;
+// Pre: the cursor is a few cells left of (column, row) on its row and the terminal shows what
+// the presenter knows. Writes the cells between again where that is shorter than a move; only
+// right where they are unchanged and in the current colours. True when it did.
+bool RewriteUpTo(ShownState& shown, const GlyphBytes* glyphs, const std::uint8_t* cells, int column,
+                 int row, std::size_t moveLength, std::string& out) {
+  const std::uint8_t* shownRow = shown.cells + row * kRowBytes;
+  std::size_t bytes = 0;
+  bool same = true;
+  for (int c = shown.cursorColumn; c < column && same; ++c) {
+    same = shownRow[c * 2 + 1] == shown.attr && shownRow[c * 2] == cells[c * 2] &&
+           shownRow[c * 2 + 1] == cells[c * 2 + 1];
+    bytes += glyphs[shownRow[c * 2]].length;
+  }
+  if (!same || bytes >= moveLength) return false;
+  for (int c = shown.cursorColumn; c < column; ++c) PutGlyph(glyphs, shownRow[c * 2], out);
+  return true;
+}
+
+// To column 0 a row or three below: CR and line feeds.
+bool ByLineFeeds(int column, int dr) { return column == 0 && dr >= 1 && dr <= 3; }
+
+// The bytes of a move by dr rows and dc columns to `column`: line feeds, or up or down, then CR
+// to column 0, BS one to the left, or right or left.
+std::size_t RelativeMoveLength(int column, int dr, int dc) {
+  if (ByLineFeeds(column, dr)) return 1 + static_cast<std::size_t>(dr);
+  std::size_t length = 0;
+  if (dr != 0) length += CsiLength(dr < 0 ? -dr : dr);
+  if ((column == 0 && dc != 0) || dc == -1) {
+    length += 1;
+  } else if (dc != 0) {
+    length += CsiLength(dc < 0 ? -dc : dc);
+  }
+  return length;
+}
+
+void AppendRelativeMove(int column, int dr, int dc, std::string& out) {
+  if (ByLineFeeds(column, dr)) {
+    out.push_back('\r');
+    out.append(static_cast<std::size_t>(dr), '\n');
+    return;
+  }
+  if (dr < 0) AppendCsi(out, -dr, 'A');
+  if (dr > 0) AppendCsi(out, dr, 'B');
+  if (column == 0 && dc != 0) {
+    out.push_back('\r');
+  } else if (dc == -1) {
+    out.push_back('\b');
+  } else if (dc > 0) {
+    AppendCsi(out, dc, 'C');
+  } else if (dc < 0) {
+    AppendCsi(out, -dc, 'D');
+  }
+}
+
+// The cheapest way from the terminal's cursor to (column, row): an absolute move, a relative
+// one, or, a few cells to the right, writing again what the cells already show.
+void MoveTo(ShownState& shown, const GlyphBytes* glyphs, const std::uint8_t* cells, int column,
+            int row, std::string& out) {
+  if (shown.cursorColumn == column && shown.cursorRow == row) return;
+  std::size_t absolute = AbsoluteMoveLength(column, row);
+  if (shown.cursorColumn >= 0 && shown.cursorRow >= 0) {
+    int dr = row - shown.cursorRow, dc = column - shown.cursorColumn;
+    if (dr == 0 && dc > 0 && dc <= 4 && shown.known &&
+        RewriteUpTo(shown, glyphs, cells, column, row, std::min(CsiLength(dc), absolute), out)) {
+      shown.cursorColumn = column;
+      return;
+    }
+    if (RelativeMoveLength(column, dr, dc) < absolute) {
+      AppendRelativeMove(column, dr, dc, out);
+      shown.cursorColumn = column;
+      shown.cursorRow = row;
+      return;
+    }
+  }
+  AppendAbsoluteMove(column, row, out);
+  shown.cursorColumn = column;
+  shown.cursorRow = row;
 }
 
 }  // namespace
@@ -162,16 +182,11 @@ int CursorStyle(std::uint8_t start, std::uint8_t end) {
   return 4;
 }
 
-int TopRow(const Frame& frame) {
-  if (!frame.followCursor || frame.terminalRows <= 0 || frame.rows <= frame.terminalRows) return 0;
-  return std::clamp(frame.cursorRow0 - frame.terminalRows + 1, 0, frame.rows - frame.terminalRows);
-}
-
 void Present(const Frame& frame, ShownState& shown, std::string& out) {
   const GlyphBytes* glyphs = GlyphTable(frame.charset);
-  int rows = std::clamp(std::min(frame.rows, frame.terminalRows), 0, kMaxRows);
-  int columns = std::clamp(std::min(kScreenColumns, frame.terminalColumns), 0, kScreenColumns);
-  int top = TopRow(frame);
+  int rows = std::clamp(std::min(frame.rows, frame.viewRows), 0, kMaxRows);
+  int columns = std::clamp(std::min(kScreenColumns, frame.viewColumns), 0, kScreenColumns);
+  int top = real::TopRow(frame);
   if (top != shown.top) {
     // The screen moved on the terminal: every row shows another one now.
     shown.known = false;
@@ -195,15 +210,15 @@ void Present(const Frame& frame, ShownState& shown, std::string& out) {
       have[c * 2] = ch;
       have[c * 2 + 1] = attr;
       // After the last column the cursor waits to wrap: only an absolute move is safe.
-      shown.cursorColumn = c + 1 < frame.terminalColumns ? c + 1 : -1;
+      shown.cursorColumn = c + 1 < frame.viewColumns ? c + 1 : -1;
     }
-    if (full && frame.terminalColumns > kScreenColumns) {
+    if (full && frame.viewColumns > kScreenColumns) {
       // What the terminal showed right of the screen goes, on black.
       SetAttr(shown, shown.attr & 0x0F, out);
       out += "\x1b[K";
     }
   }
-  if (full && frame.terminalRows > rows && frame.terminalColumns > 0) {
+  if (full && frame.viewRows > rows && frame.viewColumns > 0) {
     MoveTo(shown, glyphs, frame.cells, 0, rows, out);
     SetAttr(shown, shown.attr >= 0 ? shown.attr & 0x0F : 0x07, out);
     out += "\x1b[J";
@@ -212,9 +227,9 @@ void Present(const Frame& frame, ShownState& shown, std::string& out) {
 
   int style = CursorStyle(frame.cursorStart, frame.cursorEnd);
   int visible = style != 0 ? 1 : 0;
-  if (visible && frame.terminalColumns > 0 && frame.terminalRows > 0) {
-    int column = std::min<int>(frame.cursorColumn0, frame.terminalColumns - 1);
-    int row = std::clamp(frame.cursorRow0 - top, 0, frame.terminalRows - 1);
+  if (visible && frame.viewColumns > 0 && frame.viewRows > 0) {
+    int column = std::min<int>(frame.cursorColumn0, frame.viewColumns - 1);
+    int row = std::clamp(frame.cursorRow0 - top, 0, frame.viewRows - 1);
     MoveTo(shown, glyphs, frame.cells, column, row, out);
   }
   if (visible != shown.visible) {
@@ -245,21 +260,6 @@ void AppendRestoreLook(std::string& out) {
   AppendDecMode(out, kDecCursorVisible, true);
 }
 
-int PromptRow(const Frame& frame) {
-  int last = -1;
-  for (int r = frame.rows - 1; r >= 0 && last < 0; --r) {
-    const std::uint8_t* row = frame.cells + r * kRowBytes;
-    for (int c = 0; c < kScreenColumns; ++c) {
-      if (!BlankCell(row[c * 2], row[c * 2 + 1])) {
-        last = r;
-        break;
-      }
-    }
-  }
-  int cursorLine = frame.cursorRow0 + (frame.cursorColumn0 != 0 ? 1 : 0);
-  return std::max(last + 1, cursorLine);
-}
-
 void AppendNotice(std::string_view text, ShownState& shown, std::string& out) {
   ForgetShown(shown);
   out += "\x1b[0m\x1b[H\x1b[2J";
@@ -270,12 +270,10 @@ void AppendLeave(const Frame& frame, ShownState& shown, std::string& out) {
   const GlyphBytes* glyphs = GlyphTable(frame.charset);
   out += "\x1b[0m";
   shown.attr = -1;
-  if (frame.terminalRows > 0 && frame.terminalColumns > 0) {
-    int row = PromptRow(frame) - shown.top;
-    if (row < frame.terminalRows) {
-      MoveTo(shown, glyphs, frame.cells, 0, row, out);
-    } else {
-      MoveTo(shown, glyphs, frame.cells, 0, frame.terminalRows - 1, out);
+  if (frame.viewRows > 0 && frame.viewColumns > 0) {
+    real::PromptPlace prompt = real::PromptPlaceFor(frame, shown.top);
+    MoveTo(shown, glyphs, frame.cells, 0, prompt.row, out);
+    if (prompt.scroll) {
       out.push_back('\n');  // scrolls the terminal by one line
       shown.known = false;
     }

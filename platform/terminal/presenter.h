@@ -9,6 +9,7 @@
 
 #include "platform/cp437.h"
 #include "platform/pc.h"
+#include "platform/real/screen_view.h"
 
 namespace pc::term {
 
@@ -24,24 +25,14 @@ struct ShownState {
   int top = 0;                            // the screen row shown on the terminal's first row
 };
 
-// The screen to show and the terminal to show it on.
-struct Frame {
-  const std::uint8_t* cells;  // 80 cells a row: character byte, attribute byte
-  int rows;                   // rows of cells
-  int terminalColumns, terminalRows;
-  std::uint8_t cursorColumn0, cursorRow0;
-  std::uint8_t cursorStart, cursorEnd;  // raw BIOS cursor type
-  bool cursorStyles = true;             // the terminal takes DECSCUSR (the Linux console does not)
-  Charset charset = Charset::Utf8;      // how the terminal takes the glyphs
-  // On a terminal with fewer rows than the screen: show the cursor's row and those above it, as
-  // a terminal scrolls (for console output), rather than the top rows (for a laid-out screen).
-  bool followCursor = false;
+// The screen to show, the terminal's size (the view's), and how the terminal takes glyphs and
+// cursor shapes.
+struct Frame : real::ScreenView {
+  bool cursorStyles = true;         // the terminal takes DECSCUSR (the Linux console does not)
+  Charset charset = Charset::Utf8;  // how the terminal takes the glyphs
 };
 
 void ForgetShown(ShownState& shown);
-
-// The screen row shown on the terminal's first row.
-int TopRow(const Frame& frame);
 
 // Appends the bytes that make the terminal show the frame and updates shown. Appends nothing
 // when the terminal already shows it. Never writes past the terminal's last column or row, so
@@ -52,18 +43,14 @@ void Present(const Frame& frame, ShownState& shown, std::string& out);
 // ones; 0 when bit 5 of the start line hides the cursor.
 int CursorStyle(std::uint8_t start, std::uint8_t end);
 
-// Where the shell's prompt should come back after the program: the row (from 0) below both the
-// last row with anything visible on it and the cursor's line.
-int PromptRow(const Frame& frame);
-
 // In place of the screen, while the terminal is too small for it: the terminal cleared and the
 // one line of text (plain ASCII) at its top, in the terminal's colours. The next Present paints
 // everything.
 void AppendNotice(std::string_view text, ShownState& shown, std::string& out);
 
 // The bytes for the end of the program, after the last Present: colours back to the
-// terminal's, cursor to column 1 of PromptRow (scrolling once at the bottom), cursor shown in
-// the terminal's own shape.
+// terminal's, cursor to column 1 of the prompt's row (scrolling once at the bottom), cursor
+// shown in the terminal's own shape.
 void AppendLeave(const Frame& frame, ShownState& shown, std::string& out);
 
 // The DEC private modes the machine sets (CSI ? n h on, CSI ? n l off).

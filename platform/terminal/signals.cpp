@@ -9,7 +9,6 @@
 #include <cerrno>
 
 #include "platform/machine.h"
-#include "platform/terminal/console_log.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/tty_modes.h"
 
@@ -42,7 +41,7 @@ void GiveTerminalBack(bool newLine) {
     WriteRestoreBytes();
     if (newLine && signalFlags.presented) WriteAll(kOut, "\r\n", 2);
   } else {
-    FlushConsoleLog();
+    real::FlushConsoleLog(consoleLog);
   }
   RestoreTtySettings(false);
   errno = saved;
@@ -64,6 +63,17 @@ void InstallHandler(int sig, void (*handler)(int), int flags) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
   sigaction(sig, &action, nullptr);
+}
+
+// The signal's default action, taken now: unblocked, since a handler runs with its own signal
+// blocked. A stop stops here until continued; an end ends the process.
+void RaiseWithDefault(int sig) {
+  InstallHandler(sig, SIG_DFL, 0);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
 }
 
 void EndBySignal(int sig) {
@@ -118,12 +128,7 @@ void OnContinue(int) {
 void OnStop(int) {
   int saved = errno;
   GiveTerminalBack(false);
-  InstallHandler(SIGTSTP, SIG_DFL, 0);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);  // stops here until continued
+  RaiseWithDefault(SIGTSTP);  // stops here until continued
   InstallHandler(SIGTSTP, OnStop, SA_RESTART);
   signalFlags.resumed = 1;
   Wake();
@@ -135,12 +140,7 @@ void OnStop(int) {
 void ForceEnd(int sig) {
   GiveTerminalBack(true);
   signalFlags.ending = 1;
-  InstallHandler(sig, SIG_DFL, 0);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
+  RaiseWithDefault(sig);
   _exit(128 + sig);
 }
 

@@ -13,9 +13,12 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/real/key_wait.h"
+#include "platform/real/leaving.h"
+#include "platform/real/screen_view.h"
+#include "platform/real/size_gate.h"
 #include "platform/start.h"
 #include "platform/terminal/charset.h"
-#include "platform/terminal/console_log.h"
 #include "platform/terminal/host.h"
 #include "platform/terminal/key_pump.h"
 #include "platform/terminal/presenter.h"
@@ -37,6 +40,8 @@ void WriteAll(int fd, const char* data, std::size_t length) {
     length -= static_cast<std::size_t>(n);
   }
 }
+
+real::ConsoleLog consoleLog;
 
 }  // namespace term
 
@@ -60,10 +65,7 @@ struct TerminalMachine final : Machine {
   bool sounding = false;
   std::uint8_t portPhase = 0;
   // The size the program declared it needs, and whether the terminal is smaller now.
-  int needColumns = 0, needRows = 0;
-  SizeNotice sizeNotice = nullptr;
-  bool tooSmall = false;
-  int noticeColumns = -1, noticeRows = -1;  // the size the notice on the terminal is for
+  real::SizeGate gate;
 
   // ---------------------------------------------------------------- screen and adapter
 
@@ -76,37 +78,17 @@ struct TerminalMachine final : Machine {
   }
 
   term::Frame MakeFrame() const {
-    const ScreenState& s = Screen();
-    term::Frame f{};
-    f.cells = s.cells;
-    f.rows = s.rows;
-    f.terminalColumns = terminalColumns;
-    f.terminalRows = terminalRows;
-    f.cursorColumn0 = s.cursorColumn0;
-    f.cursorRow0 = s.cursorRow0;
-    f.cursorStart = s.cursorStart;
-    f.cursorEnd = s.cursorEnd;
-    f.cursorStyles = cursorStyles;
-    f.charset = charset;
-    f.followCursor = sizeNotice == nullptr;
-    return f;
+    return {real::ViewOf(Screen(), terminalColumns, terminalRows, !real::LaidOut(gate)),
+            cursorStyles, charset};
   }
 
-  // While the terminal is too small the program sees no key and no mouse; once it fits again
-  // the mouse starts afresh, so that nothing done meanwhile counts as a movement or a click.
   void CheckFit() {
-    bool small = sizeNotice != nullptr && signalFlags.outputIsTerminal &&
-                 (terminalColumns < needColumns || terminalRows < needRows);
-    if (small == tooSmall) return;
-    tooSmall = small;
-    if (!tooSmall) {
-      noticeColumns = noticeRows = -1;
-      term::RestartMouse(pump.mouse);
-    }
-    pump.takeMouse = ttyModes.mouseReporting && !tooSmall;
+    real::Fit fit =
+        real::CheckFit(gate, signalFlags.outputIsTerminal != 0, terminalColumns, terminalRows);
+    if (fit == real::Fit::Unchanged) return;
+    if (fit == real::Fit::FitsAgain) real::RestartMouse(pump.mouse);
+    pump.takeMouse = ttyModes.mouseReporting && !gate.tooSmall;
   }
-
-  void DropKeys() { pump.keys = KeyQueue{}; }
 
   void Flush() {
     if (out.empty()) return;
@@ -125,7 +107,7 @@ struct TerminalMachine final : Machine {
       signalFlags.resized = 0;
       QuerySize();
       term::ForgetShown(shown);
-      noticeColumns = noticeRows = -1;
+      real::ForgetNotice(gate);
       CheckFit();
     }
   }
@@ -133,7 +115,7 @@ struct TerminalMachine final : Machine {
   void PresentScreen() {
     if (!signalFlags.outputIsTerminal) return;
     CatchUp();
-    if (tooSmall) {
+    if (gate.tooSmall) {
       ShowNotice();
     } else {
       term::Present(MakeFrame(), shown, out);
@@ -143,18 +125,15 @@ struct TerminalMachine final : Machine {
   }
 
   void ShowNotice() {
-    if (noticeColumns == terminalColumns && noticeRows == terminalRows) return;
-    char text[256];
-    std::size_t n = sizeNotice(terminalColumns, terminalRows, text, sizeof text);
-    term::AppendNotice(std::string_view(text, std::min(n, sizeof text)), shown, out);
-    noticeColumns = terminalColumns;
-    noticeRows = terminalRows;
+    char text[real::kNoticeCapacity];
+    std::string_view notice;
+    if (real::NoticeDue(gate, terminalColumns, terminalRows, text, notice)) {
+      term::AppendNotice(notice, shown, out);
+    }
   }
 
   void RequireTerminalSize(int columns, int rows, SizeNotice notice) override {
-    needColumns = columns;
-    needRows = rows;
-    sizeNotice = notice;
+    real::RequireSize(gate, columns, rows, notice);
     CheckFit();
   }
 
@@ -164,85 +143,45 @@ struct TerminalMachine final : Machine {
   }
 
   // ---------------------------------------------------------------- keys and mouse
+  // The steps of real::KeySteps, in the terminal's terms.
 
-  void EnterKeyMode() {
+  bool InputThere() { return signalFlags.inputIsTerminal != 0; }
+  bool InputGone() { return pump.inputEnded; }
+  bool ScreenShown() { return signalFlags.outputIsTerminal != 0; }
+  // Before the first key read the terminal's input is left alone: typed-ahead keys wait in it,
+  // as in a PC's keyboard buffer, for the program or for the shell after it.
+  bool TakingInput() { return ttyModes.keyMode && !pump.inputEnded; }
+  void EnterKeys() {
     if (!signalFlags.inputIsTerminal) return;
     term::EnterKeyMode(out, mouseWanted, signalFlags.outputIsTerminal != 0);
-    pump.takeMouse = ttyModes.mouseReporting && !tooSmall;
+    pump.takeMouse = ttyModes.mouseReporting && !gate.tooSmall;
   }
-
-  bool KeyWaiting() override {
-    if (!signalFlags.inputIsTerminal || pump.inputEnded) {
-      RaiseBreak();
-      return false;
-    }
-    if (pump.keys.count > 0 && !tooSmall) {
-      term::PumpArrived(pump);
-      return true;
-    }
-    EnterKeyMode();
-    PresentScreen();
-    term::Pump(pump, kIdleWaitMs);
-    if (tooSmall) DropKeys();  // typed blind: they must not act once the screen is back
-    return pump.keys.count > 0;
-  }
-
-  // One wait without end, which a key, a mouse report, the rest of a sequence timing out, a
-  // resize, a stop, a break or an end cuts short: the wake pipe tells of a signal that came
-  // after the look at the flags.
-  void WaitForInput() override {
-    if (!signalFlags.inputIsTerminal || pump.inputEnded) return;  // KeyWaiting raises the break
-    if (tooSmall) DropKeys();
-    if (pump.keys.count > 0 || BreakPending() || EndPending()) return;
-    EnterKeyMode();
-    PresentScreen();
+  void WaitBriefly() { term::Pump(pump, kIdleWaitMs); }
+  // The wake pipe tells of a signal that came after the look at the flags.
+  bool WaitForSomeInput() {
     term::Pump(pump, -1);
+    return true;
   }
+  void WaitForKey() { term::Pump(pump, -1); }
+  void TakeArrived() { term::PumpArrived(pump); }
+  real::KeyQueue& Keys() { return pump.keys; }
+  real::MouseDriver& Mouse() { return pump.mouse; }
+  const real::SizeGate& Gate() { return gate; }
 
-  std::uint8_t ReadKeyByte() override {
-    if (!signalFlags.inputIsTerminal) {
-      RaiseBreak();
-      return 0;
-    }
-    EnterKeyMode();
-    std::uint8_t b = 0;
-    for (;;) {
-      if (tooSmall) DropKeys();
-      if (TakeQueuedByte(pump.keys, b)) break;
-      if (BreakPending() || EndPending()) return 0;
-      if (pump.inputEnded) {
-        RaiseBreak();
-        return 0;
-      }
-      PresentScreen();
-      term::Pump(pump, -1);
-    }
-    return b;
-  }
+  bool KeyWaiting() override { return real::KeyWaiting(*this); }
+  void WaitForInput() override { real::WaitForInput(*this); }
+  std::uint8_t ReadKeyByte() override { return real::ReadKeyByte(*this); }
 
-  bool MousePresent() const { return signalFlags.inputIsTerminal && signalFlags.outputIsTerminal; }
-  bool MouseVectorInstalled() override { return MousePresent(); }
-  std::uint16_t MouseReset() override {
-    if (!MousePresent()) return 0;
-    mouseWanted = true;
-    term::ResetMouse(pump.mouse, rows);
-    return 0xFFFF;
-  }
-  // While keys are read, every wait and every look at the mouse first takes in what the
-  // terminal sent: the driver follows the terminal as an interrupt-driven one followed the
-  // hardware, and keys typed meanwhile stay queued in order.
-  bool TakingInput() const { return ttyModes.keyMode && !pump.inputEnded; }
-
+  bool MouseVectorInstalled() override { return real::MousePresent(*this); }
+  std::uint16_t MouseReset() override { return real::MouseReset(*this, mouseWanted, rows); }
   void MouseStatus(std::uint16_t& buttons, std::uint16_t& x, std::uint16_t& y) override {
-    if (TakingInput()) term::PumpArrived(pump);
-    term::ReadMouseStatus(pump.mouse, buttons, x, y);
+    real::MouseStatus(*this, buttons, x, y);
   }
   void MouseSetPosition(std::uint16_t x, std::uint16_t y) override {
-    term::SetMousePointer(pump.mouse, x, y);
+    real::SetMousePointer(pump.mouse, x, y);
   }
   std::uint16_t MousePressCount(std::uint16_t button) override {
-    if (TakingInput()) term::PumpArrived(pump);
-    return term::TakePressCount(pump.mouse, button);
+    return real::MousePressCount(*this, button);
   }
 
   // ---------------------------------------------------------------- speaker and time
@@ -258,8 +197,6 @@ struct TerminalMachine final : Machine {
       term::PumpFor(pump, milliseconds);
       return;
     }
-    // Before the first key read the terminal's input is left alone: typed-ahead keys wait in
-    // it, as in a PC's keyboard buffer, for the program or for the shell after it.
     timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
       if (BreakPending() || EndPending()) return;
@@ -287,34 +224,39 @@ struct TerminalMachine final : Machine {
   // ---------------------------------------------------------------- the end
 
   void ConsoleEcho(std::string_view text) override {
-    if (!signalFlags.outputIsTerminal) term::LogConsoleText(text);
+    if (!signalFlags.outputIsTerminal) real::LogConsoleText(term::consoleLog, text);
   }
   void ConsoleEchoGlyphs(std::string_view text) override {
-    if (!signalFlags.outputIsTerminal) term::LogConsoleGlyphs(text);
+    if (!signalFlags.outputIsTerminal) real::LogConsoleGlyphs(term::consoleLog, text);
   }
 
   // Everything the end of the program owes the terminal, once.
   void Leave() {
     if (signalFlags.ending) return;
     term::CancelEndTimer();
-    if (signalFlags.outputIsTerminal && tooSmall) {
-      // The notice stays; the shell goes on below it.
-      CatchUp();
-      term::LeaveMouseReporting(out);
-      out += "\r\n";
-      term::AppendRestoreLook(out);
-      if (cursorStyles) out += term::kDefaultCursorStyle;
-      Flush();
-    } else if (signalFlags.outputIsTerminal) {
-      CatchUp();
-      term::Frame f = MakeFrame();
-      term::Present(f, shown, out);
-      term::LeaveMouseReporting(out);
-      pump.takeMouse = false;
-      term::AppendLeave(f, shown, out);
-      Flush();
-    } else {
-      term::EndConsoleLog();
+    switch (real::HowToLeave(signalFlags.outputIsTerminal != 0, gate.tooSmall)) {
+      case real::Leaving::BelowTheNotice:
+        // The shell goes on below the notice.
+        CatchUp();
+        term::LeaveMouseReporting(out);
+        out += "\r\n";
+        term::AppendRestoreLook(out);
+        if (cursorStyles) out += term::kDefaultCursorStyle;
+        Flush();
+        break;
+      case real::Leaving::BelowTheScreen: {
+        CatchUp();
+        term::Frame f = MakeFrame();
+        term::Present(f, shown, out);
+        term::LeaveMouseReporting(out);
+        pump.takeMouse = false;
+        term::AppendLeave(f, shown, out);
+        Flush();
+        break;
+      }
+      case real::Leaving::EndingTheLog:
+        real::EndConsoleLog(term::consoleLog);
+        break;
     }
     term::RestoreTtySettings(true);
     signalFlags.ending = 1;
@@ -341,6 +283,8 @@ struct TerminalMachine final : Machine {
 
 TerminalMachine machine;
 
+void WriteLog(const char* data, std::size_t length) { term::WriteAll(term::kOut, data, length); }
+
 void LeaveAtExit() { machine.Leave(); }
 
 }  // namespace
@@ -349,7 +293,6 @@ void StartMachine(int argc, char** argv) {
   TerminalMachine& m = machine;
   term::ResetSignalFlags();
   term::ResetTtyModes();
-  term::ResetConsoleLog();
   term::QueryHost(m.host, argc, argv);
   signalFlags.inputIsTerminal = term::CaptureTtySettings();
   signalFlags.outputIsTerminal = isatty(term::kOut);
@@ -358,13 +301,13 @@ void StartMachine(int argc, char** argv) {
     // Never fewer rows than the 80x25 text mode: screens laid out for it keep their places; a
     // shorter terminal shows the rows up to the cursor's, or the notice of a program that said
     // how much it needs.
-    m.rows = std::clamp(m.terminalRows, 25, kMaxRows);
+    m.rows = real::ScreenRowsFor(m.terminalRows);
   }
   const char* term = std::getenv("TERM");
   m.cursorStyles = !(term != nullptr && std::strcmp(term, "linux") == 0);
   term::BuildRestoreBytes(m.cursorStyles);
   m.charset = term::TerminalCharset();
-  term::consoleLog.charset = m.charset;
+  real::StartConsoleLog(term::consoleLog, WriteLog, m.charset, real::LineEnd::Lf);
 
   // Every way out gives the terminal back.
   term::InstallSignalHandlers();

@@ -50,12 +50,8 @@ KeyResult FromCharacter(char16_t ch) {
   if (ch == 0) return Only(KeyResult::None);
   if (ch < 0x80) return Char(static_cast<std::uint8_t>(ch));
   if (ch >= 0xD800 && ch <= 0xDFFF) return Only(KeyResult::Dropped);  // half of a pair
-  for (int b = 0x80; b <= 0xFF; ++b) {
-    if (Cp437ToUnicode(static_cast<std::uint8_t>(b)) == ch) {
-      return Char(static_cast<std::uint8_t>(b));
-    }
-  }
-  return Only(KeyResult::Dropped);
+  int code = Cp437CodeFor(ch, 0x80);
+  return code < 0 ? Only(KeyResult::Dropped) : Char(static_cast<std::uint8_t>(code));
 }
 
 // Alt with a key of the main block: by the letter or digit the key stands for, else by the

@@ -5,8 +5,8 @@
 namespace pc::win {
 namespace {
 
-term::MouseReport Report(const MouseRecord& r) {
-  term::MouseReport report{};
+real::MouseReport Report(const MouseRecord& r) {
+  real::MouseReport report{};
   report.button = 3;  // none: the pointer only moves
   report.motion = true;
   // The driver moves by the difference from the last cell; the console counts from 0.
@@ -17,14 +17,14 @@ term::MouseReport Report(const MouseRecord& r) {
 
 }  // namespace
 
-void ApplyMouseRecord(ConsoleMouse& console, term::MouseDriver& mouse, const MouseRecord& r) {
-  term::MouseReport report = Report(r);
+void ApplyMouseRecord(ConsoleMouse& console, real::MouseDriver& mouse, const MouseRecord& r) {
+  real::MouseReport report = Report(r);
   if (r.eventFlags & (kMouseWheeled | kMouseHWheeled)) {
     report.wheel = true;  // a wheel step moves no button; the pointer may still have moved
-    term::ApplyMouseReport(mouse, report);
+    real::ApplyMouseReport(mouse, report);
     return;
   }
-  term::ApplyMouseReport(mouse, report);
+  real::ApplyMouseReport(mouse, report);
   // Each button that changed since the last record, as a press or a release at that cell. A
   // double click is a second press like any other (its release came in between).
   static constexpr struct {
@@ -37,7 +37,7 @@ void ApplyMouseRecord(ConsoleMouse& console, term::MouseDriver& mouse, const Mou
     report.button = b.button;
     report.motion = false;
     report.release = !is;
-    term::ApplyMouseReport(mouse, report);
+    real::ApplyMouseReport(mouse, report);
   }
   console.buttons = r.buttons & (kLeftButton | kRightButton);
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/terminal/mouse_driver.h"
+#include "platform/real/mouse_driver.h"
 
 namespace pc::win {
 
@@ -30,6 +30,6 @@ struct ConsoleMouse {
   std::uint32_t buttons = 0;
 };
 
-void ApplyMouseRecord(ConsoleMouse& console, term::MouseDriver& mouse, const MouseRecord& record);
+void ApplyMouseRecord(ConsoleMouse& console, real::MouseDriver& mouse, const MouseRecord& record);
 
 }  // namespace pc::win

@@ -14,7 +14,7 @@ void TakeKey(KeyPump& p, const KeyRecord& record) {
   for (int i = 0; i < times; ++i) {
     switch (k.kind) {
       case KeyResult::Key:
-        QueueKey(p.keys, k.ch, k.scan);
+        real::QueueKey(p.keys, k.ch, k.scan);
         break;
       case KeyResult::Break:
         RaiseBreak();
@@ -75,7 +75,7 @@ bool PumpKeyWaiting(KeyPump& p) {
 std::uint8_t PumpReadKeyByte(KeyPump& p) {
   if (p.keys.count == 0) Pump(p, -1);
   std::uint8_t b = 0;
-  TakeQueuedByte(p.keys, b);
+  real::TakeQueuedByte(p.keys, b);
   return b;
 }
 

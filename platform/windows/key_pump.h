@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "platform/key_queue.h"
-#include "platform/terminal/mouse_driver.h"
+#include "platform/real/key_queue.h"
+#include "platform/real/mouse_driver.h"
 #include "platform/windows/console_keys.h"
 #include "platform/windows/console_mouse.h"
 
@@ -34,8 +34,8 @@ struct InputSource {
 
 struct KeyPump {
   InputSource* source = nullptr;
-  KeyQueue keys;
-  term::MouseDriver mouse;
+  real::KeyQueue keys;
+  real::MouseDriver mouse;
   ConsoleMouse consoleMouse;
   bool mouseOn = false;      // mouse records move the driver
   bool windowSized = false;  // the window changed: paint it all again

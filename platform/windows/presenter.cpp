@@ -34,11 +34,6 @@ void ForgetShown(ConsoleShown& shown) {
   shown.cursorSize = -1;
 }
 
-int TopRow(const ScreenFrame& frame) {
-  if (!frame.followCursor || frame.windowRows <= 0 || frame.rows <= frame.windowRows) return 0;
-  return std::clamp(frame.cursorRow0 - frame.windowRows + 1, 0, frame.rows - frame.windowRows);
-}
-
 namespace {
 
 void ClearPlan(ConsolePlan& plan) {
@@ -47,106 +42,111 @@ void ClearPlan(ConsolePlan& plan) {
   plan.blankCount = 0;
 }
 
-}  // namespace
-
-void PlanPresent(const ScreenFrame& frame, ConsoleShown& shown, ConsolePlan& plan) {
-  ClearPlan(plan);
-  int rows = std::clamp(std::min(frame.rows, frame.windowRows), 0, kMaxRows);
-  int columns = std::clamp(std::min(kScreenColumns, frame.windowColumns), 0, kScreenColumns);
-  // Window row r shows screen row top + r.
-  int top = TopRow(frame);
+// The screen row on the window's first row; once the screen moves in the window every row shows
+// another one, and the next plan paints them all.
+int MoveWithTheScreen(const real::ScreenView& view, ConsoleShown& shown) {
+  int top = real::TopRow(view);
   if (top != shown.top) {
-    shown.known = false;  // the screen moved in the window: every row shows another one now
+    shown.known = false;
     shown.top = top;
   }
-  const std::uint8_t* cells = frame.cells + top * kRowBytes;
+  return top;
+}
 
-  if (!shown.known) {
-    if (rows > 0 && columns > 0) {
-      plan.write = true;
-      plan.rect = {0, 0, columns - 1, rows - 1};
-      plan.cells.reserve(static_cast<std::size_t>(columns) * rows);
-      for (int r = 0; r < rows; ++r) {
-        const std::uint8_t* row = cells + r * kRowBytes;
-        for (int c = 0; c < columns; ++c)
-          plan.cells.push_back(ToConsoleCell(row[c * 2], row[c * 2 + 1]));
-        std::memcpy(shown.cells + r * kRowBytes, row, static_cast<std::size_t>(columns) * 2);
-      }
-      // What the window showed right of and below the screen goes, as on a cleared terminal.
-      if (frame.windowColumns > columns) {
-        plan.blanks[plan.blankCount++] = {columns, 0, frame.windowColumns - 1,
-                                          frame.windowRows - 1};
-      }
-      if (frame.windowRows > rows) {
-        plan.blanks[plan.blankCount++] = {0, rows, columns - 1, frame.windowRows - 1};
-      }
+// The rectangle's cells (of the rows the window shows, from its first) written, and what the
+// console shows from then on.
+void PlanWrite(const std::uint8_t* cells, const ConsoleRect& rect, ConsoleShown& shown,
+               ConsolePlan& plan) {
+  plan.write = true;
+  plan.rect = rect;
+  plan.cells.reserve(static_cast<std::size_t>(rect.right - rect.left + 1) *
+                     (rect.bottom - rect.top + 1));
+  for (int r = rect.top; r <= rect.bottom; ++r) {
+    const std::uint8_t* want = cells + r * kRowBytes;
+    for (int c = rect.left; c <= rect.right; ++c) {
+      plan.cells.push_back(ToConsoleCell(want[c * 2], want[c * 2 + 1]));
     }
-  } else {
-    // The smallest rectangle that holds every changed cell.
-    int first = rows, bottom = -1, left = columns, right = -1;
-    for (int r = 0; r < rows; ++r) {
-      const std::uint8_t* want = cells + r * kRowBytes;
-      const std::uint8_t* have = shown.cells + r * kRowBytes;
-      if (std::memcmp(want, have, static_cast<std::size_t>(columns) * 2) == 0) continue;
-      first = std::min(first, r);
-      bottom = r;
-      int c0 = 0, c1 = columns - 1;
-      while (want[c0 * 2] == have[c0 * 2] && want[c0 * 2 + 1] == have[c0 * 2 + 1]) ++c0;
-      while (want[c1 * 2] == have[c1 * 2] && want[c1 * 2 + 1] == have[c1 * 2 + 1]) --c1;
-      left = std::min(left, c0);
-      right = std::max(right, c1);
-    }
-    if (bottom >= 0) {
-      plan.write = true;
-      plan.rect = {left, first, right, bottom};
-      plan.cells.reserve(static_cast<std::size_t>(right - left + 1) * (bottom - first + 1));
-      for (int r = first; r <= bottom; ++r) {
-        const std::uint8_t* want = cells + r * kRowBytes;
-        for (int c = left; c <= right; ++c) {
-          plan.cells.push_back(ToConsoleCell(want[c * 2], want[c * 2 + 1]));
-        }
-        std::memcpy(shown.cells + r * kRowBytes + left * 2, want + left * 2,
-                    static_cast<std::size_t>(right - left + 1) * 2);
-      }
-    }
-  }
-  shown.known = frame.windowColumns > 0 && frame.windowRows > 0;
-
-  int size = CursorSize(frame.cursorStart, frame.cursorEnd);
-  int visible = size != 0 ? 1 : 0;
-  if (visible && shown.known) {
-    int column = std::min<int>(frame.cursorColumn0, frame.windowColumns - 1);
-    int row = std::clamp(frame.cursorRow0 - top, 0, frame.windowRows - 1);
-    if (column != shown.cursorColumn || row != shown.cursorRow) {
-      plan.moveCursor = true;
-      plan.cursorColumn = shown.cursorColumn = column;
-      plan.cursorRow = shown.cursorRow = row;
-    }
-  }
-  // A hidden cursor keeps its size: the console takes no size 0.
-  int wantSize = visible ? size : (shown.cursorSize > 0 ? shown.cursorSize : 25);
-  if (visible != shown.cursorVisible || wantSize != shown.cursorSize) {
-    plan.setCursor = true;
-    plan.cursorVisible = visible != 0;
-    plan.cursorSize = wantSize;
-    shown.cursorVisible = visible;
-    shown.cursorSize = wantSize;
+    std::memcpy(shown.cells + r * kRowBytes + rect.left * 2, want + rect.left * 2,
+                static_cast<std::size_t>(rect.right - rect.left + 1) * 2);
   }
 }
 
-int PromptRow(const ScreenFrame& frame) {
-  auto blank = [](std::uint8_t ch, std::uint8_t attr) {
-    return (ch == ' ' || ch == 0 || ch == 0xFF) && (attr & 0x70) == 0;
-  };
-  int last = -1;
-  for (int r = frame.rows - 1; r >= 0 && last < 0; --r) {
-    const std::uint8_t* row = frame.cells + r * kRowBytes;
-    for (int c = 0; c < kScreenColumns && last < 0; ++c) {
-      if (!blank(row[c * 2], row[c * 2 + 1])) last = r;
-    }
+// What the window showed right of and below the screen goes, as on a cleared terminal.
+void PlanBlanksBeside(const real::ScreenView& view, int rows, int columns, ConsolePlan& plan) {
+  if (view.viewColumns > columns) {
+    plan.blanks[plan.blankCount++] = {columns, 0, view.viewColumns - 1, view.viewRows - 1};
   }
-  int cursorLine = frame.cursorRow0 + (frame.cursorColumn0 != 0 ? 1 : 0);
-  return std::max(last + 1, cursorLine);
+  if (view.viewRows > rows) {
+    plan.blanks[plan.blankCount++] = {0, rows, columns - 1, view.viewRows - 1};
+  }
+}
+
+// The smallest rectangle that holds every cell of the rows and columns shown that differs from
+// what the console shows; false when none does.
+bool ChangedRect(const std::uint8_t* cells, const ConsoleShown& shown, int rows, int columns,
+                 ConsoleRect& rect) {
+  int first = rows, bottom = -1, left = columns, right = -1;
+  for (int r = 0; r < rows; ++r) {
+    const std::uint8_t* want = cells + r * kRowBytes;
+    const std::uint8_t* have = shown.cells + r * kRowBytes;
+    if (std::memcmp(want, have, static_cast<std::size_t>(columns) * 2) == 0) continue;
+    first = std::min(first, r);
+    bottom = r;
+    int c0 = 0, c1 = columns - 1;
+    while (want[c0 * 2] == have[c0 * 2] && want[c0 * 2 + 1] == have[c0 * 2 + 1]) ++c0;
+    while (want[c1 * 2] == have[c1 * 2] && want[c1 * 2 + 1] == have[c1 * 2 + 1]) --c1;
+    left = std::min(left, c0);
+    right = std::max(right, c1);
+  }
+  rect = {left, first, right, bottom};
+  return bottom >= 0;
+}
+
+// The BIOS cursor's place in the window (held inside it), when it is shown.
+void PlanCursorPlace(const real::ScreenView& view, int top, bool visible, ConsoleShown& shown,
+                     ConsolePlan& plan) {
+  if (!visible || !shown.known) return;
+  int column = std::min<int>(view.cursorColumn0, view.viewColumns - 1);
+  int row = std::clamp(view.cursorRow0 - top, 0, view.viewRows - 1);
+  if (column == shown.cursorColumn && row == shown.cursorRow) return;
+  plan.moveCursor = true;
+  plan.cursorColumn = shown.cursorColumn = column;
+  plan.cursorRow = shown.cursorRow = row;
+}
+
+// The cursor's look: shown or hidden, and its size. A hidden cursor keeps its size: the console
+// takes no size 0.
+void PlanCursorLook(int size, ConsoleShown& shown, ConsolePlan& plan) {
+  int visible = size != 0 ? 1 : 0;
+  int wantSize = visible ? size : (shown.cursorSize > 0 ? shown.cursorSize : 25);
+  if (visible == shown.cursorVisible && wantSize == shown.cursorSize) return;
+  plan.setCursor = true;
+  plan.cursorVisible = visible != 0;
+  plan.cursorSize = wantSize;
+  shown.cursorVisible = visible;
+  shown.cursorSize = wantSize;
+}
+
+}  // namespace
+
+void PlanPresent(const real::ScreenView& view, ConsoleShown& shown, ConsolePlan& plan) {
+  ClearPlan(plan);
+  int rows = std::clamp(std::min(view.rows, view.viewRows), 0, kMaxRows);
+  int columns = std::clamp(std::min(kScreenColumns, view.viewColumns), 0, kScreenColumns);
+  int top = MoveWithTheScreen(view, shown);
+  const std::uint8_t* cells = view.cells + top * kRowBytes;  // window row r shows top + r
+  if (!shown.known) {
+    if (rows > 0 && columns > 0) {
+      PlanWrite(cells, {0, 0, columns - 1, rows - 1}, shown, plan);
+      PlanBlanksBeside(view, rows, columns, plan);
+    }
+  } else if (ConsoleRect changed; ChangedRect(cells, shown, rows, columns, changed)) {
+    PlanWrite(cells, changed, shown, plan);
+  }
+  shown.known = view.viewColumns > 0 && view.viewRows > 0;
+  int size = CursorSize(view.cursorStart, view.cursorEnd);
+  PlanCursorPlace(view, top, size != 0, shown, plan);
+  PlanCursorLook(size, shown, plan);
 }
 
 void PlanNotice(std::string_view text, int windowColumns, int windowRows, ConsoleShown& shown,
@@ -170,7 +170,5 @@ void PlanNotice(std::string_view text, int windowColumns, int windowRows, Consol
   plan.cursorColumn = end % windowColumns;
   plan.cursorRow = end / windowColumns;
 }
-
-int ScreenRowsFor(int windowRows) { return std::clamp(windowRows, 25, kMaxRows); }
 
 }  // namespace pc::win

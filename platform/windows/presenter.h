@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/real/screen_view.h"
 
 namespace pc::win {
 
@@ -22,18 +23,6 @@ struct ConsoleCell {
 struct ConsoleRect {
   int left, top, right, bottom;
   bool operator==(const ConsoleRect&) const = default;
-};
-
-// The screen to show and the console window to show it in.
-struct ScreenFrame {
-  const std::uint8_t* cells;  // 80 cells a row: character byte, attribute byte
-  int rows;                   // rows of cells
-  int windowColumns, windowRows;
-  std::uint8_t cursorColumn0, cursorRow0;
-  std::uint8_t cursorStart, cursorEnd;  // raw BIOS cursor type
-  // In a window with fewer rows than the screen: show the cursor's row and those above it, as
-  // a terminal scrolls (for console output), rather than the top rows (for a laid-out screen).
-  bool followCursor = false;
 };
 
 // What the console shows, as far as the presenter knows. A fresh one (or one after
@@ -77,26 +66,15 @@ int CursorSize(std::uint8_t start, std::uint8_t end);
 
 void ForgetShown(ConsoleShown& shown);
 
-// Plans what the console needs to show the frame and updates shown. Cells beyond the window
-// are not shown (the window is smaller than the screen); a first paint also blanks what the
-// window holds right of and below the screen.
-void PlanPresent(const ScreenFrame& frame, ConsoleShown& shown, ConsolePlan& plan);
-
-// The screen row shown on the window's first row.
-int TopRow(const ScreenFrame& frame);
+// Plans what the console needs to show the screen in the window (the view) and updates shown.
+// Cells beyond the window are not shown (the window is smaller than the screen); a first paint
+// also blanks what the window holds right of and below the screen.
+void PlanPresent(const real::ScreenView& view, ConsoleShown& shown, ConsolePlan& plan);
 
 // In place of the screen, while the window is too small for it: the window cleared and the one
 // line of text (plain ASCII) at its top, wrapped as a terminal wraps it, the cursor after it.
 // The next plan paints everything.
 void PlanNotice(std::string_view text, int windowColumns, int windowRows, ConsoleShown& shown,
                 ConsolePlan& plan);
-
-// Where the shell's prompt should come back after the program: the row (from 0) below both the
-// last row with anything visible on it and the cursor's line, as on the terminal.
-int PromptRow(const ScreenFrame& frame);
-
-// Rows of the text screen for a console window of this height: never fewer than the 80x25
-// text mode's, so screens laid out for it keep their places and a shorter window shows what fits.
-int ScreenRowsFor(int windowRows);
 
 }  // namespace pc::win

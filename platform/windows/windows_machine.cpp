@@ -11,9 +11,13 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/real/console_log.h"
+#include "platform/real/key_wait.h"
+#include "platform/real/leaving.h"
+#include "platform/real/screen_view.h"
+#include "platform/real/size_gate.h"
 #include "platform/start.h"
 #include "platform/windows/console_input.h"
-#include "platform/windows/console_log.h"
 #include "platform/windows/console_modes.h"
 #include "platform/windows/control_handler.h"
 #include "platform/windows/host.h"
@@ -43,7 +47,7 @@ constexpr std::uint16_t kBeepLowestHz = 37, kBeepHighestHz = 32767;
 struct WindowsMachine final : Machine {
   ConsoleModes modes;
   HostAnswers host;
-  ConsoleLog log;
+  real::ConsoleLog log;
   ConsoleInput input;
   KeyPump pump;
   int rows = 25;
@@ -60,11 +64,8 @@ struct WindowsMachine final : Machine {
 
   bool mouseWanted = false;  // the program reset the mouse driver
   // The size the program declared it needs, and whether the window is smaller now.
-  int needColumns = 0, needRows = 0;
-  SizeNotice sizeNotice = nullptr;
-  bool tooSmall = false;
-  int noticeColumns = -1, noticeRows = -1;  // the size the notice in the window is for
-  int noticeLines = 1;
+  real::SizeGate gate;
+  int noticeLines = 1;  // the rows the notice in the window takes
   std::uint16_t soundHertz = 0;
   std::uint8_t portPhase = 0;
   volatile LONG ending = 0;
@@ -83,19 +84,8 @@ struct WindowsMachine final : Machine {
     return changed;
   }
 
-  ScreenFrame MakeFrame() const {
-    const ScreenState& s = Screen();
-    ScreenFrame f{};
-    f.cells = s.cells;
-    f.rows = s.rows;
-    f.windowColumns = WindowColumns();
-    f.windowRows = WindowRows();
-    f.cursorColumn0 = s.cursorColumn0;
-    f.cursorRow0 = s.cursorRow0;
-    f.cursorStart = s.cursorStart;
-    f.cursorEnd = s.cursorEnd;
-    f.followCursor = sizeNotice == nullptr;
-    return f;
+  real::ScreenView MakeView() const {
+    return real::ViewOf(Screen(), WindowColumns(), WindowRows(), !real::LaidOut(gate));
   }
 
   COORD At(int column, int row) const {
@@ -142,133 +132,87 @@ struct WindowsMachine final : Machine {
       windowAskedMs = now;
       if (QueryWindow() || pump.windowSized) {
         ForgetShown(shown);
-        noticeColumns = noticeRows = -1;
+        real::ForgetNotice(gate);
         CheckFit();
       }
       pump.windowSized = false;
     }
-    if (tooSmall) {
+    if (gate.tooSmall) {
       ShowNotice();
     } else {
-      PlanPresent(MakeFrame(), shown, plan);
+      PlanPresent(MakeView(), shown, plan);
       Carry(plan);
     }
     presented = true;
   }
 
-  // While the window is too small the program sees no key and no mouse; once it fits again the
-  // mouse starts afresh, so that nothing done meanwhile counts as a movement or a click.
   void CheckFit() {
-    bool small = sizeNotice != nullptr && modes.outputIsConsole &&
-                 (WindowColumns() < needColumns || WindowRows() < needRows);
-    if (small == tooSmall) return;
-    tooSmall = small;
-    if (!tooSmall) {
-      noticeColumns = noticeRows = -1;
-      term::RestartMouse(pump.mouse);
+    real::Fit fit = real::CheckFit(gate, modes.outputIsConsole, WindowColumns(), WindowRows());
+    if (fit == real::Fit::Unchanged) return;
+    if (fit == real::Fit::FitsAgain) {
+      real::RestartMouse(pump.mouse);
       pump.consoleMouse = {};
     }
-    pump.mouseOn = modes.inputTaken && mouseWanted && MousePresent() && !tooSmall;
+    pump.mouseOn = modes.inputTaken && mouseWanted && real::MousePresent(*this) && !gate.tooSmall;
   }
 
   void ShowNotice() {
-    if (noticeColumns == WindowColumns() && noticeRows == WindowRows()) return;
-    char text[256];
-    std::size_t n = sizeNotice(WindowColumns(), WindowRows(), text, sizeof text);
-    PlanNotice(std::string_view(text, std::min(n, sizeof text)), WindowColumns(), WindowRows(),
-               shown, plan);
+    char text[real::kNoticeCapacity];
+    std::string_view notice;
+    if (!real::NoticeDue(gate, WindowColumns(), WindowRows(), text, notice)) return;
+    PlanNotice(notice, WindowColumns(), WindowRows(), shown, plan);
     Carry(plan);
-    noticeColumns = WindowColumns();
-    noticeRows = WindowRows();
     noticeLines = plan.rect.bottom + 1;
   }
 
   void RequireTerminalSize(int columns, int rows, SizeNotice notice) override {
-    needColumns = columns;
-    needRows = rows;
-    sizeNotice = notice;
+    real::RequireSize(gate, columns, rows, notice);
     CheckFit();
   }
 
-  // Keys typed while the window was too small were typed blind: they must not act once the
-  // screen is back.
-  void DropKeys() { pump.keys = KeyQueue{}; }
-
   // ---------------------------------------------------------------- keyboard and mouse
+  // The steps of real::KeySteps, in the console's terms.
 
+  bool InputThere() { return modes.inputIsConsole; }
+  bool InputGone() { return false; }  // a console's input never ends: closing it ends the program
+  bool ScreenShown() { return modes.outputIsConsole; }
+  bool TakingInput() { return modes.inputTaken; }
   void EnterKeys() {
     if (modes.inputTaken) return;
-    EnterKeyMode(modes, mouseWanted && MousePresent());
-    pump.mouseOn = mouseWanted && MousePresent() && !tooSmall;
+    EnterKeyMode(modes, mouseWanted && real::MousePresent(*this));
+    pump.mouseOn = mouseWanted && real::MousePresent(*this) && !gate.tooSmall;
   }
-
-  bool KeyWaiting() override {
-    if (!modes.inputIsConsole) {
-      RaiseBreak();
-      return false;
-    }
-    if (pump.keys.count > 0 && !tooSmall) return true;
-    EnterKeys();
-    PresentScreen();
-    bool waiting = PumpKeyWaiting(pump);
-    if (!tooSmall) return waiting;
-    DropKeys();
-    return false;
-  }
-
-  // Until a key or a mouse record comes, or a break or an end (the control handler's wake-up):
-  // meanwhile the window is asked for its size every half second (not every console tells of a
+  void WaitBriefly() { PumpKeyWaiting(pump); }
+  // Meanwhile the window is asked for its size every half second (not every console tells of a
   // change) and painted anew when it changed, without a pass of the program's loop.
-  void WaitForInput() override {
-    if (!modes.inputIsConsole) return;  // KeyWaiting raises the break
-    EnterKeys();
-    for (;;) {
-      if (tooSmall) DropKeys();
-      if (pump.keys.count > 0 || BreakPending() || EndPending()) return;
-      PresentScreen();
-      if (input.Wait(static_cast<int>(kIdleWindowAskMs))) {
-        TakeInInput(pump);
-        return;
-      }
-    }
+  bool WaitForSomeInput() {
+    if (!input.Wait(static_cast<int>(kIdleWindowAskMs))) return false;
+    TakeInInput(pump);
+    return true;
   }
-
-  std::uint8_t ReadKeyByte() override {
-    if (!modes.inputIsConsole) {
-      RaiseBreak();
-      return 0;
-    }
-    EnterKeys();
-    for (;;) {
-      if (tooSmall) DropKeys();
-      if (pump.keys.count > 0) return PumpReadKeyByte(pump);
-      if (BreakPending() || EndPending()) return 0;
-      PresentScreen();  // again after a changed window has ended the wait
-      // While too small, the window is asked for its size in steps too: not every console
-      // tells of a change.
-      Pump(pump, tooSmall ? static_cast<int>(kWindowAskMs) : -1);
-    }
-  }
-
-  bool MousePresent() const { return modes.inputIsConsole && modes.outputIsConsole; }
-  bool MouseVectorInstalled() override { return MousePresent(); }
-  std::uint16_t MouseReset() override {
-    if (!MousePresent()) return 0;
-    mouseWanted = true;
-    term::ResetMouse(pump.mouse, rows);
-    return 0xFFFF;
-  }
+  // While too small, the window is asked for its size in steps too: not every console tells of
+  // a change.
+  void WaitForKey() { Pump(pump, gate.tooSmall ? static_cast<int>(kWindowAskMs) : -1); }
   // A mouse read takes in what has arrived, so that a release is seen while the program loops.
+  void TakeArrived() { TakeInInput(pump); }
+  real::KeyQueue& Keys() { return pump.keys; }
+  real::MouseDriver& Mouse() { return pump.mouse; }
+  const real::SizeGate& Gate() { return gate; }
+
+  bool KeyWaiting() override { return real::KeyWaiting(*this); }
+  void WaitForInput() override { real::WaitForInput(*this); }
+  std::uint8_t ReadKeyByte() override { return real::ReadKeyByte(*this); }
+
+  bool MouseVectorInstalled() override { return real::MousePresent(*this); }
+  std::uint16_t MouseReset() override { return real::MouseReset(*this, mouseWanted, rows); }
   void MouseStatus(std::uint16_t& buttons, std::uint16_t& x, std::uint16_t& y) override {
-    if (modes.inputTaken) TakeInInput(pump);
-    term::ReadMouseStatus(pump.mouse, buttons, x, y);
+    real::MouseStatus(*this, buttons, x, y);
   }
   void MouseSetPosition(std::uint16_t x, std::uint16_t y) override {
-    term::SetMousePointer(pump.mouse, x, y);
+    real::SetMousePointer(pump.mouse, x, y);
   }
   std::uint16_t MousePressCount(std::uint16_t button) override {
-    if (modes.inputTaken) TakeInInput(pump);
-    return term::TakePressCount(pump.mouse, button);
+    return real::MousePressCount(*this, button);
   }
 
   // ---------------------------------------------------------------- speaker and time
@@ -326,38 +270,39 @@ struct WindowsMachine final : Machine {
   // ---------------------------------------------------------------- console log and the end
 
   void ConsoleEcho(std::string_view text) override {
-    if (!modes.outputIsConsole) LogConsoleText(log, text);
+    if (!modes.outputIsConsole) real::LogConsoleText(log, text);
   }
   void ConsoleEchoGlyphs(std::string_view text) override {
-    if (!modes.outputIsConsole) LogConsoleGlyphs(log, text);
+    if (!modes.outputIsConsole) real::LogConsoleGlyphs(log, text);
+  }
+
+  // The prompt's place in the console's own cursor, scrolling by one line below the last row.
+  void PlacePrompt(real::PromptPlace prompt) {
+    SetConsoleCursorPosition(modes.output, At(0, prompt.row));
+    if (prompt.scroll) {
+      DWORD written = 0;
+      WriteConsoleW(modes.output, L"\n", 1, &written, nullptr);
+    }
   }
 
   // Everything the end of the program owes the console, once.
   void Leave() {
     if (InterlockedExchange(&ending, 1) != 0) return;
-    if (modes.outputIsConsole && tooSmall) {
-      // The notice stays; the prompt comes back below it.
-      SetConsoleCursorPosition(modes.output, At(0, std::min(noticeLines, WindowRows() - 1)));
-      if (noticeLines >= WindowRows()) {
-        DWORD written = 0;
-        WriteConsoleW(modes.output, L"\n", 1, &written, nullptr);
+    switch (real::HowToLeave(modes.outputIsConsole, gate.tooSmall)) {
+      case real::Leaving::BelowTheNotice:
+        PlacePrompt(real::PlaceBelow(noticeLines, WindowRows()));
+        break;
+      case real::Leaving::BelowTheScreen: {
+        QueryWindow();
+        real::ScreenView view = MakeView();
+        PlanPresent(view, shown, plan);
+        Carry(plan);
+        PlacePrompt(real::PromptPlaceFor(view, shown.top));
+        break;
       }
-    } else if (modes.outputIsConsole) {
-      QueryWindow();
-      ScreenFrame f = MakeFrame();
-      PlanPresent(f, shown, plan);
-      Carry(plan);
-      // The prompt comes back below what the program showed, in the console's own cursor.
-      int row = PromptRow(f) - shown.top;
-      if (row < f.windowRows) {
-        SetConsoleCursorPosition(modes.output, At(0, row));
-      } else {
-        SetConsoleCursorPosition(modes.output, At(0, f.windowRows - 1));
-        DWORD written = 0;
-        WriteConsoleW(modes.output, L"\n", 1, &written, nullptr);  // scrolls by one line
-      }
-    } else {
-      EndConsoleLog(log);
+      case real::Leaving::EndingTheLog:
+        real::EndConsoleLog(log);
+        break;
     }
     GiveConsoleBack(modes);
   }
@@ -382,7 +327,7 @@ void EmergencyEnd(int code) {
         WriteConsoleW(machine.modes.output, L"\r\n", 2, &written, nullptr);
       }
     } else {
-      FlushConsoleLog(machine.log);
+      real::FlushConsoleLog(machine.log);
     }
     GiveConsoleBack(machine.modes);
   }
@@ -408,13 +353,13 @@ void StartMachine(int, char**) {
   WindowsMachine& m = machine;
   FindConsole(m.modes);
   QueryHost(m.host);
-  m.log.write = WriteLog;
+  real::StartConsoleLog(m.log, WriteLog, Charset::Utf8, real::LineEnd::CrLf);
   m.input.input = m.modes.input;
   m.input.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   m.pump.source = &m.input;
   if (m.modes.outputIsConsole) {
     m.QueryWindow();
-    m.rows = ScreenRowsFor(m.WindowRows());
+    m.rows = real::ScreenRowsFor(m.WindowRows());
   }
 
   // Every way out gives the console back.
@@ -425,7 +370,7 @@ void StartMachine(int, char**) {
 
   InstallMachine(&m);
   ResetScreen(m.rows);
-  term::ResetMouse(m.pump.mouse, m.rows);
+  real::ResetMouse(m.pump.mouse, m.rows);
 }
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The house rules over every tracked source, build and manual page file: each opens with a line
-# on its job, no two units include each other, nothing above platform/ calls the OS directly.
+# on its job, no two units include each other, nothing above platform/ calls the OS directly,
+# and the two real machines share only what platform/real/ holds.
 #   bash tests/layout/check_layout.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
@@ -70,6 +71,29 @@ for f in "${sources[@]}"; do
   if grep -n -E '\b(std::)?(getenv|isatty|ioctl|tcsetattr|tcgetattr|sigaction|nanosleep|setlocale|fopen|_exit)\s*\(' "$f"; then
     fail "$f: calls the operating system directly"
   fi
+done
+
+# ---------------------------------------------------------------- the machines keep to their rooms
+# What both real machines share (platform/real/) is pure: no terminal, console or OS of its own.
+# Neither machine reaches into the other's files; what they have in common lives in real/.
+for f in "${sources[@]}"; do
+  case $f in
+    platform/real/*)
+      if grep -n -E '^#include *<(unistd|fcntl|termios|signal|poll|dirent|pwd|grp|langinfo|curses|term|windows|io|conio)\.h>|^#include *<sys/|^#include *"platform/(terminal|windows)/' "$f"; then
+        fail "$f: a shared part of the real machines reaches a machine or the operating system"
+      fi
+      ;;
+    platform/terminal/*)
+      if grep -n -E '^#include *"platform/windows/' "$f"; then
+        fail "$f: the terminal machine reaches into the Windows one"
+      fi
+      ;;
+    platform/windows/*)
+      if grep -n -E '^#include *"platform/terminal/' "$f"; then
+        fail "$f: the Windows machine reaches into the terminal one"
+      fi
+      ;;
+  esac
 done
 
 if [ "$failures" -ne 0 ]; then

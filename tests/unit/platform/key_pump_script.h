@@ -50,7 +50,7 @@ struct ScriptedInput final : pc::term::KeyInput {
 inline std::vector<int> TakeKeys(pc::term::KeyPump& pump) {
   std::vector<int> keys;
   std::uint8_t b;
-  while (pc::TakeQueuedByte(pump.keys, b)) keys.push_back(b);
+  while (pc::real::TakeQueuedByte(pump.keys, b)) keys.push_back(b);
   return keys;
 }
 

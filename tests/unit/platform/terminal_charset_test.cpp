@@ -121,8 +121,8 @@ struct Screen {
     for (std::size_t i = 0; i < cells.size(); i += 2) cells[i] = ' ', cells[i + 1] = 0x07;
     frame.cells = cells.data();
     frame.rows = 25;
-    frame.terminalColumns = columns;
-    frame.terminalRows = rows;
+    frame.viewColumns = columns;
+    frame.viewRows = rows;
     frame.cursorStart = 0x20;  // hidden: no cursor moves at the end
   }
   void Text(int row, const std::string& bytes) {

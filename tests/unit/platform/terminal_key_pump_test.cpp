@@ -96,7 +96,7 @@ struct Status {
 };
 Status Read(pc::term::KeyPump& pump) {
   Status s{};
-  pc::term::ReadMouseStatus(pump.mouse, s.buttons, s.x, s.y);
+  pc::real::ReadMouseStatus(pump.mouse, s.buttons, s.x, s.y);
   return s;
 }
 
@@ -119,7 +119,7 @@ TEST_F(KeyPumpTest, ClickWithPressAndReleaseInSeparateReadsFollowsTheButton) {
     EXPECT_EQ(Read(pump).buttons, b.bit) << "still held while no release came";
     PumpAll(pump, input);
     EXPECT_EQ(Read(pump).buttons, 0) << "released";
-    EXPECT_EQ(pc::term::TakePressCount(pump.mouse, b.bit >> 1), 1);
+    EXPECT_EQ(pc::real::TakePressCount(pump.mouse, b.bit >> 1), 1);
     EXPECT_EQ(TakeKeys(pump), (std::vector<int>{'x'}));
   }
 }
@@ -154,7 +154,7 @@ TEST_F(KeyPumpTest, WaitTakesInTheReleaseOfAClickAndTheKeysAfterIt) {
   EXPECT_EQ(Read(pump).buttons, 1);
   pc::term::PumpFor(pump, 200);
   EXPECT_EQ(input.now, 200u) << "the wait lasts its time";
-  EXPECT_EQ(pc::term::TakePressCount(pump.mouse, 0), 1);
+  EXPECT_EQ(pc::real::TakePressCount(pump.mouse, 0), 1);
   EXPECT_EQ(Read(pump).buttons, 0) << "the release was taken in during the wait";
   EXPECT_EQ(TakeKeys(pump), (std::vector<int>{0, 0x48, 13}));
 }
@@ -170,7 +170,7 @@ TEST_F(KeyPumpTest, HeldButtonStaysDownThroughWaitsUntilItsRelease) {
   pc::term::PumpFor(pump, 200);
   pc::term::PumpArrived(pump);
   EXPECT_EQ(Read(pump).buttons, 0);
-  EXPECT_EQ(pc::term::TakePressCount(pump.mouse, 1), 1);
+  EXPECT_EQ(pc::real::TakePressCount(pump.mouse, 1), 1);
   pc::term::PumpFor(pump, 50);
   EXPECT_EQ(TakeKeys(pump), (std::vector<int>{'q'}));
 }

@@ -182,8 +182,8 @@ class TerminalPresenter : public testing::Test {
     for (std::size_t i = 0; i < cells.size(); i += 2) cells[i] = ' ', cells[i + 1] = 0x07;
     frame.cells = cells.data();
     frame.rows = 25;
-    frame.terminalColumns = 80;
-    frame.terminalRows = 25;
+    frame.viewColumns = 80;
+    frame.viewRows = 25;
     frame.cursorStart = 6;
     frame.cursorEnd = 7;
   }
@@ -317,8 +317,8 @@ TEST_F(TerminalPresenter, RandomChangesKeepTheTerminalInStep) {
 }
 
 TEST_F(TerminalPresenter, SmallerTerminalShowsWhatFits) {
-  frame.terminalColumns = 40;
-  frame.terminalRows = 10;
+  frame.viewColumns = 40;
+  frame.viewRows = 10;
   for (int r = 0; r < 25; ++r) {
     for (int c = 0; c < 80; ++c) Put(c, r, static_cast<std::uint8_t>('A' + (r + c) % 26), 0x1F);
   }
@@ -338,8 +338,8 @@ TEST_F(TerminalPresenter, SmallerTerminalShowsWhatFits) {
 }
 
 TEST_F(TerminalPresenter, WiderAndTallerTerminalLosesWhatItShowedBefore) {
-  frame.terminalColumns = 100;
-  frame.terminalRows = 30;
+  frame.viewColumns = 100;
+  frame.viewRows = 30;
   ModelTerminal t(100, 30);
   Put(79, 0, '>', 0x1F);
   t.Feed(Present());
@@ -400,31 +400,6 @@ TEST_F(TerminalPresenter, CursorShapesAndHidingAreSentOnlyWhenTheyChange) {
   EXPECT_EQ(Present(), "");
 }
 
-TEST_F(TerminalPresenter, PromptComesBackBelowTheOutput) {
-  struct Case {
-    const char* what;
-    int lastRow;  // last row with text, -1 none
-    int cursorColumn, cursorRow;
-    int prompt;
-  } cases[] = {
-      {"cursor at the start of the line after the text", 3, 0, 4, 4},
-      {"cursor after text on its line", 3, 7, 3, 4},
-      {"cursor above the text", 10, 0, 2, 11},
-      {"cursor on the line below, mid-way", 3, 5, 4, 5},
-      {"empty screen", -1, 0, 0, 0},
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    if (c.lastRow >= 0) Put(0, c.lastRow, 'x', 0x07);
-    Cursor(c.cursorColumn, c.cursorRow);
-    EXPECT_EQ(pc::term::PromptRow(frame), c.prompt) << c.what;
-  }
-  // A blank in a colour other than black counts as output.
-  SetUp();
-  Put(40, 20, ' ', 0x10);
-  EXPECT_EQ(pc::term::PromptRow(frame), 21);
-}
-
 TEST_F(TerminalPresenter, LeavingPutsTheCursorBelowAndTheTerminalsLookBack) {
   Put(0, 5, 'x', 0x1F);
   Cursor(0, 2);
@@ -452,6 +427,14 @@ TEST_F(TerminalPresenter, LeavingPutsTheCursorBelowAndTheTerminalsLookBack) {
   EXPECT_EQ(full.y, 24);
 }
 
+// A terminal that says it has no size gets no move, only its look back.
+TEST_F(TerminalPresenter, LeavingATerminalOfNoSizeOnlyGivesTheLookBack) {
+  Present();
+  frame.viewColumns = 0;
+  frame.viewRows = 0;
+  EXPECT_EQ(Leave(), "\x1b[0m\x1b[?25h\x1b[0 q");
+}
+
 // ---------------------------------------------------------------- fewer rows than the screen
 
 // The terminal's rows are the screen's rows from `top` on, the cursor on its own row.
@@ -475,7 +458,7 @@ void PutText(std::vector<std::uint8_t>& cells, int row, const std::string& text)
 
 TEST_F(TerminalPresenter, ShorterTerminalFollowingTheCursorShowsTheLastLinesWritten) {
   frame.followCursor = true;
-  frame.terminalRows = 10;
+  frame.viewRows = 10;
   ModelTerminal t(80, 10);
   struct Step {
     int lines;      // rows 0 .. lines-1 hold "line N"
@@ -492,7 +475,7 @@ TEST_F(TerminalPresenter, ShorterTerminalFollowingTheCursorShowsTheLastLinesWrit
     SCOPED_TRACE("cursor on row " + std::to_string(step.cursorRow));
     for (int r = 0; r < step.lines; ++r) PutText(cells, r, "line " + std::to_string(r));
     Cursor(0, step.cursorRow);
-    EXPECT_EQ(pc::term::TopRow(frame), step.top);
+    EXPECT_EQ(pc::real::TopRow(frame), step.top);
     t.Feed(Present());
     ExpectShowsFrom(t, cells, frame, step.top);
   }
@@ -500,7 +483,7 @@ TEST_F(TerminalPresenter, ShorterTerminalFollowingTheCursorShowsTheLastLinesWrit
 
 TEST_F(TerminalPresenter, LeavingAShorterTerminalPutsThePromptBelowTheLastLine) {
   frame.followCursor = true;
-  frame.terminalRows = 10;
+  frame.viewRows = 10;
   struct Case {
     const char* what;
     int lastLine, cursorColumn, cursorRow;
@@ -514,7 +497,7 @@ TEST_F(TerminalPresenter, LeavingAShorterTerminalPutsThePromptBelowTheLastLine) 
     SCOPED_TRACE(c.what);
     SetUp();
     frame.followCursor = true;
-    frame.terminalRows = 10;
+    frame.viewRows = 10;
     shown = std::make_unique<ShownState>();
     for (int r = 0; r <= c.lastLine; ++r) PutText(cells, r, "line " + std::to_string(r));
     Cursor(c.cursorColumn, c.cursorRow);

@@ -79,13 +79,13 @@ class WindowsKeyPump : public testing::Test {
     pc::ResetScreen(25);  // no break pending
     pump.source = &source;
     pump.mouseOn = true;
-    pc::term::ResetMouse(pump.mouse, 25);
+    pc::real::ResetMouse(pump.mouse, 25);
   }
   void TearDown() override { pc::ResetScreen(25); }
   void At(std::uint64_t ms, const InputRecord& r) { source.pending.push_back({1000 + ms, r}); }
   std::uint16_t Buttons() {
     std::uint16_t b, x, y;
-    pc::term::ReadMouseStatus(pump.mouse, b, x, y);
+    pc::real::ReadMouseStatus(pump.mouse, b, x, y);
     return b;
   }
 };
@@ -104,7 +104,7 @@ TEST_F(WindowsKeyPump, AClickReleasedInALaterRecordIsSeenWhileTheProgramWaits) {
     EXPECT_NE(Buttons(), 0);
     pc::win::PumpDelay(pump, 200);
     EXPECT_EQ(Buttons(), 0);
-    EXPECT_EQ(pc::term::TakePressCount(pump.mouse, button == pc::win::kLeftButton ? 0 : 1), 1);
+    EXPECT_EQ(pc::real::TakePressCount(pump.mouse, button == pc::win::kLeftButton ? 0 : 1), 1);
     EXPECT_EQ(pc::win::PumpReadKeyByte(pump), 0);
     EXPECT_EQ(pc::win::PumpReadKeyByte(pump), 0x48);
     EXPECT_EQ(pc::win::PumpReadKeyByte(pump), 0);
@@ -123,7 +123,7 @@ TEST_F(WindowsKeyPump, AButtonHeldStaysDownUntilItsReleaseArrives) {
   pc::win::PumpDelay(pump, 200);
   pc::win::PumpDelay(pump, 200);
   EXPECT_EQ(Buttons(), 0);
-  EXPECT_EQ(pc::term::TakePressCount(pump.mouse, 0), 1);
+  EXPECT_EQ(pc::real::TakePressCount(pump.mouse, 0), 1);
 }
 
 TEST_F(WindowsKeyPump, KeysTypedDuringADelayWaitInOrder) {
@@ -198,7 +198,7 @@ TEST_F(WindowsKeyPump, KeysComeOutInOrderWhateverMouseRecordsAndPausesCameBetwee
     SCOPED_TRACE(round);
     source.pending.clear();
     source.now = 1000;
-    pc::term::ResetMouse(pump.mouse, 25);
+    pc::real::ResetMouse(pump.mouse, 25);
     pump.consoleMouse = {};
     std::vector<std::uint8_t> typed;
     std::uint64_t at = 0;

@@ -15,9 +15,9 @@ struct Status {
 
 class WindowsMouse : public testing::Test {
  protected:
-  pc::term::MouseDriver mouse;
+  pc::real::MouseDriver mouse;
   pc::win::ConsoleMouse console;
-  void SetUp() override { pc::term::ResetMouse(mouse, 25); }
+  void SetUp() override { pc::real::ResetMouse(mouse, 25); }
 
   void Record(int column, int row, std::uint32_t buttons, std::uint32_t flags = 0) {
     MouseRecord r;
@@ -29,17 +29,17 @@ class WindowsMouse : public testing::Test {
   }
   Status Read() {
     Status s{};
-    pc::term::ReadMouseStatus(mouse, s.buttons, s.x, s.y);
+    pc::real::ReadMouseStatus(mouse, s.buttons, s.x, s.y);
     return s;
   }
-  std::uint16_t Presses(int button) { return pc::term::TakePressCount(mouse, button); }
+  std::uint16_t Presses(int button) { return pc::real::TakePressCount(mouse, button); }
 };
 
 constexpr std::uint32_t kLeft = pc::win::kLeftButton, kRight = pc::win::kRightButton;
 constexpr std::uint32_t kMoved = pc::win::kMouseMoved;
 
 TEST_F(WindowsMouse, MovesByTheCellsThePointerMovesInTheWindow) {
-  pc::term::SetMousePointer(mouse, 319, 103);  // where the toolkit rests it
+  pc::real::SetMousePointer(mouse, 319, 103);  // where the toolkit rests it
   Record(49, 19, 0, kMoved);                   // the first record only sets the reference
   EXPECT_EQ(Read().y, 103);
   Record(49, 18, 0, kMoved);  // one row up

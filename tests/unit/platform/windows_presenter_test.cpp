@@ -11,11 +11,11 @@
 
 namespace {
 
+using pc::real::ScreenView;
 using pc::win::ConsoleCell;
 using pc::win::ConsolePlan;
 using pc::win::ConsoleRect;
 using pc::win::ConsoleShown;
-using pc::win::ScreenFrame;
 
 TEST(WindowsScreen, CellsTakeTheChartsGlyphAndThePcColours) {
   struct Case {
@@ -70,7 +70,7 @@ class WindowsPresent : public testing::Test {
   std::uint8_t cells[pc::kMaxRows * pc::kRowBytes];
   std::unique_ptr<ConsoleShown> shown = std::make_unique<ConsoleShown>();
   ConsolePlan plan;
-  ScreenFrame frame{};
+  ScreenView frame{};
 
   void SetUp() override {
     for (std::size_t i = 0; i < sizeof cells; i += 2) {
@@ -79,8 +79,8 @@ class WindowsPresent : public testing::Test {
     }
     frame.cells = cells;
     frame.rows = 25;
-    frame.windowColumns = 80;
-    frame.windowRows = 25;
+    frame.viewColumns = 80;
+    frame.viewRows = 25;
     frame.cursorStart = 6;
     frame.cursorEnd = 7;
   }
@@ -141,6 +141,32 @@ TEST_F(WindowsPresent, ForgettingTheShownStatePaintsEverythingAgain) {
   EXPECT_TRUE(plan.setCursor);
 }
 
+// A window with no cells (as a console may report while it is minimised) is given none and no
+// cursor place; once it has some, all of it is painted.
+TEST_F(WindowsPresent, AWindowWithoutCellsIsPaintedOnceItHasSome) {
+  Put(0, 0, "first");
+  frame.cursorColumn0 = 5;
+  struct Size {
+    int columns, rows;
+  };
+  for (Size size : {Size{0, 25}, Size{80, 0}}) {
+    frame.viewColumns = size.columns;
+    frame.viewRows = size.rows;
+    Present();
+    EXPECT_FALSE(plan.write);
+    EXPECT_EQ(plan.blankCount, 0);
+    EXPECT_FALSE(plan.moveCursor);
+  }
+  frame.viewColumns = 80;
+  frame.viewRows = 25;
+  Present();
+  ASSERT_TRUE(plan.write);
+  EXPECT_EQ(plan.rect, (ConsoleRect{0, 0, 79, 24}));
+  EXPECT_EQ(At(0, 0).ch, u'f');
+  EXPECT_TRUE(plan.moveCursor);
+  EXPECT_EQ(plan.cursorColumn, 5);
+}
+
 TEST_F(WindowsPresent, CursorFollowsTheBiosCursorAndHidesWhenAsked) {
   frame.cursorColumn0 = 36;
   frame.cursorRow0 = 14;
@@ -175,9 +201,23 @@ TEST_F(WindowsPresent, CursorFollowsTheBiosCursorAndHidesWhenAsked) {
   EXPECT_EQ(plan.cursorSize, 25);
 }
 
+// A cursor hidden from the first paint on (a laid-out screen) is hidden in the console's own
+// size: the console takes no size 0.
+TEST_F(WindowsPresent, ACursorHiddenFromTheStartKeepsTheConsolesSize) {
+  frame.cursorStart = 0x20;
+  frame.cursorEnd = 0;
+  Present();
+  EXPECT_FALSE(plan.moveCursor);
+  ASSERT_TRUE(plan.setCursor);
+  EXPECT_FALSE(plan.cursorVisible);
+  EXPECT_EQ(plan.cursorSize, 25);
+  Present();
+  EXPECT_FALSE(plan.setCursor);
+}
+
 TEST_F(WindowsPresent, AWindowSmallerThanTheScreenShowsItsTopLeftCorner) {
-  frame.windowColumns = 60;
-  frame.windowRows = 20;
+  frame.viewColumns = 60;
+  frame.viewRows = 20;
   Put(0, 19, "last row shown");
   Put(59, 0, "AB");  // column 60 shows, 61 does not
   Put(0, 22, "not shown");
@@ -202,8 +242,8 @@ TEST_F(WindowsPresent, AWindowSmallerThanTheScreenShowsItsTopLeftCorner) {
 }
 
 TEST_F(WindowsPresent, AWindowLargerThanTheScreenIsBlankedAroundIt) {
-  frame.windowColumns = 120;
-  frame.windowRows = 40;
+  frame.viewColumns = 120;
+  frame.viewRows = 40;
   Put(0, 0, "x", 0x4F);
   Present();
   // The screen in one write; right of it and below it blanks in grey on black.
@@ -219,8 +259,8 @@ TEST_F(WindowsPresent, AWindowLargerThanTheScreenIsBlankedAroundIt) {
   EXPECT_EQ(plan.rect, (ConsoleRect{79, 24, 79, 24}));
   EXPECT_EQ(plan.blankCount, 0);
   // A window exactly as big as the screen has nothing to blank.
-  frame.windowColumns = 80;
-  frame.windowRows = 25;
+  frame.viewColumns = 80;
+  frame.viewRows = 25;
   pc::win::ForgetShown(*shown);
   Present();
   EXPECT_EQ(plan.blankCount, 0);
@@ -228,16 +268,16 @@ TEST_F(WindowsPresent, AWindowLargerThanTheScreenIsBlankedAroundIt) {
 
 TEST_F(WindowsPresent, ConsoleOutputInAShortWindowKeepsTheCursorsRowInSight) {
   frame.followCursor = true;  // QUORL: lines written one below the other
-  frame.windowRows = 10;
+  frame.viewRows = 10;
   Put(0, 0, "first line");
   Present();
-  EXPECT_EQ(pc::win::TopRow(frame), 0);  // the cursor's row still fits
+  EXPECT_EQ(pc::real::TopRow(frame), 0);  // the cursor's row still fits
   EXPECT_EQ(plan.rect, (ConsoleRect{0, 0, 79, 9}));
   // The cursor goes below the window: the screen moves up as a terminal scrolls, all repainted.
   Put(0, 12, "Quorlist v1.0 finished.");
   frame.cursorRow0 = 14;
   Present();
-  EXPECT_EQ(pc::win::TopRow(frame), 5);
+  EXPECT_EQ(pc::real::TopRow(frame), 5);
   EXPECT_EQ(plan.rect, (ConsoleRect{0, 0, 79, 9}));
   EXPECT_EQ(At(0, 7).ch, u'Q');  // screen row 12 on window row 7
   EXPECT_EQ(plan.cursorRow, 9);
@@ -254,8 +294,8 @@ TEST_F(WindowsPresent, ConsoleOutputInAShortWindowKeepsTheCursorsRowInSight) {
 }
 
 TEST_F(WindowsPresent, TheNoticeOfAWindowTooSmallStandsAloneWrappedAsOnATerminal) {
-  frame.windowColumns = 60;
-  frame.windowRows = 20;
+  frame.viewColumns = 60;
+  frame.viewRows = 20;
   Present();
   const std::string text = "QUORLCFG needs at least 80 x 24 characters; this terminal has 60 x 20.";
   pc::win::PlanNotice(text, 60, 20, *shown, plan);
@@ -273,29 +313,10 @@ TEST_F(WindowsPresent, TheNoticeOfAWindowTooSmallStandsAloneWrappedAsOnATerminal
   EXPECT_EQ(plan.cursorColumn, static_cast<int>(text.size()) - 60);
   EXPECT_EQ(plan.cursorRow, 1);
   // Once the window fits, the whole screen comes back.
-  frame.windowColumns = 80;
-  frame.windowRows = 25;
+  frame.viewColumns = 80;
+  frame.viewRows = 25;
   Present();
   EXPECT_EQ(plan.rect, (ConsoleRect{0, 0, 79, 24}));
-}
-
-TEST_F(WindowsPresent, ThePromptComesBackBelowWhatIsShownAndTheCursor) {
-  EXPECT_EQ(pc::win::PromptRow(frame), 0);  // nothing shown, cursor home
-  Put(0, 4, "Quorlist v1.0 finished.");
-  EXPECT_EQ(pc::win::PromptRow(frame), 5);
-  frame.cursorRow0 = 7;  // the cursor at the start of a line below it
-  EXPECT_EQ(pc::win::PromptRow(frame), 7);
-  frame.cursorColumn0 = 3;  // ... or within one
-  EXPECT_EQ(pc::win::PromptRow(frame), 8);
-  Put(10, 20, " ", 0x10);  // a blank on blue is something to see
-  EXPECT_EQ(pc::win::PromptRow(frame), 21);
-}
-
-TEST(WindowsScreen, ScreenRowsForTheWindowAsOnTheTerminal) {
-  EXPECT_EQ(pc::win::ScreenRowsFor(25), 25);
-  EXPECT_EQ(pc::win::ScreenRowsFor(10), 25);
-  EXPECT_EQ(pc::win::ScreenRowsFor(50), 50);
-  EXPECT_EQ(pc::win::ScreenRowsFor(9001), 255);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace pc {
+namespace pc::real {
 
 struct KeyQueue {
   std::uint8_t bytes[256] = {};
@@ -29,4 +29,4 @@ inline bool TakeQueuedByte(KeyQueue& q, std::uint8_t& byte) {
   return true;
 }
 
-}  // namespace pc
+}  // namespace pc::real

@@ -1,12 +1,21 @@
-// The mouse driver the terminal stands in for: its own pointer in units of 8 per text cell,
-// moved by as many cells as the terminal's pointer moves, buttons, and press counts.
+// The mouse driver both real machines stand in for: its own pointer in units of 8 per text
+// cell, moved by as many cells as the terminal's or the console's pointer moves, buttons, and
+// press counts.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/terminal/key_decoder.h"
+namespace pc::real {
 
-namespace pc::term {
+// One report of the pointer and a button, as the terminal's mouse reports (SGR 1006 form, or
+// the legacy X10 form) give it and the console's records are put.
+struct MouseReport {
+  std::uint8_t button;        // 0 left, 1 middle, 2 right, 3 none (a legacy release)
+  bool release;               // the button went up
+  bool motion;                // the pointer moved (with or without a button held)
+  bool wheel;                 // a wheel step, not a button
+  std::uint16_t column, row;  // cell, from 1
+};
 
 struct MouseDriver {
   std::uint16_t x = 0, y = 0;
@@ -30,4 +39,4 @@ void ReadMouseStatus(MouseDriver& mouse, std::uint16_t& buttons, std::uint16_t& 
 void SetMousePointer(MouseDriver& mouse, std::uint16_t x, std::uint16_t y);  // function 4
 std::uint16_t TakePressCount(MouseDriver& mouse, std::uint16_t button);      // function 5
 
-}  // namespace pc::term
+}  // namespace pc::real

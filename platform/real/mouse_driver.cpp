@@ -1,10 +1,9 @@
-// The stand-in mouse driver: the terminal's mouse reports moved into its pointer, buttons and
-// press counts.
-#include "platform/terminal/mouse_driver.h"
+// The stand-in mouse driver: the mouse reports moved into its pointer, buttons and press counts.
+#include "platform/real/mouse_driver.h"
 
 #include <algorithm>
 
-namespace pc::term {
+namespace pc::real {
 
 void ResetMouse(MouseDriver& mouse, int rows) {
   mouse = MouseDriver{};
@@ -69,4 +68,4 @@ std::uint16_t TakePressCount(MouseDriver& mouse, std::uint16_t button) {
   return n;
 }
 
-}  // namespace pc::term
+}  // namespace pc::real

@@ -1,0 +1,42 @@
+// The console without a screen (cron, a BBS event, a scheduled task, a pipe): the text the
+// program writes to its console as plain lines for a log, held in a fixed buffer and handed to
+// a small writer that puts it on standard output.
+#pragma once
+
+#include <csignal>
+#include <cstddef>
+#include <string_view>
+
+#include "platform/cp437.h"
+
+namespace pc::real {
+
+// How the log's lines end: LF on Linux, CR LF on Windows.
+enum class LineEnd : std::uint8_t { Lf, CrLf };
+
+// A fixed buffer, so that a signal handler or the console's control handler can still write
+// what it holds when the program is killed.
+struct ConsoleLog {
+  // Writes every byte it is given unless the output is gone; async-signal-safe.
+  void (*write)(const char* data, std::size_t length) = nullptr;
+  Charset charset = Charset::Utf8;  // the lines' characters
+  LineEnd lineEnd = LineEnd::Lf;
+  char buffer[16384];
+  volatile std::sig_atomic_t length = 0;
+  bool lineOpen = false;  // the log's last line has no line end yet
+};
+
+// An empty log that hands its lines to write.
+void StartConsoleLog(ConsoleLog& log, void (*write)(const char*, std::size_t), Charset charset,
+                     LineEnd lineEnd);
+// Console text (code page 437, teletype controls) added to the log: a line feed ends the line,
+// the teletype's CR, BEL and BS have no place in a log.
+void LogConsoleText(ConsoleLog& log, std::string_view text);
+// Console text written as characters only: every byte its glyph, the control codes too.
+void LogConsoleGlyphs(ConsoleLog& log, std::string_view text);
+// Async-signal-safe: writes what the buffer holds.
+void FlushConsoleLog(ConsoleLog& log);
+// The end of the program: a line it left open (a failed check) still ends, then all is written.
+void EndConsoleLog(ConsoleLog& log);
+
+}  // namespace pc::real
