@@ -1,24 +1,24 @@
-// The speeds with a counter of their own, and the count of one shown caller.
+// Each speed's counter in the table of tallied speeds, and the count of shown callers.
 #include "generator/speed_tally.h"
 
-const std::uint16_t TalliedSpeeds[kTalliedSpeedCount] = {
-    300,   1200,  2400,  4800,  7200,  9600,  12000, 14400, 16800,
-    19200, 21600, 24000, 26400, 28800, 38400, 57600, 64000,
-};
+// Made by the compiler: 64 KiB in the program's read-only data, of which a run only reads the
+// pages of the speeds it meets.
+constexpr std::array<std::uint8_t, 65536> kSpeedCounter = [] {
+  std::array<std::uint8_t, 65536> counter{};
+  for (std::uint8_t& c : counter) c = kTalliedSpeedCount;
+  for (int i = 0; i < kTalliedSpeedCount; ++i) {
+    counter[TalliedSpeeds[i]] = static_cast<std::uint8_t>(i);
+  }
+  return counter;
+}();
 
 void AddCaller(SpeedTally& tally, std::uint16_t speed) {
   ++tally.total;
-  for (int i = 0; i < kTalliedSpeedCount; ++i) {
-    if (TalliedSpeeds[i] == speed) {
-      ++tally.counts[i];
-      return;
-    }
-  }
+  int counter = kSpeedCounter[speed];
+  if (counter != kTalliedSpeedCount) ++tally.counts[counter];
 }
 
-bool IsTalliedSpeed(std::uint16_t speed) {
-  for (std::uint16_t tallied : TalliedSpeeds) {
-    if (tallied == speed) return true;
-  }
-  return false;
+void AddLoopTally(SpeedTally& tally, const LoopTally& loop) {
+  for (int i = 0; i < kTalliedSpeedCount; ++i) tally.counts[i] += loop.counts[i];
+  for (std::uint32_t count : loop.counts) tally.total += count;
 }

@@ -2,17 +2,38 @@
 // every speed), and the order of the statistics lines it gives.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 constexpr int kTalliedSpeedCount = 17;
-extern const std::uint16_t TalliedSpeeds[kTalliedSpeedCount];
+inline constexpr std::uint16_t TalliedSpeeds[kTalliedSpeedCount] = {
+    300,   1200,  2400,  4800,  7200,  9600,  12000, 14400, 16800,
+    19200, 21600, 24000, 26400, 28800, 38400, 57600, 64000,
+};
+
+// Each speed's counter in TalliedSpeeds, or kTalliedSpeedCount for a speed without one: one
+// look-up in place of a search through the table, for every shown caller.
+extern const std::array<std::uint8_t, 65536> kSpeedCounter;
 
 struct SpeedTally {
   std::uint32_t counts[kTalliedSpeedCount];
   std::uint32_t total;
 };
 void AddCaller(SpeedTally& tally, std::uint16_t speed);
-bool IsTalliedSpeed(std::uint16_t speed);
+inline bool IsTalliedSpeed(std::uint16_t speed) {
+  return kSpeedCounter[speed] != kTalliedSpeedCount;
+}
+
+// The counts of a caller loop, kept without a test for a speed without a counter: that speed
+// counts into the one counter more, which only the total takes in. Added to a SpeedTally once,
+// after the loop.
+struct LoopTally {
+  std::uint32_t counts[kTalliedSpeedCount + 1] = {};
+};
+inline void CountCaller(LoopTally& loop, std::uint16_t speed) {
+  ++loop.counts[kSpeedCounter[speed]];
+}
+void AddLoopTally(SpeedTally& tally, const LoopTally& loop);
 
 // Every speed counted on its own, for a statistics line per speed present.
 struct EverySpeedTally {
