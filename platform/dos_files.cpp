@@ -432,8 +432,10 @@ std::uint16_t OpenWithMode(OpenMode mode, std::string_view path, FileHandle& han
     // Check before truncating can touch a read-only file (root would be let through).
     fs::NameInfo info;
     std::uint16_t looked = LookAt(p, info);
-    if (looked == kOk && info.kind == fs::NameKind::Link)
+    // A link is looked at through: what it leads to is what would be truncated.
+    if (looked == kOk && info.kind == fs::NameKind::Link) {
       looked = fs::Inspect(p.c_str(), true, info);
+    }
     if (looked == kOk && Unchangeable(info)) return kAccessDenied;
     how = fs::Creation::CreateOrTruncate;
   } else if (mode == OpenMode::CreateNew) {
