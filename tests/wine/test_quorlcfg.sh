@@ -102,13 +102,13 @@ same_stty defaults
 console_as_found defaults
 
 # ---------------------------------------------------------------- QUORL.CFG a FIFO: no file to save
-# over, never renamed over: run-time error 5, the FIFO stays.
+# over: refused before the screen starts (exit code 1), the FIFO stays.
 mkdir -p "$work/fifo/run"
 mkfifo "$work/fifo/run/QUORL.CFG"
 start fifo
-wait_started fifo || exit 1
-t send-keys -t fifo F10
-expect_exit fifo 5 "a FIFO as QUORL.CFG"
+expect_exit fifo 1 "a FIFO as QUORL.CFG"
+wait_for fifo "no ord" || fail "fifo: $(screen fifo | head -n 3)"
+shows fifo "Press F10" && fail "fifo: the screen started"
 [ -p "$work/fifo/run/QUORL.CFG" ] && [ "$(ls -A "$work/fifo/run")" = "QUORL.CFG" ] ||
   fail "fifo: $(ls -lA "$work/fifo/run")"
 same_stty fifo
