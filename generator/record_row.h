@@ -132,7 +132,7 @@ constexpr RowSpeedGroups kRowSpeedGroups = [] {
 }();
 
 inline void AnySpeedGroup(char group[8], std::uint16_t speed) {
-  const int counter = kSpeedCounter[speed];
+  const int counter = SpeedCounter(speed);
   if (counter != kTalliedSpeedCount) {
     std::memcpy(group, kRowSpeedGroups.groups[counter], 8);
   } else {
