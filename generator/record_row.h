@@ -174,32 +174,29 @@ struct RowSwitchBytes {
 template <bool kWithSwitches>
 [[gnu::always_inline]] inline char* PutRow(char* to, const RowPieces& p,
                                            const RowSwitchBytes* switches) {
-  auto putSwitch = [&](int group) {
+  // A group behind its switch: `stored` bytes go at once, of which `kept` are the group's.
+  auto put = [&](int group, const void* bytes, std::size_t stored, std::size_t kept) {
     if constexpr (kWithSwitches) {
       std::memcpy(to, switches->bytes[group], kAnsiColourRoom);
       to += switches->lengths[group];
     }
+    std::memcpy(to, bytes, stored);
+    to += kept;
   };
-  putSwitch(0);
-  std::memcpy(to, p.line, sizeof p.line);
-  to += kRowLineGroupBytes;
-  putSwitch(1);
-  std::memcpy(to, &p.name[0], 16);
-  std::memcpy(to + 10, &p.name[1], 16);
-  to += kRowTextGroupBytes;
-  putSwitch(2);
-  std::memcpy(to, p.speed, sizeof p.speed);
-  to += kRowSpeedGroupBytes;
-  putSwitch(3);
-  std::memcpy(to, &p.location[0], 16);
-  std::memcpy(to + 10, &p.location[1], 16);
-  to += kRowTextGroupBytes;
-  putSwitch(4);
-  std::memcpy(to, &p.logOn, sizeof p.logOn);
+  // A text group as its two blocks: bytes 0-15, then 10-25 over them.
+  auto putText = [&](int group, const RowBytes16(&blocks)[2]) {
+    put(group, &blocks[0], sizeof blocks[0], 0);
+    std::memcpy(to + 10, &blocks[1], sizeof blocks[1]);
+    to += kRowTextGroupBytes;
+  };
+  put(0, p.line, sizeof p.line, kRowLineGroupBytes);
+  putText(1, p.name);
+  put(2, p.speed, sizeof p.speed, kRowSpeedGroupBytes);
+  putText(3, p.location);
+  put(4, &p.logOn, sizeof p.logOn, 0);
   to[p.logOnLength] = ' ';
   to += p.logOnLength + 1;
-  putSwitch(5);
-  std::memcpy(to, &p.logOff, sizeof p.logOff);
+  put(5, &p.logOff, sizeof p.logOff, 0);
   to[p.logOffLength] = '\r';
   to[p.logOffLength + 1] = '\n';
   return to + p.logOffLength + 2;

@@ -82,6 +82,8 @@ void ShowReportsWritten(std::string_view basePath) {
 
 void RunCallerLoop(CallerFile& file, SpeedTally& tally, ReportWriter& writer,
                    const ReportColours& colours) {
+  // The switches are made before the loop, the first row's and the later rows', so that no row
+  // looks them up: `rowSwitches` are the next row's.
   CallerRowSwitches switches;
   MakeCallerRowSwitches(switches, colours);
   const RowSwitchBytes* rowSwitches = &switches.first.switches;
@@ -103,7 +105,8 @@ void RunCallerLoop(CallerFile& file, SpeedTally& tally, ReportWriter& writer,
     }
   }
   EndCallerRows(writer, at);
-  EndCallerRowColours(switches, rowSwitches == &switches.later.switches);
+  const bool anyRow = rowSwitches != &switches.first.switches;
+  EndCallerRowColours(switches, anyRow);
   AddLoopTally(tally, counts);
 }
 

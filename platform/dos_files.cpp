@@ -201,11 +201,16 @@ bool ListNames(const char* directory, fs::NameVisitor visit, void* context) {
   return fs::ListDirectory(directory, visit, context);
 }
 
-// The program's own changes, so that a kept listing stays what the directory holds.
-void NoteNameMade(const PathBuffer& p) {
+// The kept listing of the directory `p` is in, if there is one.
+KeptListing* KeptListingBeside(const PathBuffer& p) {
   char directory[kMaxPath];
   DirectoryOf(p, directory);
-  KeptListing* k = KeptListingOf(directory);
+  return KeptListingOf(directory);
+}
+
+// The program's own changes, so that a kept listing stays what the directory holds.
+void NoteNameMade(const PathBuffer& p) {
+  KeptListing* k = KeptListingBeside(p);
   if (k == nullptr) return;
   const char* made = p.text + p.lastStart;
   bool listed = false;
@@ -214,9 +219,7 @@ void NoteNameMade(const PathBuffer& p) {
 }
 
 void NoteNameGone(const PathBuffer& p) {
-  char directory[kMaxPath];
-  DirectoryOf(p, directory);
-  KeptListing* k = KeptListingOf(directory);
+  KeptListing* k = KeptListingBeside(p);
   if (k == nullptr) return;
   const char* gone = p.text + p.lastStart;
   for (std::size_t at = 0; at < k->namesLength;) {

@@ -387,6 +387,19 @@ TEST_F(DosFiles, EraseAndRenameMatchTheCaseVariant) {
 
 // ------------------------------------------------------------------ kept listings
 
+// The names FileNamesBeside gives for a path, sorted.
+std::vector<std::string> NamesBeside(std::string_view path) {
+  std::vector<std::string> beside;
+  pc::FileNamesBeside(
+      path,
+      [](std::string_view name, void* context) {
+        static_cast<std::vector<std::string>*>(context)->emplace_back(name);
+      },
+      &beside);
+  std::sort(beside.begin(), beside.end());
+  return beside;
+}
+
 // The answers of a run of operations on names in several cases, and the directory after: with
 // listings kept, each directory is listed once and the layer's own creates, renames, links and
 // erases keep the listing true, so the answers are those of a listing made each time.
@@ -421,15 +434,7 @@ std::vector<std::string> CaseMatchedOperations() {
   std::uint16_t opened = pc::FileOpenRead("caller.bbs", h, found);
   if (opened == pc::kOk) pc::FileClose(h);
   answer("open-read caller.bbs as " + std::string(found.view()), opened);
-  std::vector<std::string> beside;
-  pc::FileNamesBeside(
-      "x",
-      [](std::string_view name, void* context) {
-        static_cast<std::vector<std::string>*>(context)->emplace_back(name);
-      },
-      &beside);
-  std::sort(beside.begin(), beside.end());
-  EXPECT_EQ(beside, Listing()) << "the names beside are the directory's";
+  EXPECT_EQ(NamesBeside("x"), Listing()) << "the names beside are the directory's";
   for (const std::string& name : Listing()) answers.push_back("left " + name);
   return answers;
 }
@@ -467,17 +472,7 @@ TEST_F(DosFiles, ADirectoryTooLargeToKeepIsListedEachTime) {
 TEST_F(DosFiles, AHoldThatFindsALeftLockFileListsAgain) {
   LINUX_FILE_SYSTEM_ONLY();
   pc::KeepDirectoryListings();
-  auto names = [] {
-    std::vector<std::string> beside;
-    pc::FileNamesBeside(
-        "x",
-        [](std::string_view name, void* context) {
-          static_cast<std::vector<std::string>*>(context)->emplace_back(name);
-        },
-        &beside);
-    std::sort(beside.begin(), beside.end());
-    return beside;
-  };
+  auto names = [] { return NamesBeside("x"); };
   names();  // the listing kept
   // A run that holds the directory after this listing, and is killed there.
   WriteFile(".x.1.tmp", "left by a killed run");
