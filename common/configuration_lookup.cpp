@@ -11,9 +11,8 @@ namespace {
 
 // QUORL.CFG in a directory, under its name on disk, when it is there.
 bool ConfigurationIn(std::string_view directory, String& path) {
-  if (!JoinPath(path, directory, "QUORL.CFG") || !FileExists(path)) return false;
   String found;
-  pc::FileFoundName(path, found);
+  if (!JoinPath(path, directory, "QUORL.CFG") || !FileExists(path, &found)) return false;
   path = found;
   return true;
 }

@@ -15,9 +15,11 @@ bool JoinPath(String& path, std::string_view directory, std::string_view name) {
   return fits;
 }
 
-bool FileExists(std::string_view name) {
+bool FileExists(std::string_view name, String* found) {
   if (name.empty()) return false;
   pc::FileHandle handle = pc::kNoFile;
-  if (pc::FileOpenRead(name, handle) != pc::kOk) return false;
+  String opened;
+  if (pc::FileOpenRead(name, handle, opened) != pc::kOk) return false;
+  if (found != nullptr) *found = opened;
   return pc::FileClose(handle) == pc::kOk;
 }

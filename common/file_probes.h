@@ -16,5 +16,6 @@ std::string_view ProgramDirectory();
 // text: cut, it could name some other file ("QUORL.C", "lastcall.b").
 bool JoinPath(String& path, std::string_view directory, std::string_view name);
 // True when the file can be opened for reading and closed again: reading is all the programs
-// do with the files they probe.
-bool FileExists(std::string_view name);
+// do with the files they probe. `found`, when given, gets the path under the name the file
+// system holds (the last component matched by case), for the status lines.
+bool FileExists(std::string_view name, String* found = nullptr);

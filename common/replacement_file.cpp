@@ -203,9 +203,8 @@ std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target) {
   // A link stays a link: the file it names is the one replaced (a missing one is made). Only a
   // link of this user's or root's is followed; what is no file is never renamed over.
   String finalName;
-  if (std::uint16_t error = pc::FileFinalName(target, finalName)) return error;
+  if (std::uint16_t error = pc::CheckReplaceable(target, nullptr, &finalName)) return error;
   target = finalName;
-  if (std::uint16_t error = pc::CheckReplaceable(target)) return error;
   // One run at a time in the directory, so that a pair is always one run's.
   if (std::uint16_t error = pc::DirectoryHold(target, kOtherRunWaitMs)) return error;
   std::uint16_t error = CreateTemporary(file, target);

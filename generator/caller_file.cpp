@@ -8,24 +8,6 @@
 
 namespace {
 
-// Record layout as the BBS writes it.
-constexpr std::size_t kLineOffset = 0;
-constexpr std::size_t kNameOffset = 1;
-constexpr std::size_t kHandleOffset = kNameOffset + 1 + kCallerNameRoom;
-constexpr std::size_t kLocationOffset = 73;
-constexpr std::size_t kSpeedOffset = 99;
-constexpr std::size_t kLogOnOffset = 105;
-constexpr std::size_t kLogOffOffset = 111;
-constexpr std::size_t kAttributeOffset = 117;
-constexpr std::size_t kLogOffStoredLength = 5;  // what the BBS writes; the attribute follows
-static_assert(kHandleOffset + 1 + kCallerNameRoom == kLocationOffset, "name, handle, location");
-
-// The most characters each text field holds: its size less the length byte.
-constexpr std::uint8_t kNameCapacity = kLocationOffset - kNameOffset - 1;         // 71
-constexpr std::uint8_t kLocationCapacity = kSpeedOffset - kLocationOffset - 1;    // 25
-constexpr std::uint8_t kLogOnCapacity = kLogOffOffset - kLogOnOffset - 1;         // 5
-constexpr std::uint8_t kLogOffCapacity = kCallerRecordBytes - kLogOffOffset - 1;  // 6
-
 // Caller texts reach other callers' terminals: a control byte becomes a space, so that no
 // caller can put escape sequences or line breaks into the bulletin.
 char Shown(std::uint8_t c) { return c < 0x20 ? ' ' : static_cast<char>(c); }
@@ -93,11 +75,12 @@ bool BufferRecord(CallerFile& file) {
   // Less than a record is buffered only at a block's end, and at the file's.
   if (file.length - file.position < kCallerRecordBytes) AwaitRestOfRecord(file);
   std::size_t kept = file.readEnd - file.readStart;
-  std::memmove(file.readBuffer, file.readBuffer + file.readStart, kept);
+  auto* bytes = reinterpret_cast<std::uint8_t*>(file.readBuffer);
+  std::memmove(bytes, bytes + file.readStart, kept);
   file.readStart = 0;
   file.readEnd = kept;
   std::size_t got = 0;
-  if (std::uint16_t error = pc::FileRead(file.handle, file.readBuffer + file.readEnd,
+  if (std::uint16_t error = pc::FileRead(file.handle, bytes + file.readEnd,
                                          kCallerReadBufferBytes - file.readEnd, got)) {
     pc::RunError(error, "ReadNextCaller", file.path);
   }
@@ -112,31 +95,6 @@ bool BufferRecord(CallerFile& file) {
   return false;
 }
 
-}  // namespace
-
-std::uint8_t CallerLine(const CallerRecord& record) { return record.bytes[kLineOffset]; }
-
-std::uint16_t CallerSpeed(const CallerRecord& record) {
-  unsigned low = record.bytes[kSpeedOffset];
-  unsigned high = record.bytes[kSpeedOffset + 1];
-  return static_cast<std::uint16_t>(low | high << 8);
-}
-
-bool CallerHidden(const CallerRecord& record) {
-  // With a longer log-off time the last byte belongs to the time, not to the attribute.
-  return record.bytes[kLogOffOffset] <= kLogOffStoredLength &&
-         (record.bytes[kAttributeOffset] & 1) != 0;
-}
-
-bool CallerRecordPossible(const CallerRecord& record) {
-  return record.bytes[kNameOffset] <= kNameCapacity &&
-         record.bytes[kLocationOffset] <= kLocationCapacity &&
-         record.bytes[kLogOnOffset] <= kLogOnCapacity &&
-         record.bytes[kLogOffOffset] <= kLogOffCapacity;
-}
-
-namespace {
-
 // At most `room` characters of the length-prefixed text at `offset`.
 std::string_view StoredText(const CallerRecord& record, std::size_t offset, std::size_t room) {
   std::size_t length = record.bytes[offset];
@@ -147,11 +105,11 @@ std::string_view StoredText(const CallerRecord& record, std::size_t offset, std:
 }  // namespace
 
 std::string_view CallerName(const CallerRecord& record) {
-  return StoredText(record, kNameOffset, kCallerNameRoom);
+  return StoredText(record, kCallerNameOffset, kCallerNameRoom);
 }
 
 std::string_view CallerHandle(const CallerRecord& record) {
-  return StoredText(record, kHandleOffset, kCallerNameRoom);
+  return StoredText(record, kCallerHandleOffset, kCallerNameRoom);
 }
 
 Text<kCallerNameRoom> CallerHandleText(const CallerRecord& record) {
@@ -181,17 +139,34 @@ void OpenCallerFile(CallerFile& file, std::string_view path) {
   }
 }
 
+CallerRecords TakeCallerRecords(CallerFile& file, std::size_t most) {
+  if (file.position >= file.length || !BufferRecord(file)) return {};
+  // Every whole record buffered, up to the length: a record that starts before it is the
+  // file's, as a single read took it.
+  std::uint64_t inLength =
+      (file.length - file.position + kCallerRecordBytes - 1) / kCallerRecordBytes;
+  std::size_t count = (file.readEnd - file.readStart) / kCallerRecordBytes;
+  if (count > inLength) count = static_cast<std::size_t>(inLength);
+  if (count > most) count = most;
+  const CallerRecords records = {.first = file.readBuffer + file.readStart / kCallerRecordBytes,
+                                 .count = count,
+                                 .offset = file.position};
+  file.readStart += count * kCallerRecordBytes;
+  file.position += count * kCallerRecordBytes;
+  return records;
+}
+
+void LeaveOutImpossibleRecord(CallerFile& file, std::uint64_t offset) {
+  if (file.damage.impossibleRecords++ == 0) file.damage.firstImpossibleOffset = offset;
+}
+
 bool ReadNextCaller(CallerFile& file, CallerRecord& record) {
-  while (file.position < file.length) {
-    if (!BufferRecord(file)) return false;
-    std::memcpy(record.bytes, file.readBuffer + file.readStart, kCallerRecordBytes);
-    file.readStart += kCallerRecordBytes;
-    file.position += kCallerRecordBytes;
-    if (CallerRecordPossible(record)) return true;
-    // Garbage as a row would be worse than no row: left out, neither shown nor counted.
-    if (file.damage.impossibleRecords++ == 0) {
-      file.damage.firstImpossibleOffset = file.position - kCallerRecordBytes;
+  for (CallerRecords one; (one = TakeCallerRecords(file, 1)).count != 0;) {
+    if (CallerRecordPossible(*one.first)) {
+      record = *one.first;
+      return true;
     }
+    LeaveOutImpossibleRecord(file, one.offset);
   }
   return false;
 }
@@ -199,11 +174,11 @@ bool ReadNextCaller(CallerFile& file, CallerRecord& record) {
 CallerRow MakeCallerRow(const CallerRecord& record) {
   CallerRow row;
   row.LineText = kLineTexts[CallerLine(record)];
-  FixedWidthText<kNameOffset>(row.NameText, record);
+  FixedWidthText<kCallerNameOffset>(row.NameText, record);
   row.Speed = CallerSpeed(record);
-  FixedWidthText<kLocationOffset>(row.LocationText, record);
+  FixedWidthText<kCallerLocationOffset>(row.LocationText, record);
   // A time's length byte past its field reads on, but only to the record's end.
-  StoredTime(row.LogOnText, record, kLogOnOffset);
-  StoredTime(row.LogOffText, record, kLogOffOffset);
+  StoredTime(row.LogOnText, record, kCallerLogOnOffset);
+  StoredTime(row.LogOffText, record, kCallerLogOffOffset);
   return row;
 }

@@ -51,13 +51,6 @@ void ShowBanner() {
   pc::Halt(GivenOptions().strict ? 1 : 0);
 }
 
-// The path under the name found on disk, so that the status lines name the very file read.
-String FoundName(std::string_view path) {
-  String found;
-  pc::FileFoundName(path, found);
-  return found;
-}
-
 // Neither report is, or leads through its links to, what a run must not replace: a link another
 // user made (it could point anywhere, and a root run would replace what it names), or a device,
 // FIFO or socket (a rename would put a file in its place). A read-only or otherwise refused
@@ -98,6 +91,9 @@ ReportPathParts SplitReportPath(std::string_view path) {
 }
 
 void RunGenerator() {
+  // A run is over in milliseconds: the report directory is listed once, for the probe, the
+  // cleanup of what killed runs left and the temporary files.
+  pc::KeepDirectoryListings();
   RunValues& run = driver.run;
   run.versionText = "1.0";
   ShowBanner();
@@ -138,12 +134,15 @@ void RunGenerator() {
   std::string_view ra;
   if (!pc::GetEnv("RA", ra)) ra = {};
   bool callerPathFits = JoinPath(run.callerPath, ra, "lastcall.bbs");
-  if (!callerPathFits || !FileExists(run.callerPath)) {
+  // Opened as the run will read it, under the name found on disk, so that the status lines
+  // name the very file read.
+  String found;
+  if (!callerPathFits || !FileExists(run.callerPath, &found)) {
     ErrorBeep();
     ItemStatusLine("Unable to open [", run.callerPath, false);
     FailCheck();
   }
-  run.callerPath = FoundName(run.callerPath);
+  run.callerPath = found;
 
   // Report names that would not fit a text would be cut, and both reports could end up under
   // one wrong name; such a path counts as one the reports cannot be created under.

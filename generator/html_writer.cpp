@@ -152,10 +152,10 @@ void WebCopy::Header(const BulletinHeading& heading) {
   ShowRule(kSingleRuleChar);
 }
 
-void WebCopy::Row(const CallerRecord&, const CallerRow& row) {
+void WebCopy::Row(const CallerRecord& record, const CallerRow&) {
   char text[kRowTextRoom];
   char* groupEnd[6];
-  PlainRowText(text, row, groupEnd);
+  PlainRowText(text, record, groupEnd);
   groupEnd[5] -= 2;  // the line end is the page's own
   char* at = BeginLine();
   const char* from = text;

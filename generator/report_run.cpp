@@ -82,13 +82,32 @@ void ShowReportsWritten(std::string_view basePath) {
 
 void RunCallerLoop(CallerFile& file, SpeedTally& tally, ReportWriter& writer,
                    const ReportColours& colours) {
-  CallerRecord record;
-  while (ReadNextCaller(file, record)) {
-    std::uint16_t speed = CallerSpeed(record);
-    if (speed == 0 || CallerHidden(record)) continue;
-    AddCaller(tally, speed);
-    WriteCallerRow(writer, MakeCallerRow(record), colours);
+  // The switches are made before the loop, the first row's and the later rows', so that no row
+  // looks them up: `rowSwitches` are the next row's.
+  CallerRowSwitches switches;
+  MakeCallerRowSwitches(switches, colours);
+  const RowSwitchBytes* rowSwitches = &switches.first.switches;
+  RowCursor at = BeginCallerRows(writer);
+  LoopTally counts;
+  // The records are taken where the reading put them, block by block: no copy of a record.
+  for (CallerRecords records; (records = TakeCallerRecords(file)).count != 0;) {
+    for (std::size_t i = 0; i < records.count; ++i) {
+      const CallerRecord& record = records.first[i];
+      if (!CallerRecordPossible(record)) {
+        LeaveOutImpossibleRecord(file, records.offset + i * kCallerRecordBytes);
+        continue;
+      }
+      const std::uint16_t speed = CallerSpeed(record);
+      if (speed == 0 || CallerHidden(record)) continue;
+      CountCaller(counts, speed);
+      at = PutCallerRow(writer, at, record, *rowSwitches);
+      rowSwitches = &switches.later.switches;
+    }
   }
+  EndCallerRows(writer, at);
+  const bool anyRow = rowSwitches != &switches.first.switches;
+  EndCallerRowColours(switches, anyRow);
+  AddLoopTally(tally, counts);
 }
 
 void WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,

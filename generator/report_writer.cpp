@@ -76,44 +76,23 @@ Text<16> RightAligned(std::uint32_t value, std::size_t width) {
   return text;
 }
 
-// Room for the longest row with its six switches, so a row goes straight into the buffers.
-constexpr std::size_t kRowRoom = kRowTextRoom;
-// The longest group of a row: a 25-character text and its space (a log-on time of at most 12
-// characters and a space, a log-off time of at most 6 and the line end, are shorter).
-constexpr std::size_t kGroupRoom = 32;
-static_assert(decltype(CallerRow::NameText)::capacity() + 1 <= kGroupRoom);
-static_assert(decltype(CallerRow::LocationText)::capacity() + 1 <= kGroupRoom);
-static_assert(decltype(CallerRow::LogOnText)::capacity() + 1 <= kGroupRoom);
-static_assert(decltype(CallerRow::LogOffText)::capacity() + 2 <= kGroupRoom);
-static_assert(6 * (kGroupRoom + kAnsiColourRoom) + kGroupRoom <= kRowRoom);
-
 void Reserve(ReportWriter& writer, ReportOutput& out, std::size_t bytes) {
   if (kReportBufferBytes - out.fill < bytes) Flush(writer, out);
 }
 
-// The pieces of a row are a few dozen bytes at most: a plain loop beats a library call.
-char* CopyShort(char* to, std::string_view text) {
-  for (char c : text) *to++ = c;
-  return to;
-}
-
-template <std::size_t Width>
-char* CopyText(char* to, const Text<Width>& text) {
-  if (text.size() != Width) return CopyShort(to, text);
-  std::memcpy(to, text.chars, Width);  // the usual full-width field: one fixed-size copy
-  return to + Width;
-}
-
-// Speed as an unsigned number right-aligned in 5 characters (it never has more digits).
-char* CopySpeed(char* to, std::uint16_t speed) {
-  for (int i = 4; i >= 0; --i) {
-    to[i] = speed != 0 || i == 4 ? static_cast<char>('0' + speed % 10) : ' ';
-    speed = static_cast<std::uint16_t>(speed / 10);
-  }
-  return to + 5;
-}
-
 constexpr const int* kGroupSlots = kRowGroupSlots;
+
+// The six switches from the remembered colour, which they leave as the row does.
+void MakeSwitches(RowSwitches& s, const ReportColours& colours) {
+  s.colours = colours;
+  s.before = CurrentAnsiColour();
+  for (int group = 0; group < 6; ++group) {
+    Text<11> code = ColourCodeText(ColourSlot(s.colours, kGroupSlots[group]));
+    s.switches.lengths[group] = AnsiColourInto(s.switches.bytes[group], code, "00");
+  }
+  s.after = CurrentAnsiColour();
+  s.valid = true;
+}
 
 const RowSwitches& SwitchesFor(RowSwitches& s, const ReportColours& colours) {
   AnsiColourState before = CurrentAnsiColour();
@@ -121,47 +100,22 @@ const RowSwitches& SwitchesFor(RowSwitches& s, const ReportColours& colours) {
     RestoreAnsiColour(s.after);
     return s;
   }
-  s.colours = colours;
-  s.before = before;
-  for (int group = 0; group < 6; ++group) {
-    Text<11> code = ColourCodeText(ColourSlot(s.colours, kGroupSlots[group]));
-    s.lengths[group] = AnsiColourInto(s.bytes[group], code, "00");
-  }
-  s.after = CurrentAnsiColour();
-  s.valid = true;
+  MakeSwitches(s, colours);
   return s;
-}
-
-// The plain row at `to`, where each group ends in groupEnd; part of every row's hot path, so
-// kept inside the report writer's loop rather than called.
-[[gnu::always_inline]] inline char* PutPlainRow(char* to, const CallerRow& row, char* groupEnd[6]) {
-  char* p = to;
-  *p++ = ' ';
-  p = CopyText(p, row.LineText);
-  *p++ = ' ';
-  groupEnd[0] = p;
-  p = CopyText(p, row.NameText);
-  *p++ = ' ';
-  groupEnd[1] = p;
-  p = CopySpeed(p, row.Speed);
-  *p++ = ' ';
-  groupEnd[2] = p;
-  p = CopyText(p, row.LocationText);
-  *p++ = ' ';
-  groupEnd[3] = p;
-  p = CopyShort(p, row.LogOnText);
-  *p++ = ' ';
-  groupEnd[4] = p;
-  p = CopyShort(p, row.LogOffText);
-  p = CopyShort(p, kLineEnd);
-  groupEnd[5] = p;
-  return p;
 }
 
 }  // namespace
 
-char* PlainRowText(char* to, const CallerRow& row, char* groupEnd[6]) {
-  return PutPlainRow(to, row, groupEnd);
+char* PlainRowText(char* to, const CallerRecord& record, char* groupEnd[6]) {
+  const RowPieces pieces = RowPiecesOf(record);
+  char* end = PutRow<false>(to, pieces, nullptr);
+  groupEnd[0] = to + kRowLineGroupBytes;
+  groupEnd[1] = groupEnd[0] + kRowTextGroupBytes;
+  groupEnd[2] = groupEnd[1] + kRowSpeedGroupBytes;
+  groupEnd[3] = groupEnd[2] + kRowTextGroupBytes;
+  groupEnd[4] = groupEnd[3] + pieces.logOnLength + 1;
+  groupEnd[5] = end;
+  return end;
 }
 
 Text<64> SpeedCountLine(std::uint16_t speed, std::uint32_t count) {
@@ -231,29 +185,38 @@ void WriteReportHeader(ReportWriter& writer, const BulletinHeading& heading) {
   PutBoth(writer, kLineEnd);
 }
 
-void WriteCallerRow(ReportWriter& writer, const CallerRow& row, const ReportColours& colours) {
+void WriteCallerRow(ReportWriter& writer, const CallerRecord& record,
+                    const ReportColours& colours) {
+  const RowSwitches& switches = SwitchesFor(writer.rowSwitches, colours);
+  EndCallerRows(writer, PutCallerRow(writer, BeginCallerRows(writer), record, switches.switches));
+}
+
+RowCursor BeginCallerRows(ReportWriter& writer) {
+  return {.plain = writer.plain.buffer + writer.plain.fill,
+          .ansi = writer.ansi.buffer + writer.ansi.fill};
+}
+
+RowCursor FlushCallerRows(ReportWriter& writer, RowCursor at) {
+  EndCallerRows(writer, at);
   Reserve(writer, writer.plain, kRowRoom);
   Reserve(writer, writer.ansi, kRowRoom);
+  return BeginCallerRows(writer);
+}
 
-  // The plain row first; the ANSI row is its groups again, each behind its colour switch.
-  char* const plain = writer.plain.buffer + writer.plain.fill;
-  char* groupEnd[6];
-  char* p = PutPlainRow(plain, row, groupEnd);
-  writer.plain.fill = static_cast<std::size_t>(p - writer.plain.buffer);
+void EndCallerRows(ReportWriter& writer, RowCursor at) {
+  writer.plain.fill = static_cast<std::size_t>(at.plain - writer.plain.buffer);
+  writer.ansi.fill = static_cast<std::size_t>(at.ansi - writer.ansi.buffer);
+}
 
-  const RowSwitches& switches = SwitchesFor(writer.rowSwitches, colours);
-  char* a = writer.ansi.buffer + writer.ansi.fill;
-  const char* from = plain;
-  for (int group = 0; group < 6; ++group) {
-    std::memcpy(a, switches.bytes[group], kAnsiColourRoom);
-    a += switches.lengths[group];
-    // One fixed-size copy of kGroupRoom bytes, of which the group's own are kept; it stays
-    // inside both buffers, which have kRowRoom to spare.
-    std::memcpy(a, from, kGroupRoom);
-    a += groupEnd[group] - from;
-    from = groupEnd[group];
-  }
-  writer.ansi.fill = static_cast<std::size_t>(a - writer.ansi.buffer);
+void MakeCallerRowSwitches(CallerRowSwitches& switches, const ReportColours& colours) {
+  const AnsiColourState before = CurrentAnsiColour();
+  MakeSwitches(switches.first, colours);
+  MakeSwitches(switches.later, colours);
+  RestoreAnsiColour(before);
+}
+
+void EndCallerRowColours(const CallerRowSwitches& switches, bool anyRow) {
+  if (anyRow) RestoreAnsiColour(switches.later.after);
 }
 
 void WriteReportStatistics(ReportWriter& writer, const BulletinStatistics& statistics,

@@ -9,6 +9,7 @@
 #include "common/report_colours.h"
 #include "generator/ansi_colour.h"
 #include "generator/caller_row.h"
+#include "generator/record_row.h"
 #include "generator/row_sink.h"
 #include "generator/speed_tally.h"
 
@@ -26,9 +27,9 @@ constexpr char kSingleRuleChar = '\xC4';
 constexpr int kRowGroupSlots[6] = {3, 4, 5, 6, 7, 7};
 
 // A row as the plain report has it, its line end included, written at `to` with room for
-// kRowTextRoom bytes; groupEnd[i] is where group i ends.
+// kRowTextRoom bytes; groupEnd[i] is where group i ends. Pre: CallerRecordPossible(record).
 constexpr std::size_t kRowTextRoom = 512;
-char* PlainRowText(char* to, const CallerRow& row, char* groupEnd[6]);
+char* PlainRowText(char* to, const CallerRecord& record, char* groupEnd[6]);
 // A count line (" Callers at 14400 Bps :   1") and the total line, without their line ends.
 Text<64> SpeedCountLine(std::uint16_t speed, std::uint32_t count);
 Text<64> TotalLine(std::uint32_t total);
@@ -45,8 +46,7 @@ struct RowSwitches {
   bool valid = false;
   ReportColours colours;
   AnsiColourState before, after;
-  char bytes[6][kAnsiColourRoom];
-  std::size_t lengths[6];
+  RowSwitchBytes switches;
 };
 
 // The pair of reports of one run, owned by whoever runs it.
@@ -64,7 +64,8 @@ void ResetReportWriter(ReportWriter& writer);
 // Each of these ends the program with the run-time error report on a failed file operation.
 void CreateReports(ReportWriter& writer, std::string_view basePath);
 void WriteReportHeader(ReportWriter& writer, const BulletinHeading& heading);
-void WriteCallerRow(ReportWriter& writer, const CallerRow& row, const ReportColours& colours);
+// One row, for a loop that writes rows one by one. Pre: CallerRecordPossible(record).
+void WriteCallerRow(ReportWriter& writer, const CallerRecord& record, const ReportColours& colours);
 void WriteReportStatistics(ReportWriter& writer, const BulletinStatistics& statistics,
                            const ReportColours& colours);
 void WriteReportStatistics(ReportWriter& writer, const SpeedTally& tally,
@@ -78,10 +79,51 @@ struct ReportSink final : RowSink {
   const ReportColours* colours;
   ReportSink(ReportWriter& w, const ReportColours& c) : writer(&w), colours(&c) {}
   void Header(const BulletinHeading& heading) override { WriteReportHeader(*writer, heading); }
-  void Row(const CallerRecord&, const CallerRow& row) override {
-    WriteCallerRow(*writer, row, *colours);
+  void Row(const CallerRecord& record, const CallerRow&) override {
+    WriteCallerRow(*writer, record, *colours);
   }
   void Statistics(const BulletinStatistics& statistics) override {
     WriteReportStatistics(*writer, statistics, *colours);
   }
 };
+
+// The reports' own loop writes its rows straight into both buffers, from where a cursor says;
+// the cursor is the loop's own (a value kept in registers), the fills are set from it at a
+// flush and at the end.
+struct RowCursor {
+  char* plain;
+  char* ansi;
+};
+RowCursor BeginCallerRows(ReportWriter& writer);
+// Both buffers written out, for a cursor past the point where a row may not fit.
+RowCursor FlushCallerRows(ReportWriter& writer, RowCursor at);
+void EndCallerRows(ReportWriter& writer, RowCursor at);
+
+// The row of a record into both reports, behind `switches` in the ANSI one; one pass over the
+// record's bytes gives both. Pre: CallerRecordPossible(record).
+[[gnu::always_inline]] inline RowCursor PutCallerRow(ReportWriter& writer, RowCursor at,
+                                                     const CallerRecord& record,
+                                                     const RowSwitchBytes& switches) {
+  if (at.plain > writer.plain.buffer + (kReportBufferBytes - kRowRoom) ||
+      at.ansi > writer.ansi.buffer + (kReportBufferBytes - kRowRoom)) {
+    at = FlushCallerRows(writer, at);
+  }
+  const RowPieces pieces = RowPiecesOf(record);
+  at.plain = PutRow<false>(at.plain, pieces, nullptr);
+  at.ansi = PutRow<true>(at.ansi, pieces, &switches);
+  return at;
+}
+
+// The switches of the reports' own loop, both made before it. The first row's follow the
+// colour the header left. Every later row starts from the colour the row before left, and that
+// is the same for all of them: each switch sets the background, and the foreground where its
+// code is one, so a row ends on its last known foreground, or, with none, on the one it began
+// with. No row after the first needs its switches looked up again.
+struct CallerRowSwitches {
+  RowSwitches first;
+  RowSwitches later;
+};
+// Leaves the remembered colour as it found it.
+void MakeCallerRowSwitches(CallerRowSwitches& switches, const ReportColours& colours);
+// The remembered colour as the rows leave it: as a row leaves it, or as it was without rows.
+void EndCallerRowColours(const CallerRowSwitches& switches, bool anyRow);

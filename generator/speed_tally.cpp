@@ -1,24 +1,13 @@
-// The speeds with a counter of their own, and the count of one shown caller.
+// The count of shown callers, one at a time or a loop's at once.
 #include "generator/speed_tally.h"
-
-const std::uint16_t TalliedSpeeds[kTalliedSpeedCount] = {
-    300,   1200,  2400,  4800,  7200,  9600,  12000, 14400, 16800,
-    19200, 21600, 24000, 26400, 28800, 38400, 57600, 64000,
-};
 
 void AddCaller(SpeedTally& tally, std::uint16_t speed) {
   ++tally.total;
-  for (int i = 0; i < kTalliedSpeedCount; ++i) {
-    if (TalliedSpeeds[i] == speed) {
-      ++tally.counts[i];
-      return;
-    }
-  }
+  int counter = SpeedCounter(speed);
+  if (counter != kTalliedSpeedCount) ++tally.counts[counter];
 }
 
-bool IsTalliedSpeed(std::uint16_t speed) {
-  for (std::uint16_t tallied : TalliedSpeeds) {
-    if (tallied == speed) return true;
-  }
-  return false;
+void AddLoopTally(SpeedTally& tally, const LoopTally& loop) {
+  for (int i = 0; i < kTalliedSpeedCount; ++i) tally.counts[i] += loop.counts[i];
+  for (std::uint32_t count : loop.counts) tally.total += count;
 }

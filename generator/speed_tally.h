@@ -2,17 +2,64 @@
 // every speed), and the order of the statistics lines it gives.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 constexpr int kTalliedSpeedCount = 17;
-extern const std::uint16_t TalliedSpeeds[kTalliedSpeedCount];
+inline constexpr std::uint16_t TalliedSpeeds[kTalliedSpeedCount] = {
+    300,   1200,  2400,  4800,  7200,  9600,  12000, 14400, 16800,
+    19200, 21600, 24000, 26400, 28800, 38400, 57600, 64000,
+};
+
+// Each speed's counter in TalliedSpeeds, or kTalliedSpeedCount for a speed without one, found
+// with one look-up and one comparison in place of a search through the table, for every shown
+// caller. The tallied speeds differ in bits 4 to 11, so those eight bits give each of them a
+// slot of its own in a table of 256 (made by the compiler, which checks that they do).
+struct SpeedSlot {
+  std::uint16_t speed;
+  std::uint8_t counter;  // kTalliedSpeedCount for a slot no tallied speed has
+};
+constexpr int SpeedSlotOf(std::uint16_t speed) { return (speed >> 4) & 0xFF; }
+inline constexpr std::array<SpeedSlot, 256> kSpeedSlots = [] {
+  std::array<SpeedSlot, 256> slots{};
+  for (SpeedSlot& slot : slots) slot = {0, kTalliedSpeedCount};
+  for (int i = 0; i < kTalliedSpeedCount; ++i) {
+    slots[SpeedSlotOf(TalliedSpeeds[i])] = {TalliedSpeeds[i], static_cast<std::uint8_t>(i)};
+  }
+  return slots;
+}();
+static_assert(
+    [] {
+      for (int i = 0; i < kTalliedSpeedCount; ++i) {
+        if (kSpeedSlots[SpeedSlotOf(TalliedSpeeds[i])].speed != TalliedSpeeds[i]) return false;
+      }
+      return true;
+    }(),
+    "two tallied speeds share a slot: pick other bits in SpeedSlotOf");
+inline int SpeedCounter(std::uint16_t speed) {
+  const SpeedSlot& slot = kSpeedSlots[SpeedSlotOf(speed)];
+  return slot.speed == speed ? slot.counter : kTalliedSpeedCount;
+}
 
 struct SpeedTally {
   std::uint32_t counts[kTalliedSpeedCount];
   std::uint32_t total;
 };
 void AddCaller(SpeedTally& tally, std::uint16_t speed);
-bool IsTalliedSpeed(std::uint16_t speed);
+inline bool IsTalliedSpeed(std::uint16_t speed) {
+  return SpeedCounter(speed) != kTalliedSpeedCount;
+}
+
+// The counts of a caller loop, kept without a test for a speed without a counter: that speed
+// counts into the one counter more, which only the total takes in. Added to a SpeedTally once,
+// after the loop.
+struct LoopTally {
+  std::uint32_t counts[kTalliedSpeedCount + 1] = {};
+};
+inline void CountCaller(LoopTally& loop, std::uint16_t speed) {
+  ++loop.counts[SpeedCounter(speed)];
+}
+void AddLoopTally(SpeedTally& tally, const LoopTally& loop);
 
 // Every speed counted on its own, for a statistics line per speed present.
 struct EverySpeedTally {

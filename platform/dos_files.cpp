@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/file_paths.h"
 #include "platform/file_system.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
@@ -30,26 +31,45 @@ constexpr int kMaxHeldDirectories = 8;
 struct HeldDirectory {
   fs::NativeFile directory = fs::kNoNativeFile;
   fs::NativeFile lock = fs::kNoNativeFile;
+  std::string path;  // as DirectoryOf gave it
 };
 
-// The layer's state: the handles, the hook, the directories this process holds.
+// A directory's names as this process listed them, with its own changes since (see
+// KeepDirectoryListings). A directory of more names than fit is listed each time instead.
+constexpr int kMaxKeptListings = 4;
+constexpr std::size_t kKeptNamesRoom = 16 * 1024;
+struct KeptListing {
+  bool used = false;
+  bool complete = false;  // false: more names than fit, so the directory is listed each time
+  std::string directory;  // as DirectoryOf gives it
+  std::size_t namesLength = 0;
+  char names[kKeptNamesRoom];  // each name followed by its NUL
+};
+
+// The layer's state: the handles, the hook, the directories this process holds, and the
+// listings it keeps.
 struct DosFilesState {
   OpenFile openFiles[kMaxOpenFiles];
   int openCount = 0;
   FileFaultHook faultHook = nullptr;
   HeldDirectory heldDirectories[kMaxHeldDirectories];
   int heldCount = 0;
+  bool keepListings = false;
+  KeptListing kept[kMaxKeptListings];
 };
 DosFilesState files;
 
 // ------------------------------------------------------------------ paths
 
 // A NUL-terminated copy of a path, with the last component replaced by the one case variant
-// that exists when the exact name does not.
+// that exists when the exact name does not; and what the name was found to be, where the case
+// match looked at it, so that the operation does not look again.
 struct PathBuffer {
   char text[kMaxPath];
   std::size_t length = 0;
   std::size_t lastStart = 0;  // index of the last component
+  bool looked = false;        // `info` is the name's, its links not followed
+  fs::NameInfo info;
   const char* c_str() const { return text; }
 };
 
@@ -72,6 +92,7 @@ std::uint16_t CopyPath(std::string_view path, PathBuffer& out) {
   out.text[path.size()] = '\0';
   out.length = path.size();
   out.lastStart = DirectoryPartLength(path);
+  out.looked = false;
   return kOk;
 }
 
@@ -95,10 +116,130 @@ void DirectoryOf(const PathBuffer& p, char (&out)[kMaxPath]) {
   out[end] = '\0';
 }
 
+// ------------------------------------------------------------------ kept listings
+
+KeptListing* SlotOf(std::string_view directory) {
+  for (KeptListing& k : files.kept) {
+    if (k.used && k.directory == directory) return &k;
+  }
+  return nullptr;
+}
+
+KeptListing* KeptListingOf(std::string_view directory) {
+  KeptListing* k = SlotOf(directory);
+  return k != nullptr && k->complete ? k : nullptr;
+}
+
+void ForgetListing(KeptListing& k) {
+  k.used = false;
+  k.complete = false;
+  k.directory.clear();
+  k.namesLength = 0;
+}
+
+void ForgetListingOf(std::string_view directory) {
+  if (KeptListing* k = SlotOf(directory)) ForgetListing(*k);
+}
+
+void ForgetEveryListing() {
+  for (KeptListing& k : files.kept) ForgetListing(k);
+}
+
+// Adds a name; a listing the name does not fit is given up, and the directory listed each time.
+void KeepName(KeptListing& k, std::string_view name) {
+  if (!k.complete) return;
+  if (kKeptNamesRoom - k.namesLength < name.size() + 1) {
+    k.complete = false;
+    k.namesLength = 0;
+    return;
+  }
+  std::memcpy(k.names + k.namesLength, name.data(), name.size());
+  k.names[k.namesLength + name.size()] = '\0';
+  k.namesLength += name.size() + 1;
+}
+
+void KeepListedName(const char* name, void* context) {
+  KeepName(*static_cast<KeptListing*>(context), name);
+}
+
+// Each kept name in turn, as the host listed it.
+template <typename Visit>
+void ForEachKeptName(const KeptListing& k, Visit visit) {
+  for (std::size_t at = 0; at < k.namesLength;) {
+    const char* name = k.names + at;
+    visit(name);
+    at += std::strlen(name) + 1;
+  }
+}
+
+// The directory listed and kept, while listings are kept; nullptr when they are not, when the
+// directory cannot be read or when its names do not fit.
+KeptListing* ListAndKeep(const char* directory) {
+  if (!files.keepListings) return nullptr;
+  if (KeptListing* k = SlotOf(directory)) return k->complete ? k : nullptr;
+  for (KeptListing& k : files.kept) {
+    if (k.used) continue;
+    k.used = true;
+    k.complete = true;
+    k.directory = directory;
+    k.namesLength = 0;
+    if (!fs::ListDirectory(directory, &KeepListedName, &k)) {
+      ForgetListing(k);  // unreadable now: asked again next time
+      return nullptr;
+    }
+    return k.complete ? &k : nullptr;
+  }
+  return nullptr;
+}
+
+// Calls `visit` with each name of the directory: from its kept listing, or from the host.
+bool ListNames(const char* directory, fs::NameVisitor visit, void* context) {
+  if (const KeptListing* k = ListAndKeep(directory)) {
+    ForEachKeptName(*k, [&](const char* name) { visit(name, context); });
+    return true;
+  }
+  return fs::ListDirectory(directory, visit, context);
+}
+
+// The kept listing of the directory `p` is in, if there is one.
+KeptListing* KeptListingBeside(const PathBuffer& p) {
+  char directory[kMaxPath];
+  DirectoryOf(p, directory);
+  return KeptListingOf(directory);
+}
+
+// The program's own changes, so that a kept listing stays what the directory holds.
+void NoteNameMade(const PathBuffer& p) {
+  KeptListing* k = KeptListingBeside(p);
+  if (k == nullptr) return;
+  const char* made = p.text + p.lastStart;
+  bool listed = false;
+  ForEachKeptName(*k, [&](const char* name) { listed = listed || std::strcmp(name, made) == 0; });
+  if (!listed) KeepName(*k, made);
+}
+
+void NoteNameGone(const PathBuffer& p) {
+  KeptListing* k = KeptListingBeside(p);
+  if (k == nullptr) return;
+  const char* gone = p.text + p.lastStart;
+  for (std::size_t at = 0; at < k->namesLength;) {
+    std::size_t size = std::strlen(k->names + at) + 1;
+    if (std::strcmp(k->names + at, gone) == 0) {
+      std::memmove(k->names + at, k->names + at + size, k->namesLength - at - size);
+      k->namesLength -= size;
+      return;
+    }
+    at += size;
+  }
+}
+
+// ------------------------------------------------------------------ case
+
 struct CaseSearch {
   const char* last;
   std::size_t lastLength;
   char best[kMaxPath];
+  bool exact = false;  // the name itself was listed
   bool found = false;
 };
 
@@ -108,6 +249,7 @@ void ConsiderName(const char* name, void* context) {
       !SameIgnoringAsciiCase(name, search.last, search.lastLength)) {
     return;
   }
+  if (std::memcmp(name, search.last, search.lastLength) == 0) search.exact = true;
   if (!search.found || std::strcmp(name, search.best) < 0) {
     std::memcpy(search.best, name, search.lastLength + 1);
     search.found = true;
@@ -115,33 +257,54 @@ void ConsiderName(const char* name, void* context) {
 }
 
 // As DOS would: when the exact name does not exist but a variant of it differing only in the
-// case of ASCII letters does, the variant is used. When several variants exist, the one that
-// sorts first byte by byte, so that the choice does not depend on the directory's order.
-void MatchLastComponentCase(PathBuffer& p) {
+// case of ASCII letters does, the variant is used (true then). When several variants exist, the
+// one that sorts first byte by byte, so that the choice does not depend on the directory's
+// order. A directory whose listing is kept is asked nothing: the listing tells.
+bool MatchLastComponentCase(PathBuffer& p) {
   CaseSearch search;
   search.last = p.text + p.lastStart;
   search.lastLength = p.length - p.lastStart;
-  if (search.lastLength == 0) return;
+  if (search.lastLength == 0) return false;
   bool letters = false;
   for (std::size_t i = 0; i < search.lastLength; ++i) {
     letters = letters || IsAsciiLetter(search.last[i]);
   }
-  if (!letters) return;
+  if (!letters) return false;
 
-  fs::NameInfo info;
-  if (fs::Inspect(p.text, false, info) != kOk) return;  // let the operation report it
-  if (info.exists()) return;                            // the exact name wins
-
+  // A host that matches names without regard to case (Windows) has found any variant itself:
+  // a kept listing has nothing to add there.
+  if (files.keepListings && kNativePathStyle == PathStyle::Windows) return false;
   char directory[kMaxPath];
   DirectoryOf(p, directory);
-  bool listed = fs::ListDirectory(directory, &ConsiderName, &search);
-  if (listed && search.found) std::memcpy(p.text + p.lastStart, search.best, search.lastLength);
+  // With listings kept, the listing (made now or before) tells whether the name is there too.
+  if (const KeptListing* k = ListAndKeep(directory)) {
+    ForEachKeptName(*k, [&](const char* name) { ConsiderName(name, &search); });
+  } else {
+    if (fs::Inspect(p.text, false, p.info) != kOk) return false;  // let the operation report it
+    p.looked = true;
+    if (p.info.exists()) return false;  // the exact name wins
+    if (!ListNames(directory, &ConsiderName, &search)) return false;
+  }
+  if (search.exact || !search.found) return false;
+  std::memcpy(p.text + p.lastStart, search.best, search.lastLength);
+  p.looked = false;  // what was looked at was the name as given, not the variant
+  return true;
 }
 
 std::uint16_t ResolvePath(std::string_view path, PathBuffer& out) {
   std::uint16_t error = CopyPath(path, out);
   if (error == kOk) MatchLastComponentCase(out);
   return error;
+}
+
+// What the name of `p` is, its links not followed: as the case match found it, or looked at now.
+std::uint16_t LookAt(PathBuffer& p, fs::NameInfo& info) {
+  if (!p.looked) {
+    if (std::uint16_t error = fs::Inspect(p.c_str(), false, p.info)) return error;
+    p.looked = true;
+  }
+  info = p.info;
+  return kOk;
 }
 
 // A missing name: 2 when the directory the name would be in exists, 3 when one on the way is
@@ -175,7 +338,8 @@ bool NamesNoFile(std::string_view path) { return IsDeviceName(path) || HasReserv
 // written and `info` at what that is. Only links made by the user who runs the program or by
 // root are followed: another user's link could send a root run's file anywhere. 5 (`why`
 // UntrustedLink) at any other link of the chain; 3 for a loop or more than 16 links.
-std::uint16_t FollowTrustedLinks(PathBuffer& p, fs::NameInfo& info, ReplaceRefusal& why) {
+std::uint16_t FollowTrustedLinks(PathBuffer& p, fs::NameInfo& info, ReplaceRefusal& why,
+                                 bool* followed = nullptr) {
   constexpr int kMaxLinks = 16;
   why = ReplaceRefusal::None;
   for (int links = 0;; ++links) {
@@ -183,7 +347,7 @@ std::uint16_t FollowTrustedLinks(PathBuffer& p, fs::NameInfo& info, ReplaceRefus
       why = ReplaceRefusal::NotAFile;
       return kAccessDenied;
     }
-    if (std::uint16_t error = fs::Inspect(p.c_str(), false, info)) return ForName(error, p);
+    if (std::uint16_t error = LookAt(p, info)) return ForName(error, p);
     if (info.kind != fs::NameKind::Link) return kOk;
     bool trusted = false;
     if (std::uint16_t error = fs::TrustedOwner(p.c_str(), trusted)) return ForName(error, p);
@@ -197,9 +361,13 @@ std::uint16_t FollowTrustedLinks(PathBuffer& p, fs::NameInfo& info, ReplaceRefus
     if (std::uint16_t error = fs::ReadLink(p.c_str(), target, sizeof target, length)) {
       return ForName(error, p);
     }
-    if (length == 0) continue;  // no link any more: looked at again
+    if (length == 0) {  // no link any more: looked at again
+      p.looked = false;
+      continue;
+    }
     // A link's target is taken as it is written: only the name given is matched by case.
     if (std::uint16_t error = CopyPath(std::string_view(target, length), p)) return error;
+    if (followed != nullptr) *followed = true;
   }
 }
 
@@ -237,15 +405,28 @@ std::uint16_t Release(OpenFile& f) {
 
 enum class OpenMode { Create, CreateNew, Open, OpenRead };
 
-std::uint16_t OpenWithMode(OpenMode mode, std::string_view path, FileHandle& handle) {
+// An existing name is opened as it is, unless it is missing: only then is a case variant
+// looked for, so that opening a file the program finds under its own name costs no other look.
+std::uint16_t OpenExisting(PathBuffer& p, fs::Creation how, fs::NativeFile& file,
+                           fs::NameInfo& opened) {
+  std::uint16_t error = fs::Open(p.c_str(), how, file, opened);
+  if (error != kFileNotFound) return error;
+  // Missing, or there as no file (a device, a FIFO, a link to nothing): the exact name wins.
+  if (!MatchLastComponentCase(p)) return ForName(error, p);
+  return ForName(fs::Open(p.c_str(), how, file, opened), p);
+}
+
+std::uint16_t OpenWithMode(OpenMode mode, std::string_view path, FileHandle& handle,
+                           String* found = nullptr) {
   handle = kNoFile;
   FileOp op = mode == OpenMode::Create      ? FileOp::Create
               : mode == OpenMode::CreateNew ? FileOp::CreateNew
                                             : FileOp::Open;  // either open
   if (std::uint16_t error = AskHook(op, path)) return error;
 
+  const bool existing = mode == OpenMode::Open || mode == OpenMode::OpenRead;
   PathBuffer p;
-  if (std::uint16_t error = ResolvePath(path, p)) return error;
+  if (std::uint16_t error = existing ? CopyPath(path, p) : ResolvePath(path, p)) return error;
   int slot = FreeSlot();
   if (slot < 0) return kTooManyOpenFiles;
 
@@ -253,7 +434,12 @@ std::uint16_t OpenWithMode(OpenMode mode, std::string_view path, FileHandle& han
   if (mode == OpenMode::Create) {
     // Check before truncating can touch a read-only file (root would be let through).
     fs::NameInfo info;
-    if (fs::Inspect(p.c_str(), true, info) == kOk && Unchangeable(info)) return kAccessDenied;
+    std::uint16_t looked = LookAt(p, info);
+    // A link is looked at through: what it leads to is what would be truncated.
+    if (looked == kOk && info.kind == fs::NameKind::Link) {
+      looked = fs::Inspect(p.c_str(), true, info);
+    }
+    if (looked == kOk && Unchangeable(info)) return kAccessDenied;
     how = fs::Creation::CreateOrTruncate;
   } else if (mode == OpenMode::CreateNew) {
     how = fs::Creation::CreateNew;
@@ -263,7 +449,12 @@ std::uint16_t OpenWithMode(OpenMode mode, std::string_view path, FileHandle& han
 
   fs::NativeFile file;
   fs::NameInfo opened;
-  if (std::uint16_t error = fs::Open(p.c_str(), how, file, opened)) return ForName(error, p);
+  if (existing) {
+    if (std::uint16_t error = OpenExisting(p, how, file, opened)) return error;
+  } else {
+    if (std::uint16_t error = fs::Open(p.c_str(), how, file, opened)) return ForName(error, p);
+    NoteNameMade(p);
+  }
 
   // Reading needs no write access, so only a directory is refused then.
   if ((mode == OpenMode::Open && Unchangeable(opened)) ||
@@ -276,6 +467,7 @@ std::uint16_t OpenWithMode(OpenMode mode, std::string_view path, FileHandle& han
   files.openFiles[slot].path.assign(path.data(), path.size());
   ++files.openCount;
   handle = slot + 1;
+  if (found != nullptr) *found = std::string_view(p.text, p.length);
   return kOk;
 }
 
@@ -301,11 +493,14 @@ void ReleaseHeldDirectories() {
     fs::Close(files.heldDirectories[i].directory);
   }
   files.heldCount = 0;
+  // With the holds ends the knowledge that no other run changes what was listed.
+  ForgetEveryListing();
 }
 
 void ResetDosFiles() {
   CloseAllFiles();
   files.faultHook = nullptr;
+  files.keepListings = false;
 }
 const bool registered = (RegisterStateReset(&ResetDosFiles), true);
 
@@ -325,14 +520,21 @@ void CloseAllFiles() {
   ReleaseHeldDirectories();
 }
 
-std::uint16_t CheckReplaceable(std::string_view path, ReplaceRefusal* why) {
+std::uint16_t CheckReplaceable(std::string_view path, ReplaceRefusal* why, String* finalName) {
   ReplaceRefusal refusal = ReplaceRefusal::None;
   if (why == nullptr) why = &refusal;
   *why = ReplaceRefusal::None;
   PathBuffer p;
   if (std::uint16_t error = ResolvePath(path, p)) return error;
   fs::NameInfo info;
-  if (std::uint16_t error = FollowTrustedLinks(p, info, *why)) return error;
+  bool followed = false;
+  if (std::uint16_t error = FollowTrustedLinks(p, info, *why, &followed)) return error;
+  if (finalName != nullptr) {
+    if (p.length > String::capacity()) return kPathNotFound;  // as FileFinalName tells it
+    *finalName = std::string_view(p.text, p.length);
+    // The name links lead to is checked as a name of its own, as a check of it alone would.
+    if (followed) return CheckReplaceable(*finalName, why);
+  }
   switch (info.kind) {
     case fs::NameKind::None:
       if (MissingNameError(p) == kFileNotFound) return kOk;
@@ -373,12 +575,20 @@ std::uint16_t FileOpenRead(std::string_view path, FileHandle& handle) {
   return OpenWithMode(OpenMode::OpenRead, path, handle);
 }
 
+std::uint16_t FileOpenRead(std::string_view path, FileHandle& handle, String& found) {
+  return OpenWithMode(OpenMode::OpenRead, path, handle, &found);
+}
+
 bool FileFoundName(std::string_view path, String& found) {
   found = path;
   PathBuffer p;
   if (ResolvePath(path, p) != kOk) return false;
-  fs::NameInfo info;
-  if (fs::Inspect(p.c_str(), true, info) != kOk || !info.exists()) return false;
+  // What the case match saw holds unless it is a link, which is looked at through.
+  fs::NameInfo info = p.info;
+  if (!p.looked || info.kind == fs::NameKind::Link) {
+    if (fs::Inspect(p.c_str(), true, info) != kOk) return false;
+  }
+  if (!info.exists()) return false;
   found = std::string_view(p.text, p.length);
   return true;
 }
@@ -435,10 +645,12 @@ std::uint16_t FileErase(std::string_view path) {
   PathBuffer p;
   if (std::uint16_t error = ResolvePath(path, p)) return error;
   fs::NameInfo info;
-  if (std::uint16_t error = fs::Inspect(p.c_str(), false, info)) return ForName(error, p);
+  if (std::uint16_t error = LookAt(p, info)) return ForName(error, p);
   if (!info.exists()) return MissingNameError(p);
   if (info.directory() || info.readOnly) return kAccessDenied;
-  return ForName(fs::Remove(p.c_str()), p);
+  if (std::uint16_t error = fs::Remove(p.c_str())) return ForName(error, p);
+  NoteNameGone(p);
+  return kOk;
 }
 
 // The hook is asked once, with the target's name. A read-only target is refused (5), as it
@@ -448,14 +660,25 @@ std::uint16_t FileRename(std::string_view from, std::string_view to) {
   PathBuffer source, target;
   if (std::uint16_t error = ResolvePath(from, source)) return error;
   if (std::uint16_t error = ResolvePath(to, target)) return error;
+  // The source is looked at only where the rename cannot go ahead without it: a missing source
+  // is told before a target that may not be replaced, as a look at it first would tell.
   fs::NameInfo info;
-  if (std::uint16_t error = fs::Inspect(source.c_str(), false, info)) {
-    return ForName(error, source);
+  auto sourceRefusal = [&]() -> std::uint16_t {
+    if (std::uint16_t error = LookAt(source, info)) return ForName(error, source);
+    return info.exists() ? std::uint16_t{kOk} : MissingNameError(source);
+  };
+  if (LookAt(target, info) == kOk && Unchangeable(info)) {
+    std::uint16_t refusal = sourceRefusal();
+    return refusal != kOk ? refusal : std::uint16_t{kAccessDenied};
   }
-  if (!info.exists()) return MissingNameError(source);
-  if (fs::Inspect(target.c_str(), false, info) == kOk && Unchangeable(info)) return kAccessDenied;
-  // A missing name here is about the target's directory (the source was just seen).
-  return ForName(fs::Rename(source.c_str(), target.c_str()), target);
+  if (std::uint16_t error = fs::Rename(source.c_str(), target.c_str())) {
+    if (std::uint16_t refusal = sourceRefusal()) return refusal;
+    // The source is there: a missing name is about the target's directory.
+    return ForName(error, target);
+  }
+  NoteNameGone(source);
+  NoteNameMade(target);
+  return kOk;
 }
 
 // A second name for an existing file (a hard link); the new name must not exist yet.
@@ -464,7 +687,9 @@ std::uint16_t FileLink(std::string_view existing, std::string_view newName) {
   PathBuffer source, target;
   if (std::uint16_t error = ResolvePath(existing, source)) return error;
   if (std::uint16_t error = ResolvePath(newName, target)) return error;
-  return ForName(fs::Link(source.c_str(), target.c_str()), source);
+  if (std::uint16_t error = fs::Link(source.c_str(), target.c_str())) return ForName(error, source);
+  NoteNameMade(target);
+  return kOk;
 }
 
 // ------------------------------------------------------------------ replacing files (pc.h)
@@ -503,6 +728,13 @@ std::uint16_t FileFlush(FileHandle handle) {
 
 std::uint16_t FileFlushDirectory(std::string_view path) {
   if (std::uint16_t error = AskHook(FileOp::Flush, path)) return error;
+  char directory[kMaxPath];
+  if (std::uint16_t error = DirectoryOf(path, directory)) return error;
+  for (int i = 0; i < files.heldCount; ++i) {
+    if (files.heldDirectories[i].path == directory) {
+      return fs::Flush(files.heldDirectories[i].directory);  // open already
+    }
+  }
   fs::NativeFile dir;
   if (std::uint16_t error = OpenDirectoryOf(path, dir)) return error;
   std::uint16_t error = fs::Flush(dir);
@@ -521,6 +753,12 @@ std::uint16_t FileHold(FileHandle handle) {
 std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds) {
   constexpr std::uint16_t kStep = 20;  // a run holds it for milliseconds
   if (std::uint16_t error = AskHook(FileOp::Lock, path)) return error;
+  char directory[kMaxPath];
+  if (std::uint16_t error = DirectoryOf(path, directory)) return error;
+  // Held already under this name: nothing to open (another name of it is found below).
+  for (int i = 0; i < files.heldCount; ++i) {
+    if (files.heldDirectories[i].path == directory) return kOk;
+  }
   fs::NativeFile dir;
   if (std::uint16_t error = OpenDirectoryOf(path, dir)) {
     // A directory the user may write to but not read cannot be held: go on unheld, as before.
@@ -538,8 +776,10 @@ std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds) {
     return kTooManyOpenFiles;
   }
   fs::NativeFile lock = fs::kNoNativeFile;
-  for (std::uint32_t waited = 0;; waited += kStep) {
-    std::uint16_t error = fs::LockDirectory(dir, lock);
+  bool lockFileFound = false;
+  std::uint32_t waited = 0;
+  for (;; waited += kStep) {
+    std::uint16_t error = fs::LockDirectory(dir, lock, &lockFileFound);
     if (error == kOk) break;
     if (error != kLockViolation || waited >= milliseconds) {
       fs::Close(dir);
@@ -554,7 +794,11 @@ std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds) {
       return kAccessDenied;
     }
   }
-  files.heldDirectories[files.heldCount++] = HeldDirectory{dir, lock};
+  // A listing kept from before holds only when no other run can have been at work since: none
+  // held the lock meanwhile (the hold did not wait) and none ended without letting go (it found
+  // no lock file left). Else, and without a lock to hold, the directory is listed again.
+  if (waited > 0 || lockFileFound || lock == fs::kNoNativeFile) ForgetListingOf(directory);
+  files.heldDirectories[files.heldCount++] = HeldDirectory{dir, lock, directory};
   // Its lock file goes however the run ends through the run-time.
   AddExitHandler(&ReleaseHeldDirectories);
   return kOk;
@@ -578,8 +822,10 @@ std::uint16_t FileNamesBeside(std::string_view path, NameVisitor visit, void* co
   char directory[kMaxPath];
   if (std::uint16_t error = DirectoryOf(path, directory)) return error;
   NameVisit v{visit, context};
-  return fs::ListDirectory(directory, &VisitName, &v) ? kOk : kPathNotFound;
+  return ListNames(directory, &VisitName, &v) ? kOk : kPathNotFound;
 }
+
+void KeepDirectoryListings() { files.keepListings = true; }
 
 std::uint16_t CurrentDirectory(String& path) {
   path.clear();

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace pc {
 
 enum class FileOp {
@@ -55,7 +57,9 @@ enum class ReplaceRefusal : std::uint8_t {
 // name (or the file its links lead to) is an ordinary file with a write permission bit; 5 at a
 // link another user made, for a directory, for a read-only file and for what is no file at all;
 // 3 when a directory on the way is missing or the links loop; 2 for the empty name. `why`, when
-// given, tells which.
-std::uint16_t CheckReplaceable(std::string_view path, ReplaceRefusal* why = nullptr);
+// given, tells which. `finalName`, when given, gets the name a write lands on (FileFinalName's)
+// and is itself checked: one call for a replacement's begin.
+std::uint16_t CheckReplaceable(std::string_view path, ReplaceRefusal* why = nullptr,
+                               String* finalName = nullptr);
 
 }  // namespace pc

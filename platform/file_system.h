@@ -83,8 +83,9 @@ std::uint16_t TryLock(NativeFile file);
 // the directory's owner and root may open (so a mere reader cannot hold every run off) and
 // which is there only while it is held. 0 with `lock` held; 33 while another process holds it;
 // 0 with kNoNativeFile where no such lock can be had (a directory this user may not write to, a
-// lock file another user planted, a file system without locks).
-std::uint16_t LockDirectory(NativeFile directory, NativeFile& lock);
+// lock file another user planted, a file system without locks). `foundOne`, when given, tells
+// whether the lock file held was there already (a run that ended without letting go left it).
+std::uint16_t LockDirectory(NativeFile directory, NativeFile& lock, bool* foundOne = nullptr);
 // Lets go of it: the lock file goes, then the hold.
 void UnlockDirectory(NativeFile directory, NativeFile lock);
 bool SameFile(NativeFile a, NativeFile b);  // both name the same file or directory

@@ -316,8 +316,9 @@ int OpenAt(int directory, int flags, mode_t mode = 0) {
 // The lock file is removed by the run that holds it, before it lets go; a run that was waiting
 // on the removed file then finds another file (or none) under the name and tries again, so that
 // the file under the name is always the one held.
-std::uint16_t LockDirectory(NativeFile directory, NativeFile& lock) {
+std::uint16_t LockDirectory(NativeFile directory, NativeFile& lock, bool* foundOne) {
   lock = kNoNativeFile;
+  if (foundOne != nullptr) *foundOne = false;
   int dir = Fd(directory);
   struct stat dirStat;
   if (::fstat(dir, &dirStat) != 0) return kOk;
@@ -367,6 +368,7 @@ std::uint16_t LockDirectory(NativeFile directory, NativeFile& lock) {
     if (::fstatat(dir, kLockName, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
         now.st_ino == st.st_ino) {
       lock = fd;
+      if (foundOne != nullptr) *foundOne = !made;
       return kOk;
     }
     ::close(fd);  // the run before let go of a file no longer under the name

@@ -159,8 +159,10 @@ constexpr FileHandle kNoFile = 0;
 std::uint16_t FileCreate(std::string_view path, FileHandle& handle);     // create or truncate
 std::uint16_t FileCreateNew(std::string_view path, FileHandle& handle);  // 80 when it exists
 std::uint16_t FileOpen(std::string_view path, FileHandle& handle);       // existing, read+write
-// Existing, for reading only: a read-only file opens too, where the user may read it.
+// Existing, for reading only: a read-only file opens too, where the user may read it. `found`
+// gets the path under the name opened (as FileFoundName gives it).
 std::uint16_t FileOpenRead(std::string_view path, FileHandle& handle);
+std::uint16_t FileOpenRead(std::string_view path, FileHandle& handle, String& found);
 std::uint16_t FileRead(FileHandle handle, void* buffer, std::size_t count, std::size_t& got);
 std::uint16_t FileWrite(FileHandle handle, const void* buffer, std::size_t count,
                         std::size_t& written);
@@ -195,6 +197,13 @@ bool FileInUse(std::string_view path);
 // Calls `visit` with each name in the directory (not its path); 3 when it cannot be read.
 using NameVisitor = void (*)(std::string_view name, void* context);
 std::uint16_t FileNamesBeside(std::string_view path, NameVisitor visit, void* context);
+// For a program that runs for milliseconds and is then gone (QUORL): from now on each directory
+// is listed once. Its listing is kept, with the program's own changes to the directory, for
+// matching names by case and for FileNamesBeside, until the directories held are let go. A
+// hold that had to wait for another run, or found the lock file of one that ended without
+// letting go, lists the directory again: only such a run can have changed what a QUORL run
+// looks for there meanwhile.
+void KeepDirectoryListings();
 
 std::uint16_t FileClose(FileHandle handle);
 std::uint16_t FileErase(std::string_view path);

@@ -484,8 +484,9 @@ std::uint16_t TryLock(NativeFile file) {
 // The lock file is opened with no sharing at all, so that no other process (of any user) opens
 // it while it is held, and is deleted when its handle closes, also when Windows ends a process
 // that was killed: between runs there is none.
-std::uint16_t LockDirectory(NativeFile directory, NativeFile& lock) {
+std::uint16_t LockDirectory(NativeFile directory, NativeFile& lock, bool* foundOne) {
   lock = kNoNativeFile;
+  if (foundOne != nullptr) *foundOne = false;
   constexpr wchar_t kLockName[] = L"\\.quorl-lock";
   constexpr DWORD kRoom = MAX_PATH * 2;
   wchar_t path[kRoom];
@@ -495,6 +496,8 @@ std::uint16_t LockDirectory(NativeFile directory, NativeFile& lock) {
   HANDLE h = ::CreateFileW(path, GENERIC_READ | DELETE, 0, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (h != INVALID_HANDLE_VALUE) {
+    // Deleted with its last handle: one is found only while the run before lets go.
+    if (foundOne != nullptr) *foundOne = ::GetLastError() == ERROR_ALREADY_EXISTS;
     lock = reinterpret_cast<NativeFile>(h);
     return kOk;
   }

@@ -177,6 +177,32 @@ TEST(SpeedTally, CountsExactSpeedsAndEveryCallerInTheTotal) {
   EXPECT_EQ(many.total, 70000u);
 }
 
+// Each speed finds its counter by one look-up: the tallied speeds their own, every other speed
+// (those beside them too) none, in the tally of one caller at a time and in a loop's tally.
+TEST(SpeedTally, EverySpeedFindsItsCounter) {
+  LoopTally loop;
+  for (unsigned s = 0; s <= 0xFFFF; ++s) {
+    const auto speed = static_cast<std::uint16_t>(s);
+    const std::uint16_t* found =
+        std::find(std::begin(TalliedSpeeds), std::end(TalliedSpeeds), speed);
+    const bool tallied = found != std::end(TalliedSpeeds);
+    ASSERT_EQ(IsTalliedSpeed(speed), tallied) << s;
+    SpeedTally one{};
+    AddCaller(one, speed);
+    ASSERT_EQ(one.total, 1u) << s;
+    for (int i = 0; i < kTalliedSpeedCount; ++i) {
+      ASSERT_EQ(one.counts[i], tallied && i == found - TalliedSpeeds ? 1u : 0u) << s;
+    }
+    CountCaller(loop, speed);
+    if (tallied) CountCaller(loop, speed);  // twice each tallied speed
+  }
+  SpeedTally tally{};
+  tally.total = 5;  // added to what the tally holds
+  AddLoopTally(tally, loop);
+  EXPECT_EQ(tally.total, 5u + 65536u + kTalliedSpeedCount);
+  for (std::uint32_t count : tally.counts) EXPECT_EQ(count, 2u);
+}
+
 TEST_F(CallerFileTest, ReadsEveryRecordInOrderAcrossBlocks) {
   std::string content;
   for (int i = 0; i < 1300; ++i) content += Record({.line = static_cast<std::uint8_t>(i)});

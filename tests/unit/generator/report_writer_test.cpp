@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "generator/ansi_colour.h"
 #include "generator/bulletin_files.h"
 #include "generator/report_run.h"
+#include "generator/speed_tally.h"
 #include "platform/pc.h"
 #include "platform/scripted.h"
 
@@ -85,18 +89,23 @@ class ReportWriterTest : public ::testing::Test {
     ResetReportWriter(writer);
   }
 
-  // The whole report run over these records, in the current directory, base path "Q".
-  Output Generate(const std::string& records,
-                  const ReportColours& colours = kDefaultReportColours) {
+  // The whole report run over these records, in the current directory, base path "Q"; with a
+  // choice, through the chosen rows' loop. What the reading left out is in `damage`.
+  Output Generate(const std::string& records, const ReportColours& colours = kDefaultReportColours,
+                  const BulletinChoice* choice = nullptr, CallerFileDamage* damage = nullptr) {
     WriteFile("lastcall.bbs", records);
     ResetAnsiColour();
     Output out;
     out.exitCode = pc::script::Run([&] {
       static CallerFile file;
       SpeedTally tally{};
-      WriteBulletin(
-          writer, file, tally,
-          {.basePath = "Q", .callerPath = "lastcall.bbs", .version = "1.0", .colours = colours});
+      WriteBulletin(writer, file, tally,
+                    {.basePath = "Q",
+                     .callerPath = "lastcall.bbs",
+                     .version = "1.0",
+                     .colours = colours,
+                     .choice = choice});
+      if (damage) *damage = file.damage;
     });
     pc::CloseAllFiles();
     out.ansi = ReadFile("Q.ANS");
@@ -239,6 +248,26 @@ TEST_F(ReportWriterTest, UnknownLeadingColourFollowsThePreviousRow) {
       row.Ansi({kWhite, kLightCyan, kLightGreen, kLightBlue, kWhite, kWhite});
   EXPECT_EQ(out.exitCode, 0);
   EXPECT_EQ(out.ansi.substr(0, expected.size()), expected);
+}
+
+// An unknown count colour repeats the switch before it: without rows the single rule's, after
+// any number of rows the last row's (its time colour), whose switches the first row's differ
+// from.
+TEST_F(ReportWriterTest, TheCountSwitchFollowsTheRowsOrTheRule) {
+  const ReportColours colours = {12, 7, -3, 11, 10, 9, 15, 100, 14};
+  const std::string countLine = " Callers at 14400 Bps : ";
+  for (int rows : {0, 1, 2, 3}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    std::string records;
+    for (int i = 0; i < rows; ++i) records += Record({});
+    Output out = Generate(records, colours);
+    EXPECT_EQ(out.exitCode, 0);
+    std::string tail = "\r\n\r\n" + (rows == 0 ? kLightRed : kWhite);
+    if (rows > 0) tail += countLine + "  " + std::to_string(rows) + "\r\n";
+    tail += "\r\n" + kYellow + "        Total Callers :   " + std::to_string(rows) + "\r\n";
+    ASSERT_GE(out.ansi.size(), tail.size());
+    EXPECT_EQ(out.ansi.substr(out.ansi.size() - tail.size()), tail);
+  }
 }
 
 TEST_F(ReportWriterTest, ManyCallersAtOneSpeed) {
@@ -454,4 +483,200 @@ TEST_F(ReportWriterTest, WithoutSecondNamesAFailedPairKeepsTheNewAnsiReport) {
   EXPECT_EQ(out.ansi.substr(0, 4), "\x1b[?7");
   EXPECT_EQ(out.plain, "yesterday's plain bulletin");
   EXPECT_EQ(dir.Names(), (std::set<std::string>{"Q.ANS", "Q.ASC", "lastcall.bbs"}));
+}
+
+namespace {
+
+std::string Between(const char* from, const char* to) {
+  return std::string(from, static_cast<std::size_t>(to - from));
+}
+
+// The row a record must give, worked out here byte by byte: control bytes as spaces, the name
+// and the location cut or padded to 25 columns, the times as stored.
+Row ExpectedRow(const std::string& record) {
+  auto shown = [](char c) { return static_cast<unsigned char>(c) < 0x20 ? ' ' : c; };
+  auto text = [&](std::size_t offset, std::size_t most) {
+    std::string t;
+    std::size_t length = static_cast<unsigned char>(record[offset]);
+    for (std::size_t i = 0; i < length && i < most; ++i) t += shown(record[offset + 1 + i]);
+    return t;
+  };
+  auto column = [&](std::size_t offset) {
+    std::string t = text(offset, 25);
+    return t + std::string(25 - t.size(), ' ');
+  };
+  char line[8], speed[8];
+  std::snprintf(line, sizeof line, " %-4u ", static_cast<unsigned char>(record[0]));
+  std::snprintf(speed, sizeof speed, "%5u ",
+                static_cast<unsigned char>(record[99]) | static_cast<unsigned char>(record[100])
+                                                             << 8);
+  return {{line, column(1) + " ", speed, column(73) + " ", text(105, 5) + " ",
+           text(111, 6) + kLineEnd}};
+}
+
+// Records with every length each text can have, every byte value in every column of the name
+// and the location, the times' every length, and speeds at each tallied one, beside them and
+// at each number of digits; none hidden, none at speed 0.
+std::vector<std::string> RecordsOfEveryForm() {
+  std::vector<std::uint16_t> speeds = {1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 65534, 65535};
+  for (std::uint16_t tallied : TalliedSpeeds) {
+    for (int near : {-1, 0, 1}) speeds.push_back(static_cast<std::uint16_t>(tallied + near));
+  }
+  std::vector<std::string> records;
+  for (int i = 0; i < 512; ++i) {
+    std::string r(118, '\0');
+    for (std::size_t k = 0; k < r.size(); ++k) r[k] = static_cast<char>(i * 7 + k * 13);
+    r[0] = static_cast<char>(i * 37);
+    r[1] = static_cast<char>(i % 72);
+    r[73] = static_cast<char>(i % 26);
+    std::uint16_t speed = speeds[i % speeds.size()];
+    r[99] = static_cast<char>(speed & 0xFF);
+    r[100] = static_cast<char>(speed >> 8);
+    r[105] = static_cast<char>(i % 6);
+    r[111] = static_cast<char>(i % 7);
+    if (i % 7 <= 5) r[117] = static_cast<char>(r[117] & ~1);  // the attribute: not hidden
+    records.push_back(r);
+  }
+  return records;
+}
+
+}  // namespace
+
+// Each row is made in one pass from the record's bytes, straight into both reports (and, for
+// the web copy, into a text of its own): every form of record gives the row worked out byte by
+// byte, its groups where they end, in both reports.
+TEST_F(ReportWriterTest, EveryFormOfRecordGivesItsRow) {
+  const std::vector<std::string> records = RecordsOfEveryForm();
+  std::string all, plain = kPlainHeader, ansi = kDefaultAnsiHeader;
+  for (const std::string& r : records) {
+    all += r;
+    const Row row = ExpectedRow(r);
+    plain += row.Plain();
+    ansi += row.Ansi(kDefaultRowSwitches);
+
+    CallerRecord record;
+    std::memcpy(record.bytes, r.data(), sizeof record.bytes);
+    char text[kRowTextRoom];
+    char* groupEnd[6];
+    char* end = PlainRowText(text, record, groupEnd);
+    ASSERT_EQ(Between(text, end), row.Plain());
+    const char* from = text;
+    for (int g = 0; g < 6; ++g) {
+      EXPECT_EQ(Between(from, groupEnd[g]), row.groups[g]) << "group " << g;
+      from = groupEnd[g];
+    }
+  }
+  Output out = Generate(all);
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.plain.substr(0, plain.size()), plain);
+  EXPECT_EQ(out.ansi.substr(0, ansi.size()), ansi);
+
+  // Every speed a record can hold, in its five columns.
+  CallerRecord record;
+  std::memcpy(record.bytes, Record({}).data(), sizeof record.bytes);
+  for (unsigned speed = 0; speed <= 0xFFFF; ++speed) {
+    record.bytes[99] = static_cast<std::uint8_t>(speed & 0xFF);
+    record.bytes[100] = static_cast<std::uint8_t>(speed >> 8);
+    char text[kRowTextRoom], expected[8];
+    char* groupEnd[6];
+    PlainRowText(text, record, groupEnd);
+    std::snprintf(expected, sizeof expected, "%5u ", speed);
+    ASSERT_EQ(Between(groupEnd[1], groupEnd[2]), expected);
+  }
+}
+
+// The reports' own loop takes the records where the reading put them, a block at a time; the
+// chosen rows' loop takes them one by one. Records on both sides of a block's end, impossible,
+// hidden or at speed 0 ones among them, reads that end inside a record, a file that grows
+// before it is read, a torn last record: both give the bulletin of the records alone, and the
+// same account of what was left out.
+TEST_F(ReportWriterTest, RecordsTakenInBlocksAsOneByOne) {
+  auto impossible = [](std::size_t offset) {
+    std::string r = Record({.line = 99});
+    r[offset] = static_cast<char>(255);
+    return r;
+  };
+  std::string records, listed;
+  std::vector<std::uint64_t> impossibleAt;
+  for (int i = 0; i < 1100; ++i) {
+    std::string r = Record({.line = static_cast<std::uint8_t>(i), .speed = 2400});
+    if (i == 5 || i == 511 || i == 512 || i == 1023 || i == 1099) {
+      r = impossible(i % 2 ? 73 : 111);
+      impossibleAt.push_back(static_cast<std::uint64_t>(i) * 118);
+    } else if (i == 510 || i == 1024) {
+      r = Record({.line = 98, .attribute = 0x01});  // hidden
+    } else if (i == 513) {
+      r = Record({.line = 97, .speed = 0});
+    } else {
+      listed += r;
+    }
+    records += r;
+  }
+  const std::string tail = Record({.line = 42, .name = "Late Caller"});
+
+  // Reads of the caller file cut to `cut` bytes; `growth` appended to it before its first read.
+  struct Reads {
+    std::size_t cut;
+    std::string growth;
+  };
+  static Reads reads;
+  struct Case {
+    const char* what;
+    std::size_t cut, torn;
+    std::string growth;
+    bool tailListed;
+  } cases[] = {
+      {.what = "whole reads", .cut = 0, .torn = 0, .growth = "", .tailListed = false},
+      {.what = "reads of 1000 bytes", .cut = 1000, .torn = 0, .growth = "", .tailListed = false},
+      {.what = "reads a byte short of the block",
+       .cut = 118 * 512 - 1,
+       .torn = 0,
+       .growth = "",
+       .tailListed = false},
+      {.what = "a torn last record", .cut = 0, .torn = 60, .growth = "", .tailListed = false},
+      {.what = "a torn record completed before the read",
+       .cut = 1000,
+       .torn = 60,
+       .growth = tail.substr(60),
+       .tailListed = true},
+      {.what = "records appended after the open",
+       .cut = 0,
+       .torn = 0,
+       .growth = tail + tail,
+       .tailListed = false},
+  };
+  BulletinChoice oneByOne;
+  oneByOne.last = kMaxLastCallers;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::script::Reset();
+    const Output expected = Generate(listed + (c.tailListed ? tail : ""));
+    ASSERT_EQ(expected.exitCode, 0);
+    const BulletinChoice* const loops[] = {nullptr, &oneByOne};
+    for (const BulletinChoice* choice : loops) {
+      SCOPED_TRACE(choice ? "one by one" : "in blocks");
+      pc::script::Reset();
+      reads = {.cut = c.cut, .growth = c.growth};
+      pc::SetFileFaultHook([](pc::FileOp op, std::string_view path, std::size_t& count) {
+        if (op != pc::FileOp::Read || path.find("lastcall") == std::string_view::npos) {
+          return std::uint16_t{0};
+        }
+        if (!reads.growth.empty()) {
+          std::ofstream("lastcall.bbs", std::ios::binary | std::ios::app) << reads.growth;
+          reads.growth.clear();
+        }
+        if (reads.cut > 0 && count > reads.cut) count = reads.cut;
+        return std::uint16_t{0};
+      });
+      CallerFileDamage damage;
+      Output out =
+          Generate(records + tail.substr(0, c.torn), kDefaultReportColours, choice, &damage);
+      EXPECT_EQ(out.exitCode, 0);
+      EXPECT_EQ(out.plain, expected.plain);
+      EXPECT_EQ(out.ansi, expected.ansi);
+      EXPECT_EQ(damage.impossibleRecords, impossibleAt.size());
+      EXPECT_EQ(damage.firstImpossibleOffset, impossibleAt[0]);
+      EXPECT_EQ(damage.partialBytes, c.tailListed ? 0 : c.torn);
+    }
+  }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -382,6 +383,113 @@ TEST_F(DosFiles, EraseAndRenameMatchTheCaseVariant) {
   // A target that does not exist in any case is created under the name as given.
   ASSERT_EQ(pc::FileRename("QUORL.ANS", "sub/Moved.Ans"), pc::kOk);
   EXPECT_EQ(ReadFile("sub/Moved.Ans"), "new");
+}
+
+// ------------------------------------------------------------------ kept listings
+
+// The names FileNamesBeside gives for a path, sorted.
+std::vector<std::string> NamesBeside(std::string_view path) {
+  std::vector<std::string> beside;
+  pc::FileNamesBeside(
+      path,
+      [](std::string_view name, void* context) {
+        static_cast<std::vector<std::string>*>(context)->emplace_back(name);
+      },
+      &beside);
+  std::sort(beside.begin(), beside.end());
+  return beside;
+}
+
+// The answers of a run of operations on names in several cases, and the directory after: with
+// listings kept, each directory is listed once and the layer's own creates, renames, links and
+// erases keep the listing true, so the answers are those of a listing made each time.
+std::vector<std::string> CaseMatchedOperations() {
+  WriteFile("Caller.BBS", "callers");
+  WriteFile("BOTH.TXT", "upper");
+  WriteFile("Both.txt", "mixed");
+  std::vector<std::string> answers;
+  auto answer = [&](const std::string& what, std::uint16_t error) {
+    answers.push_back(what + " " + std::to_string(error));
+  };
+  FileHandle h = pc::kNoFile;
+  answer("create-new caller.bbs", OpenAndClose(pc::FileCreateNew, "caller.bbs"));
+  answer("create-new New.Tmp", OpenAndClose(pc::FileCreateNew, "New.Tmp"));
+  answer("open NEW.TMP", OpenAndClose(pc::FileOpen, "NEW.TMP"));
+  answer("create-new new.tmp", OpenAndClose(pc::FileCreateNew, "new.tmp"));
+  answer("rename new.TMP", pc::FileRename("new.TMP", "Moved.Txt"));
+  answer("open-read moved.txt", OpenAndClose(pc::FileOpenRead, "moved.txt"));
+  answer("open new.tmp", OpenAndClose(pc::FileOpen, "new.tmp"));
+  answer("link MOVED.TXT", pc::FileLink("MOVED.TXT", "Second.Txt"));
+  answer("read second.txt: " + ReadThrough("second.txt"), 0);
+  answer("erase moved.TXT", pc::FileErase("moved.TXT"));
+  answer("create-new moved.txt", OpenAndClose(pc::FileCreateNew, "moved.txt"));
+  answer("create BOTH.txt", OpenAndClose(pc::FileCreate, "BOTH.txt"));
+  answer("erase both.TXT", pc::FileErase("both.TXT"));
+  answer("read bOTH.TXT: " + ReadThrough("bOTH.TXT"), 0);
+  String found;
+  answer("found SECOND.TXT: " +
+             std::string(pc::FileFoundName("SECOND.TXT", found) ? found.view() : "none"),
+         0);
+  found.clear();
+  std::uint16_t opened = pc::FileOpenRead("caller.bbs", h, found);
+  if (opened == pc::kOk) pc::FileClose(h);
+  answer("open-read caller.bbs as " + std::string(found.view()), opened);
+  EXPECT_EQ(NamesBeside("x"), Listing()) << "the names beside are the directory's";
+  for (const std::string& name : Listing()) answers.push_back("left " + name);
+  return answers;
+}
+
+TEST_F(DosFiles, KeptListingsGiveTheAnswersOfListingEachTime) {
+  LINUX_FILE_SYSTEM_ONLY();
+  ASSERT_EQ(::mkdir("each", 0777), 0);
+  ASSERT_EQ(::mkdir("kept", 0777), 0);
+  ASSERT_EQ(::chdir("each"), 0);
+  const std::vector<std::string> each = CaseMatchedOperations();
+  ASSERT_EQ(::chdir("../kept"), 0);
+  pc::KeepDirectoryListings();
+  const std::vector<std::string> kept = CaseMatchedOperations();
+  ASSERT_EQ(::chdir(".."), 0);
+  EXPECT_EQ(kept, each);
+  EXPECT_NE(std::find(each.begin(), each.end(), "create-new caller.bbs 80"), each.end());
+  EXPECT_NE(std::find(each.begin(), each.end(), "left moved.txt"), each.end());
+}
+
+// A directory of more names than a listing keeps is listed each time, with the same answers.
+TEST_F(DosFiles, ADirectoryTooLargeToKeepIsListedEachTime) {
+  LINUX_FILE_SYSTEM_ONLY();
+  pc::KeepDirectoryListings();
+  const std::string stem(60, 'n');
+  for (int i = 0; i < 400; ++i) WriteFile(stem + std::to_string(i) + ".Txt", std::to_string(i));
+  EXPECT_EQ(ReadThrough(stem + "399.TXT"), "399");
+  WriteFile("Late.txt", "late");  // by another program: seen, as the directory is listed anew
+  EXPECT_EQ(ReadThrough("LATE.TXT"), "late");
+  EXPECT_EQ(OpenAndClose(pc::FileCreateNew, stem + "7.txt"), pc::kFileExists);
+}
+
+// A listing kept from before a hold stays only when no other run can have been at work since:
+// a lock file left by a run that ended without letting go (killed midway, its temporary files
+// left beside) makes the hold list the directory again, so that the next replacement sees them.
+TEST_F(DosFiles, AHoldThatFindsALeftLockFileListsAgain) {
+  LINUX_FILE_SYSTEM_ONLY();
+  pc::KeepDirectoryListings();
+  auto names = [] { return NamesBeside("x"); };
+  names();  // the listing kept
+  // A run that holds the directory after this listing, and is killed there.
+  WriteFile(".x.1.tmp", "left by a killed run");
+  WriteFile(".quorl-lock", "");
+  ASSERT_EQ(::chmod(".quorl-lock", 0600), 0);
+  ASSERT_EQ(pc::DirectoryHold("x", 0), pc::kOk);
+  EXPECT_EQ(names(), Listing()) << "listed again";
+  pc::ReleaseDirectories();
+  EXPECT_FALSE(Exists(".quorl-lock"));
+
+  // Nothing found in the way: the listing made before the hold is the one kept.
+  const std::vector<std::string> listed = names();
+  WriteFile("other.txt", "made by another program meanwhile");
+  ASSERT_EQ(pc::DirectoryHold("x", 0), pc::kOk);
+  EXPECT_EQ(names(), listed);
+  pc::ReleaseDirectories();
+  EXPECT_NE(names(), listed) << "let go: listed anew";
 }
 
 // ------------------------------------------------------------------ the fault hook
