@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
+#include "platform/scratch_directory.h"
 #include "platform/scripted.h"
-#include "scratch_directory.h"
 
 namespace {
 
