@@ -1,5 +1,5 @@
-// Names compared without regard to case as the file layer compares them (DOS and Windows fold
-// the ASCII letters only), and a drive letter told from other bytes.
+// The ASCII letters and their capitals: how the file layer matches a name without regard to case
+// (DOS folds no other letters), tells a drive letter, and shows a name upper-cased.
 #pragma once
 
 #include <cstddef>
