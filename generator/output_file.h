@@ -16,8 +16,9 @@ struct OutputFile {
   std::size_t fill = 0;
   std::string_view where;  // named by a failure: "WriteWebCopy"
   std::string_view path;   // and the file, as given on the command line
-  // Zero, as everything here, so that an output no run asks for is all in untouched pages.
-  char buffer[kOutputBufferBytes] = {};
+  // Left as it is by the constructor: in a static state, an output no run asks for stays in
+  // pages never touched, and a run starts without clearing the reports' two blocks.
+  char buffer[kOutputBufferBytes];
 };
 
 // Each of these ends the program with the run-time error report on a failed file operation;
