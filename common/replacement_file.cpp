@@ -4,7 +4,7 @@
 // removed by the next one, which waits for any other run in that directory to finish first.
 #include "common/replacement_file.h"
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 namespace {
 
@@ -47,13 +47,16 @@ ActiveReplacement* FreeSlot() {
   return nullptr;
 }
 
-void Forget(const ReplacementFile& file) {
+// The active slot of a replacement: the one with its handle and its temporary name.
+ActiveReplacement* FindActive(const ReplacementFile& file) {
   for (ActiveReplacement& a : replacements.active) {
-    if (a.used && a.handle == file.handle && a.temporary == file.temporary.view()) {
-      a.used = false;
-      break;
-    }
+    if (a.used && a.handle == file.handle && a.temporary == file.temporary.view()) return &a;
   }
+  return nullptr;
+}
+
+void Forget(const ReplacementFile& file) {
+  if (ActiveReplacement* a = FindActive(file)) a->used = false;
 }
 
 // The directories are held while a replacement is under way there: once none is, the next run
@@ -191,6 +194,122 @@ std::uint16_t CreateTemporary(ReplacementFile& file, std::string_view target) {
   return pc::kAccessDenied;
 }
 
+// ------------------------------------------------------------------ a commit's phases
+
+// The replacements a commit puts in place, in the order given.
+struct Commit {
+  ReplacementFile* const* files;
+  int count;
+};
+
+// The first failure of a commit and the index of its file; 0 and 0 while there is none.
+struct CommitFailure {
+  std::uint16_t error = pc::kOk;
+  int file = 0;
+  bool failed() const { return error != pc::kOk; }
+  void Note(std::uint16_t e, int i) {
+    if (failed() || e == pc::kOk) return;
+    error = e;
+    file = i;
+  }
+};
+
+// What each target held before the commit: a second name for it (`kept`), or known to have
+// had no file (`absent`); neither where the file system has no second names.
+struct PreviousContents {
+  String name[kMaxActiveReplacements];
+  bool kept[kMaxActiveReplacements] = {};
+  bool absent[kMaxActiveReplacements] = {};
+};
+
+// Every temporary file is flushed and closed, each whatever the others did, so that a failure
+// is known before any target is touched.
+void CloseAll(const Commit& commit, CommitFailure& failure) {
+  for (int i = 0; i < commit.count; ++i) failure.Note(CloseReplacement(*commit.files[i]), i);
+}
+
+// A target another program holds so (a node showing the bulletin, on Windows) refuses its
+// rename, and the second name its old content would get could not go again while it is held:
+// nothing is begun then.
+void RefuseTargetsInUse(const Commit& commit, CommitFailure& failure) {
+  for (int i = 0; i < commit.count && !failure.failed(); ++i) {
+    if (pc::FileInUse(commit.files[i]->target)) failure.Note(pc::kAccessDenied, i);
+  }
+}
+
+// The previous content of every target but the last stays reachable under a second name until
+// the last rename has worked.
+void KeepPreviousContents(const Commit& commit, PreviousContents& previous) {
+  for (int i = 0; i + 1 < commit.count; ++i) {
+    std::string_view target = commit.files[i]->target;
+    std::string_view directory = pc::DirectoryPart(target);
+    std::string_view name = target.substr(directory.size());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      if (!MakeTemporaryName(directory, name, ++replacements.temporaryCounter, previous.name[i])) {
+        break;
+      }
+      std::uint16_t linked = pc::FileLink(target, previous.name[i]);
+      if (linked == pc::kFileExists) continue;
+      previous.kept[i] = linked == pc::kOk;
+      previous.absent[i] = linked == pc::kFileNotFound;
+      break;
+    }
+  }
+}
+
+// Each temporary file over its target, in order, up to the first that fails. Returns how many
+// were renamed.
+int RenameInTurn(const Commit& commit, CommitFailure& failure) {
+  int renamed = 0;
+  for (; renamed < commit.count; ++renamed) {
+    const ReplacementFile& file = *commit.files[renamed];
+    std::uint16_t error = pc::FileRename(file.temporary, file.target);
+    if (error != pc::kOk) {
+      failure.Note(error, renamed);
+      break;
+    }
+  }
+  return renamed;
+}
+
+// After a failure, the targets already renamed over get their previous content back, last
+// first, or go again if they had none. Without a second name (a file system without them) the
+// new content is better left in place than nothing at all.
+void PutBack(const Commit& commit, int renamed, PreviousContents& previous) {
+  for (int i = renamed - 1; i >= 0; --i) {
+    std::string_view target = commit.files[i]->target;
+    if (previous.kept[i]) {
+      if (pc::FileRename(previous.name[i], target) == pc::kOk) previous.kept[i] = false;
+    } else if (previous.absent[i]) {
+      pc::FileErase(target);
+    }
+  }
+}
+
+// Every replacement is over: the second names go, the slots are free, and the temporary files
+// not renamed are erased.
+void ForgetAndErase(const Commit& commit, int renamed, const PreviousContents& previous) {
+  for (int i = 0; i < commit.count; ++i) {
+    ReplacementFile& file = *commit.files[i];
+    if (previous.kept[i]) pc::FileErase(previous.name[i]);
+    Forget(file);
+    file.active = false;
+    if (i >= renamed) pc::FileErase(file.temporary);
+  }
+}
+
+// The renames on the disk too, each directory once. The new files stand either way, so a
+// directory that cannot be flushed is no failure of the replacement.
+void FlushDirectories(const Commit& commit) {
+  for (int i = 0; i < commit.count; ++i) {
+    bool flushed = false;
+    for (int j = 0; j < i; ++j) {
+      flushed = flushed || SameDirectory(commit.files[j]->target, commit.files[i]->target);
+    }
+    if (!flushed) pc::FileFlushDirectory(commit.files[i]->target);
+  }
+}
+
 }  // namespace
 
 std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target) {
@@ -224,11 +343,7 @@ std::uint16_t CloseReplacement(ReplacementFile& file) {
   if (!file.active) return pc::kFileNotOpen;
   if (file.handle == pc::kNoFile) return pc::kOk;
   // The handle is given back even when the close fails: no one may close it again later.
-  for (ActiveReplacement& a : replacements.active) {
-    if (a.used && a.handle == file.handle && a.temporary == file.temporary.view()) {
-      a.handle = pc::kNoFile;
-    }
-  }
+  if (ActiveReplacement* a = FindActive(file)) a->handle = pc::kNoFile;
   // On the disk before any rename can show it: after a power cut the name holds the old
   // content or the new, never an empty file.
   std::uint16_t error = pc::FileFlush(file.handle);
@@ -244,89 +359,24 @@ std::uint16_t CommitReplacement(ReplacementFile& file) {
 }
 
 std::uint16_t CommitReplacements(ReplacementFile* const* files, int count, int* failedFile) {
-  constexpr int kMaxFiles = kMaxActiveReplacements;
-  int failedAt = 0;
   if (failedFile != nullptr) *failedFile = 0;
-  if (count < 1 || count > kMaxFiles) return pc::kInvalidHandle;
+  if (count < 1 || count > kMaxActiveReplacements) return pc::kInvalidHandle;
   for (int i = 0; i < count; ++i) {
     if (!files[i]->active) return pc::kFileNotOpen;
   }
-  std::uint16_t error = pc::kOk;
-  for (int i = 0; i < count; ++i) {
-    std::uint16_t closed = CloseReplacement(*files[i]);
-    if (error == pc::kOk && closed != pc::kOk) {
-      error = closed;
-      failedAt = i;
-    }
-  }
-  // A target another program holds so (a node showing the bulletin, on Windows) refuses its
-  // rename, and the second name its old content would get could not go again while it is
-  // held: nothing is begun then.
-  for (int i = 0; i < count && error == pc::kOk; ++i) {
-    if (pc::FileInUse(files[i]->target)) {
-      error = pc::kAccessDenied;
-      failedAt = i;
-    }
-  }
-
-  // The previous content of every target but the last stays reachable under a second name
-  // until the last rename has worked.
-  String previous[kMaxFiles];
-  bool hasPrevious[kMaxFiles] = {};
-  bool wasAbsent[kMaxFiles] = {};  // known to have had no file before
-  for (int i = 0; i + 1 < count && error == pc::kOk; ++i) {
-    std::string_view target = files[i]->target;
-    std::string_view directory = pc::DirectoryPart(target);
-    std::string_view name = target.substr(directory.size());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      if (!MakeTemporaryName(directory, name, ++replacements.temporaryCounter, previous[i])) break;
-      std::uint16_t linked = pc::FileLink(target, previous[i]);
-      if (linked == pc::kFileExists) continue;
-      hasPrevious[i] = linked == pc::kOk;
-      wasAbsent[i] = linked == pc::kFileNotFound;
-      break;
-    }
-  }
-
-  int renamed = 0;
-  for (; renamed < count && error == pc::kOk; ++renamed) {
-    error = pc::FileRename(files[renamed]->temporary, files[renamed]->target);
-    if (error != pc::kOk) {
-      failedAt = renamed;
-      break;
-    }
-  }
-  if (failedFile != nullptr) *failedFile = failedAt;
-  if (error != pc::kOk) {
-    for (int i = renamed - 1; i >= 0; --i) {
-      // Without a second name (a file system without them) the new content is better left in
-      // place than nothing at all.
-      if (hasPrevious[i]) {
-        if (pc::FileRename(previous[i], files[i]->target) == pc::kOk) hasPrevious[i] = false;
-      } else if (wasAbsent[i]) {
-        pc::FileErase(files[i]->target);
-      }
-    }
-  }
-  for (int i = 0; i < count; ++i) {
-    if (hasPrevious[i]) pc::FileErase(previous[i]);
-    Forget(*files[i]);
-    files[i]->active = false;
-    if (i >= renamed) pc::FileErase(files[i]->temporary);
-  }
-  // The renames on the disk too. The new files stand either way, so a directory that cannot
-  // be flushed is no failure of the replacement.
-  if (error == pc::kOk) {
-    for (int i = 0; i < count; ++i) {
-      bool flushed = false;
-      for (int j = 0; j < i; ++j) {
-        flushed = flushed || SameDirectory(files[j]->target, files[i]->target);
-      }
-      if (!flushed) pc::FileFlushDirectory(files[i]->target);
-    }
-  }
+  const Commit commit = {files, count};
+  CommitFailure failure;
+  CloseAll(commit, failure);
+  if (!failure.failed()) RefuseTargetsInUse(commit, failure);
+  PreviousContents previous;
+  if (!failure.failed()) KeepPreviousContents(commit, previous);
+  const int renamed = failure.failed() ? 0 : RenameInTurn(commit, failure);
+  if (failure.failed()) PutBack(commit, renamed, previous);
+  ForgetAndErase(commit, renamed, previous);
+  if (!failure.failed()) FlushDirectories(commit);
   LetGoWhenIdle();
-  return error;
+  if (failedFile != nullptr) *failedFile = failure.file;
+  return failure.error;
 }
 
 void AbandonReplacement(ReplacementFile& file) {

@@ -34,14 +34,14 @@ std::uint16_t WriteReplacement(ReplacementFile& file, const void* bytes, std::si
 std::uint16_t CloseReplacement(ReplacementFile& file);
 // Closes the temporary file unless that was done, and renames it over the target.
 std::uint16_t CommitReplacement(ReplacementFile& file);
-// Puts several replacements in place as one: every temporary file is closed first, then each
-// is renamed over its target in turn. When a close or a rename fails, the targets already
-// replaced get their previous content back (kept under a second name meanwhile, where the file
-// system has them) or, if they had none, are removed again; no temporary file stays. A target
-// another program holds so that it cannot be renamed over (pc::FileInUse) fails it with 5
-// before anything is renamed or linked. After the renames the directories are flushed. All the
-// replacements are over when it returns.
-// `failedFile`, when given, is the index of the file whose close or rename failed.
+// Puts several replacements in place as one, in these steps: every temporary file is closed; a
+// target another program holds so that it cannot be renamed over (pc::FileInUse) fails it with
+// 5; the previous content of each target but the last is kept under a second name (where the
+// file system has them); each temporary file is renamed over its target in turn. When a step
+// fails, the targets already replaced get their previous content back or, if they had none,
+// are removed again. Then every replacement is over (no temporary file or second name stays),
+// and after a success the directories are flushed. `failedFile`, when given, is the index of
+// the file whose close, target or rename failed (0 on success).
 std::uint16_t CommitReplacements(ReplacementFile* const* files, int count,
                                  int* failedFile = nullptr);
 // Closes and erases the temporary file; the target is untouched. Also run for every still

@@ -6,7 +6,7 @@
 
 #include "common/configuration_lookup.h"
 #include "common/program_options.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "platform/pc.h"
 
 ColourFileChoice ColourFile;

@@ -7,10 +7,20 @@
 #include "common/program_options.h"
 #include "configurator/colour_file.h"
 
-// One text per system built for, each as the user reads it there; an option is listed in both.
+// One text per system built for, each as the user reads it there; an option is listed in both,
+// and what both say alike (the command line, the keys) is written once.
+#define QUORLCFG_USAGE_LINE "Usage: QUORLCFG [--edit [FILE]] | --help | --version\n"
+#define QUORLCFG_KEY_LINES                                  \
+  "Keys:\n"                                                 \
+  "  1 to 15              the colour of the field\n"        \
+  "  Enter, Down, Up      the next or the previous field\n" \
+  "  F10                  save QUORL.CFG and end\n"         \
+  "  Ctrl-C               end without saving (exit status 255)\n"
+
+// clang-format off
 #ifdef _WIN32
 const std::string_view kConfiguratorUsage =
-    "Usage: QUORLCFG [--edit [FILE]] | --help | --version\n"
+    QUORLCFG_USAGE_LINE
     "\n"
     "Chooses the nine colours of QUORL's ANSI bulletin on a full screen, against a\n"
     "preview (a console window of at least 80 x 24), and saves them as QUORL.CFG in\n"
@@ -20,14 +30,10 @@ const std::string_view kConfiguratorUsage =
     "beside it:\n"
     "  cd /d C:\\QUORL && QUORLCFG --edit\n"
     "\n"
-    "Keys:\n"
-    "  1 to 15              the colour of the field\n"
-    "  Enter, Down, Up      the next or the previous field\n"
-    "  F10                  save QUORL.CFG and end\n"
-    "  Ctrl-C               end without saving (exit status 255)\n";
+    QUORLCFG_KEY_LINES;
 #else
 const std::string_view kConfiguratorUsage =
-    "Usage: QUORLCFG [--edit [FILE]] | --help | --version\n"
+    QUORLCFG_USAGE_LINE
     "\n"
     "Chooses the nine colours of QUORL's ANSI bulletin on a full screen, against a\n"
     "preview (a terminal of at least 80 x 24), and saves them as QUORL.CFG in the\n"
@@ -36,12 +42,9 @@ const std::string_view kConfiguratorUsage =
     "one QUORL reads, saved back there. For the package's QUORL:\n"
     "  cd /etc/quorl && sudo QUORLCFG --edit\n"
     "\n"
-    "Keys:\n"
-    "  1 to 15              the colour of the field\n"
-    "  Enter, Down, Up      the next or the previous field\n"
-    "  F10                  save QUORL.CFG and end\n"
-    "  Ctrl-C               end without saving (exit status 255)\n";
+    QUORLCFG_KEY_LINES;
 #endif
+// clang-format on
 
 const std::string_view kConfiguratorVersionLine = "QUORLCFG 1.0\n";
 

@@ -24,7 +24,7 @@
 #include "generator/caller_file.h"
 #include "generator/report_run.h"
 #include "generator/report_writer.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "platform/scripted.h"
 
 namespace {

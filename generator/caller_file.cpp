@@ -1,52 +1,9 @@
-// lastcall.bbs read in blocks of whole records, and the report rows made from its records.
+// lastcall.bbs read in blocks of whole records, and the texts of a record as stored.
 #include "generator/caller_file.h"
 
-#include <array>
 #include <cstring>
 
-#include "generator/text_ops.h"
-
 namespace {
-
-// Caller texts reach other callers' terminals: a control byte becomes a space, so that no
-// caller can put escape sequences or line breaks into the bulletin.
-char Shown(std::uint8_t c) { return c < 0x20 ? ' ' : static_cast<char>(c); }
-
-// A length-prefixed time at `offset`, as stored but never past the record.
-template <std::size_t Capacity>
-void StoredTime(Text<Capacity>& text, const CallerRecord& record, std::size_t offset) {
-  std::size_t length = record.bytes[offset];
-  std::size_t room = kCallerRecordBytes - offset - 1;
-  if (length > Capacity) length = Capacity;
-  if (length > room) length = room;
-  for (std::size_t i = 0; i < length; ++i) text.chars[i] = Shown(record.bytes[offset + 1 + i]);
-  text.length = static_cast<std::uint8_t>(length);
-}
-
-// LineText of every line number: its decimal digits, then spaces up to 4 characters.
-const auto kLineTexts = [] {
-  std::array<Text<4>, 256> texts;
-  for (int line = 0; line < 256; ++line) {
-    texts[line] = IntToText(line);
-    while (texts[line].size() < 4) texts[line].Append(' ');
-  }
-  return texts;
-}();
-
-// At most `Width` characters of the text at `Offset`, then spaces up to `Width`. A fixed block
-// of the record is taken at once (a loop of known length, which the compiler widens).
-template <std::size_t Offset, std::size_t Width>
-void FixedWidthText(Text<Width>& text, const CallerRecord& record) {
-  constexpr std::size_t kBlock = 32;
-  static_assert(Width <= kBlock && Offset + 1 + kBlock <= kCallerRecordBytes,
-                "the block lies inside the record");
-  char block[kBlock];
-  for (std::size_t i = 0; i < kBlock; ++i) block[i] = Shown(record.bytes[Offset + 1 + i]);
-  std::size_t length = record.bytes[Offset];
-  for (std::size_t i = length; i < Width; ++i) block[i] = ' ';
-  std::memcpy(text.chars, block, Width);
-  text.length = static_cast<std::uint8_t>(Width);
-}
 
 // On a multi-node BBS another node may be appending its record while we read: a file that ends
 // in part of a record is given about a second, in short steps, to grow to the whole record.
@@ -112,12 +69,6 @@ std::string_view CallerHandle(const CallerRecord& record) {
   return StoredText(record, kCallerHandleOffset, kCallerNameRoom);
 }
 
-Text<kCallerNameRoom> CallerHandleText(const CallerRecord& record) {
-  Text<kCallerNameRoom> text;
-  for (char c : CallerHandle(record)) text.Append(Shown(static_cast<std::uint8_t>(c)));
-  return text;
-}
-
 void ResetCallerFile(CallerFile& file) {
   file.path.clear();
   file.handle = pc::kNoFile;
@@ -169,16 +120,4 @@ bool ReadNextCaller(CallerFile& file, CallerRecord& record) {
     LeaveOutImpossibleRecord(file, one.offset);
   }
   return false;
-}
-
-CallerRow MakeCallerRow(const CallerRecord& record) {
-  CallerRow row;
-  row.LineText = kLineTexts[CallerLine(record)];
-  FixedWidthText<kCallerNameOffset>(row.NameText, record);
-  row.Speed = CallerSpeed(record);
-  FixedWidthText<kCallerLocationOffset>(row.LocationText, record);
-  // A time's length byte past its field reads on, but only to the record's end.
-  StoredTime(row.LogOnText, record, kCallerLogOnOffset);
-  StoredTime(row.LogOffText, record, kCallerLogOffOffset);
-  return row;
 }

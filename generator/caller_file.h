@@ -1,11 +1,9 @@
-// lastcall.bbs: 118-byte records read front to back, their fields, and the report row made from
-// each record.
+// lastcall.bbs: 118-byte records read front to back, and their fields.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "generator/caller_row.h"
 #include "platform/pc.h"
 #include "platform/text.h"
 
@@ -63,8 +61,6 @@ inline bool CallerRecordPossible(const CallerRecord& record) {
 // characters. Both as stored (code page 437, control bytes and all), for comparing.
 std::string_view CallerName(const CallerRecord& record);
 std::string_view CallerHandle(const CallerRecord& record);
-// The handle as the outputs show caller texts: control bytes as spaces.
-Text<kCallerNameRoom> CallerHandleText(const CallerRecord& record);
 
 // Records are read in blocks; a whole number of records keeps most refills to one read.
 constexpr std::size_t kCallerReadBufferRecords = 512;
@@ -113,5 +109,3 @@ void LeaveOutImpossibleRecord(CallerFile& file, std::uint64_t offset);
 // The next record a BBS can have written, in file order; false at the end. Impossible records
 // and an incomplete rest are left out, as above.
 bool ReadNextCaller(CallerFile& file, CallerRecord& record);
-
-CallerRow MakeCallerRow(const CallerRecord& record);

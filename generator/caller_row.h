@@ -1,8 +1,11 @@
-// One report row's texts: what the caller file makes of a record and the report writer writes.
+// One report row's texts, for the outputs that take a row as texts (the JSON): made from the
+// pieces the reports' rows are stored from (record_row.h), so that every output shows a caller
+// alike.
 #pragma once
 
 #include <cstdint>
 
+#include "generator/caller_file.h"
 #include "platform/text.h"
 
 // The texts as the reports show them: caller texts with every control byte (below 0x20) as a
@@ -16,3 +19,7 @@ struct CallerRow {
   Text<12> LogOnText;
   Text<6> LogOffText;
 };
+
+CallerRow MakeCallerRow(const CallerRecord& record);
+// The handle as the outputs show caller texts: control bytes as spaces.
+Text<kCallerNameRoom> CallerHandleText(const CallerRecord& record);

@@ -13,7 +13,7 @@
 #include "generator/run_options.h"
 #include "generator/status_lines.h"
 #include "generator/text_ops.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "platform/pc.h"
 
 namespace {

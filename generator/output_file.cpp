@@ -1,4 +1,4 @@
-// An extra output's blocks written through its replacement; a failure names the output.
+// An output's blocks written through its replacement; a failure names the output.
 #include "generator/output_file.h"
 
 #include <cstring>
@@ -27,8 +27,8 @@ void BeginOutput(OutputFile& out, std::string_view path, std::string_view where)
 
 void PutOutput(OutputFile& out, std::string_view text) {
   while (!text.empty()) {
-    if (out.fill == kReportBufferBytes) Flush(out);
-    std::size_t n = kReportBufferBytes - out.fill;
+    if (out.fill == kOutputBufferBytes) Flush(out);
+    std::size_t n = kOutputBufferBytes - out.fill;
     if (n > text.size()) n = text.size();
     std::memcpy(out.buffer + out.fill, text.data(), n);
     out.fill += n;
@@ -37,7 +37,7 @@ void PutOutput(OutputFile& out, std::string_view text) {
 }
 
 void ReserveOutput(OutputFile& out, std::size_t bytes) {
-  if (kReportBufferBytes - out.fill < bytes) Flush(out);
+  if (kOutputBufferBytes - out.fill < bytes) Flush(out);
 }
 
 ReplacementFile& FinishOutput(OutputFile& out) {

@@ -1,5 +1,5 @@
-// One more output of the bulletin beside the reports (the web copy, the JSON): its bytes gathered
-// in whole blocks into a temporary file beside its name, put in place with the run's others.
+// One file of the bulletin (each report, the web copy, the JSON): its bytes gathered in whole
+// blocks into a temporary file beside its name, put in place with the run's others.
 #pragma once
 
 #include <cstddef>
@@ -7,15 +7,18 @@
 #include <string_view>
 
 #include "common/replacement_file.h"
-#include "generator/report_writer.h"
+
+// Whole blocks go to the file layer: one write per 64 KiB, never one per piece.
+constexpr std::size_t kOutputBufferBytes = 64 * 1024;
 
 struct OutputFile {
   ReplacementFile file;
   std::size_t fill = 0;
   std::string_view where;  // named by a failure: "WriteWebCopy"
   std::string_view path;   // and the file, as given on the command line
-  // Zero, as everything here, so that an output no run asks for is all in untouched pages.
-  char buffer[kReportBufferBytes] = {};
+  // Left as it is by the constructor: in a static state, an output no run asks for stays in
+  // pages never touched, and a run starts without clearing the reports' two blocks.
+  char buffer[kOutputBufferBytes];
 };
 
 // Each of these ends the program with the run-time error report on a failed file operation;

@@ -113,7 +113,7 @@ void RunCallerLoop(CallerFile& file, SpeedTally& tally, ReportWriter& writer,
 void WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
                    const BulletinSources& sources, const BulletinProgress& progress) {
   const BulletinChoice& choice = sources.choice != nullptr ? *sources.choice : kBulletinAsAlways;
-  ReportSink reports(writer, sources.colours);
+  ReportSink reports(writer);
   RowSink* sinks[1 + kOtherOutputCount] = {&reports};
   int sinkCount = 1;
 

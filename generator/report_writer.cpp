@@ -3,7 +3,7 @@
 #include "generator/report_writer.h"
 
 #include <cstring>
-#include <initializer_list>
+#include <utility>
 
 #include "common/replacement_file.h"
 #include "generator/ansi_colour.h"
@@ -20,51 +20,13 @@ constexpr std::string_view kSafeScreenSetUp = "\x1b[?7h\x1b[40m\x1b[2J\x1b[H\x1b
 constexpr std::string_view kSafeEnding = "\x1b[0m";
 constexpr std::string_view kTotalLabel = "        Total Callers : ";
 
-void AbandonBoth(ReportWriter& writer) {
-  if (writer.ansi.file.active) AbandonReplacement(writer.ansi.file);
-  if (writer.plain.file.active) AbandonReplacement(writer.plain.file);
-}
-
-// Both temporary files go, so the report names keep what they held before the run. The report
-// is named as typed with its extension: ".ANS", ".ASC", or ".ANS/ASC" for the pair as a whole.
-[[noreturn]] void Fail(ReportWriter& writer, std::uint16_t error, std::string_view where,
-                       std::string_view extension) {
-  AbandonBoth(writer);
-  String name(writer.basePath);
-  name += extension;
-  pc::RunError(error, where, name);
-}
-
-std::string_view ExtensionOf(const ReportWriter& writer, const ReportOutput& out) {
-  return &out == &writer.ansi ? ".ANS" : ".ASC";
-}
-
-void Flush(ReportWriter& writer, ReportOutput& out) {
-  if (out.fill == 0) return;
-  if (std::uint16_t error = WriteReplacement(out.file, out.buffer, out.fill)) {
-    Fail(writer, error, "WriteReport", ExtensionOf(writer, out));
-  }
-  out.fill = 0;
-}
-
-void Put(ReportWriter& writer, ReportOutput& out, std::string_view text) {
-  while (!text.empty()) {
-    if (out.fill == kReportBufferBytes) Flush(writer, out);
-    std::size_t n = kReportBufferBytes - out.fill;
-    if (n > text.size()) n = text.size();
-    std::memcpy(out.buffer + out.fill, text.data(), n);
-    out.fill += n;
-    text.remove_prefix(n);
-  }
-}
-
 void PutBoth(ReportWriter& writer, std::string_view text) {
-  Put(writer, writer.ansi, text);
-  Put(writer, writer.plain, text);
+  PutOutput(writer.ansi, text);
+  PutOutput(writer.plain, text);
 }
 
 void PutColourSwitch(ReportWriter& writer, std::int16_t colour) {
-  Put(writer, writer.ansi, AnsiColourView(ColourCodeText(colour), "00"));
+  PutOutput(writer.ansi, AnsiColourView(ColourCodeText(colour), "00"));
 }
 
 // Decimal digits of value, right-aligned in width characters; more digits are all written.
@@ -74,10 +36,6 @@ Text<16> RightAligned(std::uint32_t value, std::size_t width) {
   for (std::size_t i = digits.size(); i < width; ++i) text.Append(' ');
   text.Append(digits);
   return text;
-}
-
-void Reserve(ReportWriter& writer, ReportOutput& out, std::size_t bytes) {
-  if (kReportBufferBytes - out.fill < bytes) Flush(writer, out);
 }
 
 constexpr const int* kGroupSlots = kRowGroupSlots;
@@ -133,39 +91,43 @@ Text<64> TotalLine(std::uint32_t total) {
 }
 
 void ResetReportWriter(ReportWriter& writer) {
-  for (ReportOutput* out : {&writer.ansi, &writer.plain}) {
-    out->file = ReplacementFile{};
-    out->fill = 0;
-  }
+  ResetOutput(writer.ansi);
+  ResetOutput(writer.plain);
   writer.rowSwitches.valid = false;
   writer.resetAtEnd = false;
   writer.basePath.clear();
 }
 
+// A failure names a report as typed with its extension. The run-time's end abandons every
+// replacement still under way, so the report names keep what they held before the run.
 void CreateReports(ReportWriter& writer, std::string_view basePath) {
   writer.basePath = basePath;
-  writer.ansi.fill = 0;
-  writer.plain.fill = 0;
-  String name(basePath);
-  name.Append(".ANS");
-  if (std::uint16_t error = BeginReplacement(writer.ansi.file, name)) {
-    Fail(writer, error, "CreateReports", ".ANS");
+  writer.ansiPath = basePath;
+  writer.ansiPath.Append(".ANS");
+  writer.plainPath = basePath;
+  writer.plainPath.Append(".ASC");
+  const std::pair<OutputFile*, std::string_view> reports[] = {{&writer.ansi, writer.ansiPath},
+                                                              {&writer.plain, writer.plainPath}};
+  for (const auto& [out, path] : reports) {
+    out->fill = 0;
+    out->where = "WriteReport";
+    out->path = path;
   }
-  name = basePath;
-  name.Append(".ASC");
-  if (std::uint16_t error = BeginReplacement(writer.plain.file, name)) {
-    Fail(writer, error, "CreateReports", ".ASC");
+  for (const auto& [out, path] : reports) {
+    if (std::uint16_t error = BeginReplacement(out->file, path)) {
+      pc::RunError(error, "CreateReports", path);
+    }
   }
 }
 
 void WriteReportHeader(ReportWriter& writer, const BulletinHeading& heading) {
   const ReportColours& colours = *heading.colours;
   writer.resetAtEnd = heading.safeAnsi;
-  Put(writer, writer.ansi, heading.safeAnsi ? kSafeScreenSetUp : kScreenSetUp);
-  Put(writer, writer.ansi, kLineEnd);
+  PutOutput(writer.ansi, heading.safeAnsi ? kSafeScreenSetUp : kScreenSetUp);
+  PutOutput(writer.ansi, kLineEnd);
 
-  Put(writer, writer.ansi, AnsiColourView("07", "00"));
-  Put(writer, writer.ansi, AnsiColourView("14", "00"));
+  PutOutput(writer.ansi, AnsiColourView("07", "00"));
+  PutOutput(writer.ansi, AnsiColourView("14", "00"));
   PutBoth(writer, heading.titleRow);
   PutBoth(writer, kLineEnd);
 
@@ -198,8 +160,8 @@ RowCursor BeginCallerRows(ReportWriter& writer) {
 
 RowCursor FlushCallerRows(ReportWriter& writer, RowCursor at) {
   EndCallerRows(writer, at);
-  Reserve(writer, writer.plain, kRowRoom);
-  Reserve(writer, writer.ansi, kRowRoom);
+  ReserveOutput(writer.plain, kRowRoom);
+  ReserveOutput(writer.ansi, kRowRoom);
   return BeginCallerRows(writer);
 }
 
@@ -234,7 +196,7 @@ void WriteReportStatistics(ReportWriter& writer, const BulletinStatistics& stati
   PutColourSwitch(writer, colours.TotalColour);
   PutBoth(writer, TotalLine(statistics.tally->total));
   PutBoth(writer, kLineEnd);
-  if (writer.resetAtEnd) Put(writer, writer.ansi, kSafeEnding);
+  if (writer.resetAtEnd) PutOutput(writer.ansi, kSafeEnding);
 }
 
 void WriteReportStatistics(ReportWriter& writer, const SpeedTally& tally,
@@ -245,23 +207,21 @@ void WriteReportStatistics(ReportWriter& writer, const SpeedTally& tally,
 void CloseReports(ReportWriter& writer, ReplacementFile* const* more, int moreCount) {
   // Every write first, then all are put in place as one: a full disk (also one that only shows
   // at the close) or a failed rename leaves every old file as it was.
-  Flush(writer, writer.ansi);
-  Flush(writer, writer.plain);
   constexpr int kMostFiles = 4;  // the reports, the web copy and the JSON
+  ReplacementFile* all[kMostFiles] = {&FinishOutput(writer.ansi), &FinishOutput(writer.plain)};
   if (moreCount > kMostFiles - 2) {
-    Fail(writer, pc::kTooManyOpenFiles, "CloseReports", ".ANS/ASC");
+    String pair(writer.basePath);
+    pair += ".ANS/ASC";
+    pc::RunError(pc::kTooManyOpenFiles, "CloseReports", pair);
   }
-  ReplacementFile* all[kMostFiles] = {&writer.ansi.file, &writer.plain.file};
   int count = 2;
   for (int i = 0; i < moreCount; ++i) all[count++] = more[i];
   int failed = 0;
   if (std::uint16_t error = CommitReplacements(all, count, &failed)) {
     // Named as the failure's file: a report as typed, another output by its name.
-    if (failed >= 2) {
-      std::string_view other = all[failed]->target;
-      AbandonBoth(writer);
-      pc::RunError(error, "CloseReports", other);
-    }
-    Fail(writer, error, "CloseReports", failed == 0 ? ".ANS" : ".ASC");
+    std::string_view name = failed == 0   ? writer.ansiPath.view()
+                            : failed == 1 ? writer.plainPath.view()
+                                          : all[failed]->target.view();
+    pc::RunError(error, "CloseReports", name);
   }
 }

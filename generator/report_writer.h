@@ -9,12 +9,10 @@
 #include "common/report_colours.h"
 #include "generator/ansi_colour.h"
 #include "generator/caller_row.h"
+#include "generator/output_file.h"
 #include "generator/record_row.h"
 #include "generator/row_sink.h"
 #include "generator/speed_tally.h"
-
-// Whole blocks go to the file layer: one write per 64 KiB, never one per piece.
-constexpr std::size_t kReportBufferBytes = 64 * 1024;
 
 // The reports' fixed texts, which every output of the bulletin shows the same.
 constexpr std::string_view kColumnHeaderText =
@@ -34,12 +32,6 @@ char* PlainRowText(char* to, const CallerRecord& record, char* groupEnd[6]);
 Text<64> SpeedCountLine(std::uint16_t speed, std::uint32_t count);
 Text<64> TotalLine(std::uint32_t total);
 
-struct ReportOutput {
-  ReplacementFile file;
-  std::size_t fill = 0;
-  char buffer[kReportBufferBytes];
-};
-
 // The six colour switches of the last row. The next row repeats them whenever it starts from
 // the same remembered colour with the same colours, which is every row after the first.
 struct RowSwitches {
@@ -51,9 +43,10 @@ struct RowSwitches {
 
 // The pair of reports of one run, owned by whoever runs it.
 struct ReportWriter {
-  String basePath;  // as typed, for the run-time error report
-  ReportOutput ansi;
-  ReportOutput plain;
+  String basePath;             // as typed, for the run-time error report
+  String ansiPath, plainPath;  // and with each extension
+  OutputFile ansi;
+  OutputFile plain;
   RowSwitches rowSwitches;
   bool resetAtEnd = false;  // the ANSI report ends with every attribute reset
 };
@@ -73,12 +66,16 @@ void WriteReportStatistics(ReportWriter& writer, const SpeedTally& tally,
 // Puts both reports in place, and with them the run's other outputs (`more`), as one.
 void CloseReports(ReportWriter& writer, ReplacementFile* const* more = nullptr, int moreCount = 0);
 
-// The pair of reports as one output of the bulletin, where the rows are chosen for them.
+// The pair of reports as one output of the bulletin, where the rows are chosen for them; the
+// colours are the heading's, as every output's are.
 struct ReportSink final : RowSink {
   ReportWriter* writer;
-  const ReportColours* colours;
-  ReportSink(ReportWriter& w, const ReportColours& c) : writer(&w), colours(&c) {}
-  void Header(const BulletinHeading& heading) override { WriteReportHeader(*writer, heading); }
+  const ReportColours* colours = nullptr;
+  explicit ReportSink(ReportWriter& w) : writer(&w) {}
+  void Header(const BulletinHeading& heading) override {
+    colours = heading.colours;
+    WriteReportHeader(*writer, heading);
+  }
   void Row(const CallerRecord& record, const CallerRow&) override {
     WriteCallerRow(*writer, record, *colours);
   }
@@ -104,8 +101,8 @@ void EndCallerRows(ReportWriter& writer, RowCursor at);
 [[gnu::always_inline]] inline RowCursor PutCallerRow(ReportWriter& writer, RowCursor at,
                                                      const CallerRecord& record,
                                                      const RowSwitchBytes& switches) {
-  if (at.plain > writer.plain.buffer + (kReportBufferBytes - kRowRoom) ||
-      at.ansi > writer.ansi.buffer + (kReportBufferBytes - kRowRoom)) {
+  if (at.plain > writer.plain.buffer + (kOutputBufferBytes - kRowRoom) ||
+      at.ansi > writer.ansi.buffer + (kOutputBufferBytes - kRowRoom)) {
     at = FlushCallerRows(writer, at);
   }
   const RowPieces pieces = RowPiecesOf(record);

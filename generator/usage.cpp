@@ -4,35 +4,45 @@
 #include "common/program_options.h"
 #include "generator/run_options.h"
 
-// One text per system built for, each as the user reads it there; the options and what the
-// exit status says of them are the same on both.
-#define QUORL_OPTION_LINES \
-  "Options (--name=value or --name value):\n" \
-  "  --last=N        list only the N most recent callers (1 to 32767)\n" \
-  "  --exclude=NAME  leave out that name or handle, in any case (up to 64 times)\n" \
-  "  --all-speeds    a count line for every speed, not only the usual ones\n" \
-  "  --title=TEXT    the board's name, centred in place of the title\n" \
-  "  --safe-ansi     an .ANS for any terminal: cursor homed, colours reset at end\n" \
-  "  --strict        a failed start-up check ends with exit status 1, not 0\n" \
+// One text per system built for, each as the user reads it there; what they say alike (what
+// QUORL writes, the options, the reports, the exit statuses of a run) is written once.
+#define QUORL_USAGE_HEAD                                                              \
+  "Usage: QUORL [OPTION]... REPORT\n"                                                 \
+  "       QUORL --help | --version\n"                                                 \
+  "\n"                                                                                \
+  "Writes the last-callers bulletin of a BBS from the lastcall.bbs in the\n"          \
+  "directory named by RA: REPORT.ANS with ANSI colours and REPORT.ASC in plain\n"     \
+  "text. REPORT is a path without extension (QUORL -- --help names a report\n"        \
+  "--help).\n"                                                                        \
+  "\n"                                                                                \
+  "Options (--name=value or --name value):\n"                                         \
+  "  --last=N        list only the N most recent callers (1 to 32767)\n"              \
+  "  --exclude=NAME  leave out that name or handle, in any case (up to 64 times)\n"   \
+  "  --all-speeds    a count line for every speed, not only the usual ones\n"         \
+  "  --title=TEXT    the board's name, centred in place of the title\n"               \
+  "  --safe-ansi     an .ANS for any terminal: cursor homed, colours reset at end\n"  \
+  "  --strict        a failed start-up check ends with exit status 1, not 0\n"        \
   "  --html=FILE     also the bulletin as a web page (UTF-8 HTML), in the same run\n" \
-  "  --json=FILE     also the bulletin as JSON for programs, in the same run\n" \
+  "  --json=FILE     also the bulletin as JSON for programs, in the same run\n"       \
   "\n"
-#define QUORL_OPTION_EXIT_LINES                                                     \
-  "  1          with --strict: a start-up check failed (its lines say which)\n"   \
-  "  2          a command line it refuses (an unknown option, a bad value), or\n" \
-  "             \"Runtime error 002 at ...\": a file was not found\n"
+#define QUORL_REPORTS_AND_EXIT_LINES                                                 \
+  "  REPORT.ANS, REPORT.ASC\n"                                                       \
+  "             written whole on every run that passes the checks; a failed run\n"   \
+  "             leaves the previous pair as it was\n"                                \
+  "\n"                                                                               \
+  "Exit status:\n"                                                                   \
+  "  0          a finished run, or a problem told in QUORL's own words (a missing\n" \
+  "             file, a bad argument)\n"                                             \
+  "  1          with --strict: a start-up check failed (its lines say which)\n"      \
+  "  2          a command line it refuses (an unknown option, a bad value), or\n"    \
+  "             \"Runtime error 002 at ...\": a file was not found\n"                \
+  "  3 5 100 101 150 ...\n"                                                          \
+  "             \"Runtime error NNN at ...\": a file operation failed\n"
 
+// clang-format off
 #ifdef _WIN32
 const std::string_view kGeneratorUsage =
-    "Usage: QUORL [OPTION]... REPORT\n"
-    "       QUORL --help | --version\n"
-    "\n"
-    "Writes the last-callers bulletin of a BBS from the lastcall.bbs in the\n"
-    "directory named by RA: REPORT.ANS with ANSI colours and REPORT.ASC in plain\n"
-    "text. REPORT is a path without extension (QUORL -- --help names a report\n"
-    "--help).\n"
-    "\n"
-    QUORL_OPTION_LINES
+    QUORL_USAGE_HEAD
     "Example (a BBS event, or a Task Scheduler task started in QUORL.exe's folder):\n"
     "  cmd /c \"set RA=C:\\RA&& QUORL C:\\RA\\TXTFILES\\QUORL >>C:\\RA\\QUORL.LOG 2>&1\"\n"
     "\n"
@@ -43,31 +53,13 @@ const std::string_view kGeneratorUsage =
     "Files:\n"
     "  QUORL.CFG  the bulletin's colours, made by QUORLCFG; read from beside\n"
     "             QUORL.exe\n"
-    "  REPORT.ANS, REPORT.ASC\n"
-    "             written whole on every run that passes the checks; a failed run\n"
-    "             leaves the previous pair as it was\n"
-    "\n"
-    "Exit status:\n"
-    "  0          a finished run, or a problem told in QUORL's own words (a missing\n"
-    "             file, a bad argument)\n"
-    QUORL_OPTION_EXIT_LINES
-    "  3 5 100 101 150 ...\n"
-    "             \"Runtime error NNN at ...\": a file operation failed\n"
+    QUORL_REPORTS_AND_EXIT_LINES
     "  255        stopped with Ctrl-C or Ctrl-Break\n"
     "  129        the console window closed, or the user logged off or Windows shut\n"
     "             down: ended after its clean-up\n";
 #else
 const std::string_view kGeneratorUsage =
-    "Usage: QUORL [OPTION]... REPORT\n"
-    "       QUORL --help | --version\n"
-    "\n"
-    "Writes the last-callers bulletin of a BBS from the lastcall.bbs in the\n"
-    "directory named by RA: REPORT.ANS with ANSI colours and REPORT.ASC in plain\n"
-    "text. REPORT is a path without extension (QUORL -- --help names a report\n"
-    "--help).\n"
-    "\n"
-    QUORL_OPTION_LINES
-    "\n"
+    QUORL_USAGE_HEAD
     "Example (cron, a BBS event):\n"
     "  RA=/srv/bbs QUORL /srv/bbs/txtfiles/quorl >>/var/log/quorl.log 2>&1\n"
     "\n"
@@ -79,19 +71,11 @@ const std::string_view kGeneratorUsage =
     "             QUORL program, then in the etc/quorl/ of its installation\n"
     "             (PREFIX/bin/QUORL reads PREFIX/etc/quorl/, /usr/bin/QUORL reads\n"
     "             /etc/quorl/)\n"
-    "  REPORT.ANS, REPORT.ASC\n"
-    "             written whole on every run that passes the checks; a failed run\n"
-    "             leaves the previous pair as it was\n"
-    "\n"
-    "Exit status:\n"
-    "  0          a finished run, or a problem told in QUORL's own words (a missing\n"
-    "             file, a bad argument)\n"
-    QUORL_OPTION_EXIT_LINES
-    "  3 5 100 101 150 ...\n"
-    "             \"Runtime error NNN at ...\": a file operation failed\n"
+    QUORL_REPORTS_AND_EXIT_LINES
     "  255        stopped with Ctrl-C; SIGTERM and SIGHUP end it by the signal\n"
     "             after its clean-up (a shell shows 143, 129)\n";
 #endif
+// clang-format on
 
 const std::string_view kGeneratorVersionLine = "QUORL 1.0\n";
 

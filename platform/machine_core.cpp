@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files/ascii_case.h"
 #include "platform/machine.h"
 
 namespace pc {
@@ -320,9 +321,7 @@ void RunError(std::uint16_t code, std::string_view where, std::string_view file)
   // case, and its control bytes shown rather than acted on.
   String shown = HostTextToCodePage(file);
   if (FileNamesIgnoreCase()) {
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-      if (shown[i] >= 'a' && shown[i] <= 'z') shown[i] = static_cast<char>(shown[i] - 'a' + 'A');
-    }
+    for (std::size_t i = 0; i < shown.size(); ++i) shown[i] = FoldAscii(shown[i]);
   }
   for (char ch : shown.view()) PutConsoleGlyph(static_cast<std::uint8_t>(ch));
   machine->ConsoleEchoGlyphs(shown);

@@ -1,6 +1,10 @@
 // The stand-in PC: the DOS, BIOS and hardware services the programs call, named after them.
-// Nothing above this layer touches POSIX or the terminal. Two machines sit behind it: the
-// terminal machine (the real programs) and the scripted machine (the tests); see machine.h.
+// Nothing above this layer touches the operating system, the terminal or the console. Two seams
+// lie behind it. The screen, keys, mouse, speaker and host answer through a Machine (machine.h),
+// one of three: the terminal machine (a Linux terminal, platform/terminal/), the Windows console
+// machine (platform/windows/) and the scripted machine the tests drive (scripted.h). The DOS
+// files are the file layer's (platform/files/dos_files.cpp), the same under every machine, over
+// the host's file system (files/file_system.h, one implementation per OS beside it).
 #pragma once
 
 #include <cstddef>

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "platform/pc.h"
 
 namespace pc::script {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The house rules over every tracked source, build and manual page file: each opens with a line
 # on its job, no two units include each other, nothing above platform/ calls the OS directly,
-# and the two real machines share only what platform/real/ holds.
+# the two real machines share only what platform/real/ holds, and the file layer keeps to
+# platform/files/, where only the file system of each OS reaches that OS.
 #   bash tests/layout/check_layout.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
@@ -91,6 +92,39 @@ for f in "${sources[@]}"; do
     platform/windows/*)
       if grep -n -E '^#include *"platform/terminal/' "$f"; then
         fail "$f: the Windows machine reaches into the terminal one"
+      fi
+      ;;
+  esac
+done
+
+# ---------------------------------------------------------------- the file layer in its room
+# platform/files/ holds the file layer whole: the DOS-style files over the host's file system
+# (file_system.h), one file for each OS's, the path rules of both kinds. It reaches no machine
+# (the run-time's pending break and end are the core's, in machine.h); of its files only
+# file_system_posix.cpp and file_system_windows.cpp reach an OS, and each only its own. The
+# host's file system is the file layer's alone: no machine and nothing above platform/ asks it
+# past the DOS-style files.
+posix_headers='unistd|fcntl|termios|signal|csignal|poll|dirent|pwd|grp|langinfo|locale|clocale|curses|term'
+windows_headers='windows|io|conio|aclapi|winioctl'
+for f in "${sources[@]}"; do
+  case $f in
+    platform/files/*)
+      if grep -n -E '^#include *"platform/(terminal|windows|real)/|^#include *"platform/scripted\.h"' "$f"; then
+        fail "$f: the file layer reaches a machine"
+      fi
+      case $f in
+        platform/files/file_system_posix.cpp) os_headers="$windows_headers" ;;
+        platform/files/file_system_windows.cpp) os_headers="$posix_headers" ;;
+        *) os_headers="$posix_headers|$windows_headers" ;;
+      esac
+      if grep -n -E "^#include *<($os_headers)\.h>" "$f" || { [[ $f != */file_system_posix.cpp ]] && grep -n -E '^#include *<sys/' "$f"; }; then
+        fail "$f: a part of the file layer reaches an operating system that is not its own"
+      fi
+      ;;
+    tests/*) ;;
+    *)
+      if grep -n -E '^#include *"platform/files/file_system\.h"' "$f"; then
+        fail "$f: reaches the host's file system past the DOS-style file layer"
       fi
       ;;
   esac

@@ -11,7 +11,7 @@
 
 #include "configurator/usage.h"
 #include "configurator_script.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "platform/pc.h"
 #include "platform/scratch_directory.h"
 #include "platform/scripted.h"

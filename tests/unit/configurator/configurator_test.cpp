@@ -18,7 +18,7 @@
 
 #include "configurator_script.h"
 #include "platform/cp437.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "platform/pc.h"
 #include "platform/scratch_directory.h"
 #include "platform/scripted.h"

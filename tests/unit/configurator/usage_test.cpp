@@ -13,7 +13,7 @@
 #include "common/program_options.h"
 #include "configurator/colour_file.h"
 #include "configurator/configurator.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "platform/pc.h"
 #include "platform/scratch_directory.h"
 #include "platform/scripted.h"

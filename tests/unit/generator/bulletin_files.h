@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "posix_on_windows.h"
 #include "remove_tree.h"
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "generator/bulletin_files.h"
+#include "generator/caller_row.h"
 #include "generator/speed_tally.h"
 #include "platform/machine.h"
 #include "platform/pc.h"

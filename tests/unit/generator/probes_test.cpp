@@ -1,5 +1,5 @@
-// The generator's probes: its directory, files that open for reading, directories that take a
-// file (and are left as they were), and the error beep.
+// The generator's own probes: directories that take a file (and are left as they were), and the
+// error beep.
 #include "generator/probes.h"
 
 #include <gtest/gtest.h>
@@ -10,76 +10,13 @@
 #include <string>
 
 #include "generator/run_fixture.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "platform/pc.h"
 #include "platform/scripted.h"
 
 namespace {
 
 using namespace run_test;
-
-TEST(Probes, ProgramDirectoryEndsInTheSeparator) {
-  struct Case {
-    const char* programPath;
-    const char* directory;
-  } cases[] = {
-      {"/opt/quorl/QUORL", "/opt/quorl/"},
-      {"/QUORL", "/"},
-      {"QUORL", ""},
-      {"", ""},
-  };
-  for (const Case& c : cases) {
-    pc::script::Settings settings;
-    settings.programPath = c.programPath;
-    pc::script::Reset(settings);
-    EXPECT_EQ(ProgramDirectory(), c.directory) << c.programPath;
-  }
-}
-
-TEST(Probes, FileExistsForFilesThatOpenForReading) {
-  TempDir dir;
-  pc::script::Reset();
-  WriteFile(dir.Path("empty"), "");
-  WriteFile(dir.Path("readonly"), "x");
-  MakeReadOnly(dir.Path("readonly"));
-  std::filesystem::create_directory(dir.Path("directory"));
-  struct Case {
-    std::string name;
-    bool exists;
-  } cases[] = {
-      {"", false},
-      {dir.Path("empty"), true},
-      {"empty", true},  // relative to the current directory
-      {dir.Path("missing"), false},
-      {dir.Path("missing/empty"), false},
-      {dir.Path("readonly"), true},  // reading is all it needs
-      {dir.Path("directory"), false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(FileExists(c.name), c.exists) << "\"" << c.name << "\"";
-    EXPECT_EQ(pc::OpenFileCount(), 0) << c.name;
-  }
-#ifndef _WIN32
-  // A FIFO no one writes to, itself or behind a link, and a device: not files, and no probe
-  // waits for them.
-  ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0666), 0);
-  ASSERT_EQ(::symlink(dir.Path("fifo").c_str(), dir.Path("to-fifo").c_str()), 0);
-  ::alarm(20);
-  for (const std::string& name :
-       {dir.Path("fifo"), dir.Path("to-fifo"), std::string("/dev/null")}) {
-    EXPECT_FALSE(FileExists(name)) << name;
-  }
-  ::alarm(0);
-  EXPECT_EQ(pc::OpenFileCount(), 0);
-#endif
-  // A file that may not be read at all (the tests run as root, who may read anything).
-  pc::script::FailFileOp(pc::FileOp::Open, "empty", pc::kAccessDenied);
-  EXPECT_FALSE(FileExists(dir.Path("empty")));
-  // A failing close is absorbed as well.
-  pc::script::FailFileOp(pc::FileOp::Close, "empty", pc::kAccessDenied);
-  EXPECT_FALSE(FileExists(dir.Path("empty")));
-  EXPECT_TRUE(FileExists(dir.Path("empty")));
-}
 
 TEST(Probes, DirectoryWritableLeavesTheDirectoryAsItWas) {
   TempDir dir;

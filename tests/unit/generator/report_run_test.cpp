@@ -11,7 +11,7 @@
 #include "generator/driver.h"
 #include "generator/environment.h"
 #include "generator/run_fixture.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "platform/pc.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The DOS-style file layer: error numbers, handles, case matching, short reads and writes,
 // and the fault hook. Every test runs in its own scratch directory; the tests run as root in
 // CI, so the read-only cases prove the layer checks the mode itself.
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // The file layer's path rules for both kinds of file system, on every machine: where a path's
 // directory part ends (check 3's split, check 5's directory, the temporary beside its target),
 // the separator a directory gets, and the Windows device names that are no files.
-#include "platform/file_paths.h"
+#include "platform/files/file_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
-#include "platform/file_system.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/file_system.h"
 #include "platform/scripted.h"
 #include "posix_on_windows.h"
 #include "remove_tree.h"

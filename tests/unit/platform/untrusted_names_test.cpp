@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "common/replacement_file.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "platform/pc.h"
 #include "platform/scripted.h"
 #include "scratch_directory.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "common/replacement_file.h"
-#include "platform/dos_files.h"
-#include "platform/file_system.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/file_system.h"
 #include "platform/pc.h"
 #include "scratch_directory.h"
 

@@ -1,24 +1,10 @@
 // The path rules of the file layer for POSIX and Windows, and the native ones behind pc.h.
-#include "platform/file_paths.h"
+#include "platform/files/file_paths.h"
 
+#include "platform/files/ascii_case.h"
 #include "platform/pc.h"
 
 namespace pc {
-namespace {
-
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
-
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-}  // namespace
 
 char PathSeparatorOf(PathStyle style) { return style == PathStyle::Windows ? '\\' : '/'; }
 

@@ -1,5 +1,5 @@
-// The Win32 -> DOS error table of the Windows file layer.
-#include "platform/windows/file_errors.h"
+// The Win32 -> DOS error table of the Windows file system.
+#include "platform/files/windows_errors.h"
 
 #include "platform/pc.h"
 

@@ -1,7 +1,8 @@
 // The narrow interface between the DOS-style file layer (dos_files.cpp: handles, DOS rules, the
-// fault hook, name matching) and the host's file system, which one small file per OS implements
-// (file_system_posix.cpp). Paths are NUL-terminated, as the host takes them; every call returns
-// 0 or a DOS error number, a missing name as 2 (the layer above tells 2 from 3 by the path).
+// fault hook, name matching) and the host's file system, which one file per OS implements beside
+// it (file_system_posix.cpp, file_system_windows.cpp). Paths are NUL-terminated, as the host
+// takes them; every call returns 0 or a DOS error number, a missing name as 2 (the layer above
+// tells 2 from 3 by the path).
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,10 @@ namespace pc::fs {
 
 using NativeFile = std::intptr_t;  // the host's descriptor or handle
 constexpr NativeFile kNoNativeFile = -1;
+
+// DOS's lock violation: the answer of TryLock and LockDirectory while another open file holds
+// the lock, which the layer above waits on or reports as 5.
+constexpr std::uint16_t kLockViolation = 33;
 
 // What a name or an open file is.
 enum class NameKind : std::uint8_t {

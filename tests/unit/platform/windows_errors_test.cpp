@@ -1,6 +1,6 @@
 // The Windows file layer's Win32 -> DOS error table, on every machine: the numbers the
 // run-time reports for what Windows answers.
-#include "platform/windows/file_errors.h"
+#include "platform/files/windows_errors.h"
 
 #include <gtest/gtest.h>
 

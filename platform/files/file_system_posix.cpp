@@ -11,15 +11,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 #include "platform/pc.h"
 
 namespace pc::fs {
 namespace {
 
 constexpr std::uint16_t kNotSameDevice = 17;
-constexpr std::uint16_t kLockViolation = 33;
-
 std::uint16_t DosErrorFor(int error) {
   switch (error) {
     case ENOENT:

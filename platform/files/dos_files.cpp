@@ -1,23 +1,24 @@
 // The DOS-style file layer: a small table of handles, DOS error numbers and rules (a read-only
 // file is neither opened nor replaced, whoever runs the program), the last component of a path
 // matched without regard to case, and the fault hook the scripted machine uses to make any
-// operation fail. The host's file system answers through platform/file_system.h.
-#include "platform/dos_files.h"
+// operation fail. The host's file system answers through file_system.h; waits and long runs of
+// reads and writes heed the run-time's pending break and end (machine.h).
+#include "platform/files/dos_files.h"
 
 #include <cstring>
 #include <string>
 
-#include "platform/file_paths.h"
-#include "platform/file_system.h"
+#include "platform/files/ascii_case.h"
+#include "platform/files/file_paths.h"
+#include "platform/files/file_system.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 
 namespace pc {
 namespace {
 
-constexpr int kMaxOpenFiles = 20;             // handles 1..20; 0 is never valid
-constexpr std::uint16_t kLockViolation = 33;  // the host's answer for a lock held elsewhere
-constexpr std::size_t kMaxPath = 4096;        // bytes of a path with its NUL, as Linux takes it
+constexpr int kMaxOpenFiles = 20;       // handles 1..20; 0 is never valid
+constexpr std::size_t kMaxPath = 4096;  // bytes of a path with its NUL, as Linux takes it
 
 struct OpenFile {
   fs::NativeFile file = fs::kNoNativeFile;
@@ -72,16 +73,6 @@ struct PathBuffer {
   fs::NameInfo info;
   const char* c_str() const { return text; }
 };
-
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameIgnoringAsciiCase(const char* a, const char* b, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
 
 // Copies `path` into `out`. Gives 0, or the DOS error for a name that cannot be one.
 std::uint16_t CopyPath(std::string_view path, PathBuffer& out) {
@@ -245,10 +236,7 @@ struct CaseSearch {
 
 void ConsiderName(const char* name, void* context) {
   auto& search = *static_cast<CaseSearch*>(context);
-  if (std::strlen(name) != search.lastLength ||
-      !SameIgnoringAsciiCase(name, search.last, search.lastLength)) {
-    return;
-  }
+  if (!SameIgnoringAsciiCase(name, std::string_view(search.last, search.lastLength))) return;
   if (std::memcmp(name, search.last, search.lastLength) == 0) search.exact = true;
   if (!search.found || std::strcmp(name, search.best) < 0) {
     std::memcpy(search.best, name, search.lastLength + 1);
@@ -747,7 +735,7 @@ std::uint16_t FileHold(FileHandle handle) {
   if (f == nullptr) return kInvalidHandle;
   if (std::uint16_t error = AskHook(FileOp::Lock, f->path)) return error;
   std::uint16_t error = fs::TryLock(f->file);
-  return error == kLockViolation ? std::uint16_t{kAccessDenied} : error;
+  return error == fs::kLockViolation ? std::uint16_t{kAccessDenied} : error;
 }
 
 std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds) {
@@ -781,9 +769,9 @@ std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds) {
   for (;; waited += kStep) {
     std::uint16_t error = fs::LockDirectory(dir, lock, &lockFileFound);
     if (error == kOk) break;
-    if (error != kLockViolation || waited >= milliseconds) {
+    if (error != fs::kLockViolation || waited >= milliseconds) {
       fs::Close(dir);
-      return error == kLockViolation ? std::uint16_t{kAccessDenied} : error;
+      return error == fs::kLockViolation ? std::uint16_t{kAccessDenied} : error;
     }
     Delay(kStep);
     // Ctrl-C and SIGTERM still end a run that waits.

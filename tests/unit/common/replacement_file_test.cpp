@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
+#include "platform/scratch_directory.h"
 #include "platform/scripted.h"
-#include "scratch_directory.h"
 
 namespace {
 
@@ -704,6 +704,47 @@ TEST_F(Replacement, AFailedFlushKeepsTheOldPair) {
     EXPECT_EQ(Listing(), (std::vector<std::string>{"P.ANS", "P.ASC"})) << failing;
     EXPECT_EQ(pc::OpenFileCount(), 0) << failing;
   }
+}
+
+// A failed commit names the file whose step failed, for the run-time error report; every target
+// keeps its old content, also one already renamed over.
+TEST_F(Replacement, AFailedCommitNamesTheFileWhoseStepFailed) {
+  struct Case {
+    const char* what;
+    FileOp op;
+    const char* path;
+    int failedFile;
+  } cases[] = {
+      {"the first close", FileOp::Flush, ".P.ANS", 0},
+      {"the second close", FileOp::Flush, ".P.ASC", 1},
+      {"the first rename", FileOp::Rename, "P.ANS", 0},
+      {"the second rename, after the first", FileOp::Rename, "P.ASC", 1},
+  };
+  for (const Case& c : cases) {
+    WriteFile("P.ANS", "old ansi");
+    WriteFile("P.ASC", "old plain");
+    ReplacementFile a, b;
+    ASSERT_EQ(BeginReplacement(a, "P.ANS"), pc::kOk);
+    ASSERT_EQ(BeginReplacement(b, "P.ASC"), pc::kOk);
+    ASSERT_EQ(WriteText(a, "new ansi"), pc::kOk);
+    ASSERT_EQ(WriteText(b, "new plain"), pc::kOk);
+    pc::script::FailFileOp(c.op, c.path, pc::kAccessDenied);
+    ReplacementFile* const both[] = {&a, &b};
+    int failed = -1;
+    EXPECT_EQ(CommitReplacements(both, 2, &failed), pc::kAccessDenied) << c.what;
+    EXPECT_EQ(failed, c.failedFile) << c.what;
+    EXPECT_EQ(ReadFile("P.ANS"), "old ansi") << c.what;
+    EXPECT_EQ(ReadFile("P.ASC"), "old plain") << c.what;
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"P.ANS", "P.ASC"})) << c.what;
+    EXPECT_EQ(pc::OpenFileCount(), 0) << c.what;
+  }
+  ReplacementFile a, b;
+  ASSERT_EQ(BeginReplacement(a, "P.ANS"), pc::kOk);
+  ASSERT_EQ(BeginReplacement(b, "P.ASC"), pc::kOk);
+  ReplacementFile* const both[] = {&a, &b};
+  int failed = -1;
+  EXPECT_EQ(CommitReplacements(both, 2, &failed), pc::kOk);
+  EXPECT_EQ(failed, 0) << "no failure";
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
+#include "platform/files/windows_errors.h"
 #include "platform/pc.h"
-#include "platform/windows/file_errors.h"
 
 namespace pc::fs {
 namespace {
@@ -63,8 +63,6 @@ void Describe(DWORD attributes, NameInfo& info) {
 bool NameInTheWay(DWORD error) {
   return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
-
-constexpr std::uint16_t kLockViolation = 33;
 
 // The attributes of an open file from its basic information only (the full information also
 // carries the name, which some file systems fail to give for long names).
