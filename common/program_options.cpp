@@ -10,7 +10,7 @@ namespace {
 
 // The options of the program, kept so that the parameters can be told from the options' values.
 struct ProgramOptionsState {
-  const OptionSpec* options = nullptr;
+  const OptionRule* options = nullptr;
   std::size_t optionCount = 0;
 };
 ProgramOptionsState programOptions;
@@ -27,11 +27,11 @@ struct Argument {
   std::string_view value;  // after "=", or the next argument for an option that takes one
   bool hasValue = false;
   bool valueMissing = false;  // an option that takes a value, last on the line
-  const OptionSpec* spec = nullptr;
+  const OptionRule* rule = nullptr;
   int next = 0;  // the index of the argument after it (and after its value)
 };
 
-const OptionSpec* FindOption(std::string_view name) {
+const OptionRule* FindOption(std::string_view name) {
   for (std::size_t i = 0; i < programOptions.optionCount; ++i) {
     if (programOptions.options[i].name == name) return &programOptions.options[i];
   }
@@ -54,11 +54,11 @@ Argument ReadArgument(int index, bool optionsEnded) {
   a.kind = Argument::kOption;
   std::size_t equals = text.find('=');
   a.name = text.substr(0, equals);
-  a.spec = FindOption(a.name);
+  a.rule = FindOption(a.name);
   if (equals != std::string_view::npos) {
     a.value = text.substr(equals + 1);
     a.hasValue = true;
-  } else if (a.spec != nullptr && a.spec->takesValue) {
+  } else if (a.rule != nullptr && a.rule->takesValue) {
     if (index < pc::ParamCount()) {
       a.value = pc::ParamStr(index + 1);
       a.hasValue = true;
@@ -127,14 +127,14 @@ void AnswerProgramOptions(const ProgramCommandLine& line) {
   // Every option is looked at before any is taken, so a refused one leaves nothing half done.
   ForEachArgument([&](const Argument& a) {
     if (a.kind != Argument::kOption) return true;
-    if (a.spec == nullptr) Refuse(line, {"unknown option ", a.name});
+    if (a.rule == nullptr) Refuse(line, {"unknown option ", a.name});
     if (a.valueMissing) Refuse(line, {a.name, " needs a value"});
-    if (!a.spec->takesValue && a.hasValue) Refuse(line, {a.name, " takes no value"});
+    if (!a.rule->takesValue && a.hasValue) Refuse(line, {a.name, " takes no value"});
     return true;
   });
   ForEachArgument([&](const Argument& a) {
     if (a.kind != Argument::kOption) return true;
-    std::string_view reason = a.spec->take(a.value);
+    std::string_view reason = a.rule->take(a.value);
     if (!reason.empty()) Refuse(line, {a.name, " ", a.value, ": ", reason});
     return true;
   });

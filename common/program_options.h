@@ -6,7 +6,7 @@
 #include <string_view>
 
 // One option a program takes besides --help and --version.
-struct OptionSpec {
+struct OptionRule {
   std::string_view name;  // with its dashes: "--last"
   bool takesValue;        // "--last=N", or "--last N"; a flag takes none
   // Takes the option, with its value (empty for a flag), in the order of the command line.
@@ -18,7 +18,7 @@ struct ProgramCommandLine {
   std::string_view program;  // named in a refusal: "QUORL: ...; see QUORL --help"
   std::string_view usage;
   std::string_view versionLine;
-  const OptionSpec* options = nullptr;
+  const OptionRule* options = nullptr;
   std::size_t optionCount = 0;
   // Once every option is taken: the reason they are refused together (two that name one file,
   // say), or {}. The parameters are known by then.

@@ -49,7 +49,7 @@ const std::string_view kConfiguratorUsage =
 const std::string_view kConfiguratorVersionLine = "QUORLCFG 1.0\n";
 
 namespace {
-constexpr OptionSpec kConfiguratorOptions[] = {
+constexpr OptionRule kConfiguratorOptions[] = {
     {.name = "--edit", .takesValue = false, .take = &TakeEditOption},
 };
 }  // namespace

@@ -81,7 +81,7 @@ const std::string_view kGeneratorVersionLine = "QUORL 1.0\n";
 
 namespace {
 
-constexpr OptionSpec kGeneratorOptions[] = {
+constexpr OptionRule kGeneratorOptions[] = {
     {.name = "--last", .takesValue = true, .take = TakeLast},
     {.name = "--exclude", .takesValue = true, .take = TakeExclude},
     {.name = "--all-speeds", .takesValue = false, .take = TakeAllSpeeds},

@@ -33,7 +33,7 @@ std::string_view TakeName(std::string_view value) {
   return {};
 }
 
-const OptionSpec kOptions[] = {
+const OptionRule kOptions[] = {
     {"--flag", false, &TakeFlag},
     {"--count", true, &TakeCount},
     {"--name", true, &TakeName},
