@@ -349,6 +349,20 @@ std::uint16_t ReplaceWith(std::string_view target, std::string_view text) {
 }
 
 #ifndef _WIN32
+// The exit status of a child that replaces `target` as user and group `id`; 90 when it could not
+// become that user.
+int ReplaceAsUser(unsigned id, std::string_view target, std::string_view text) {
+  pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (::setgid(id) != 0 || ::setuid(id) != 0) ::_exit(90);
+    ::_exit(ReplaceWith(target, text));
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 // A report or QUORL.CFG linked in from elsewhere: the link stays, the file it names changes,
 // and the temporary file was made beside that file (no directory keeps anything else).
 TEST_F(Replacement, ALinkStaysAndTheFileItNamesIsReplaced) {
@@ -496,16 +510,7 @@ TEST_F(Replacement, AUserWhoMayNotSetTheOwnerGetsTheFileAsTheirOwn) {
   WriteFile("R.ANS", "old");
   ASSERT_EQ(::chown("R.ANS", 1234, 4321), 0);
   ASSERT_EQ(::chmod("R.ANS", 0646), 0);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::setgid(1235) != 0 || ::setuid(1235) != 0) ::_exit(90);
-    ::_exit(ReplaceWith("R.ANS", "new"));
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReplaceAsUser(1235, "R.ANS", "new"), 0);
   Access got = AccessOf("R.ANS");
   EXPECT_EQ(got.mode, 0646u);
   EXPECT_EQ(got.owner, 1235u);
@@ -523,16 +528,7 @@ TEST_F(Replacement, ADirectoryTheUserMayNotReadStillTakesTheReplacement) {
   ASSERT_EQ(::chown("drop/R.ANS", 1235, 1235), 0);
   ASSERT_EQ(::chown("drop", 1235, 1235), 0);
   ASSERT_EQ(::chmod("drop", 0333), 0);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::setgid(1235) != 0 || ::setuid(1235) != 0) ::_exit(90);
-    ::_exit(ReplaceWith("drop/R.ANS", "new"));
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReplaceAsUser(1235, "drop/R.ANS", "new"), 0);
   EXPECT_EQ(ReadFile("drop/R.ANS"), "new");
   EXPECT_EQ(Listing("drop"), std::vector<std::string>{"R.ANS"});
 }
