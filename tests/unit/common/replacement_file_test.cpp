@@ -632,6 +632,16 @@ TEST_F(Replacement, AnotherRunInTheDirectoryIsWaitedForUpToTenSecondsThenFive) {
   EXPECT_EQ(Listing(), (std::vector<std::string>{"OUT.ANS", "OUT.ASC"}));
 }
 
+// P.ANS and P.ASC with their old texts, and a replacement of each begun with its new text.
+void BeginNewPair(ReplacementFile& a, ReplacementFile& b) {
+  WriteFile("P.ANS", "old ansi");
+  WriteFile("P.ASC", "old plain");
+  ASSERT_EQ(BeginReplacement(a, "P.ANS"), pc::kOk);
+  ASSERT_EQ(BeginReplacement(b, "P.ASC"), pc::kOk);
+  ASSERT_EQ(WriteText(a, "new ansi"), pc::kOk);
+  ASSERT_EQ(WriteText(b, "new plain"), pc::kOk);
+}
+
 struct HookCall {
   FileOp op;
   std::string path;
@@ -645,13 +655,8 @@ std::uint16_t RecordingHook(FileOp op, std::string_view path, std::size_t&) {
 // Each temporary reaches the disk before any rename can show it, and the directory after both
 // renames: after a power cut the names hold the old pair or the new.
 TEST_F(Replacement, EachTemporaryIsFlushedBeforeTheRenamesAndTheDirectoryAfter) {
-  WriteFile("P.ANS", "old ansi");
-  WriteFile("P.ASC", "old plain");
   ReplacementFile a, b;
-  ASSERT_EQ(BeginReplacement(a, "P.ANS"), pc::kOk);
-  ASSERT_EQ(BeginReplacement(b, "P.ASC"), pc::kOk);
-  ASSERT_EQ(WriteText(a, "new ansi"), pc::kOk);
-  ASSERT_EQ(WriteText(b, "new plain"), pc::kOk);
+  ASSERT_NO_FATAL_FAILURE(BeginNewPair(a, b));
   std::string tempA(a.temporary.view()), tempB(b.temporary.view());
   hookCalls.clear();
   pc::SetFileFaultHook(&RecordingHook);
@@ -685,14 +690,9 @@ TEST_F(Replacement, EachTemporaryIsFlushedBeforeTheRenamesAndTheDirectoryAfter) 
 // files stay.
 TEST_F(Replacement, AFailedFlushKeepsTheOldPair) {
   for (const char* failing : {".P.ANS", ".P.ASC"}) {
-    WriteFile("P.ANS", "old ansi");
-    WriteFile("P.ASC", "old plain");
-    pc::script::FailFileOp(FileOp::Flush, failing, 101);
     ReplacementFile a, b;
-    ASSERT_EQ(BeginReplacement(a, "P.ANS"), pc::kOk);
-    ASSERT_EQ(BeginReplacement(b, "P.ASC"), pc::kOk);
-    ASSERT_EQ(WriteText(a, "new ansi"), pc::kOk);
-    ASSERT_EQ(WriteText(b, "new plain"), pc::kOk);
+    ASSERT_NO_FATAL_FAILURE(BeginNewPair(a, b));
+    pc::script::FailFileOp(FileOp::Flush, failing, 101);
     ReplacementFile* const both[] = {&a, &b};
     EXPECT_EQ(CommitReplacements(both, 2), 101) << failing;
     EXPECT_EQ(ReadFile("P.ANS"), "old ansi") << failing;
@@ -717,13 +717,8 @@ TEST_F(Replacement, AFailedCommitNamesTheFileWhoseStepFailed) {
       {"the second rename, after the first", FileOp::Rename, "P.ASC", 1},
   };
   for (const Case& c : cases) {
-    WriteFile("P.ANS", "old ansi");
-    WriteFile("P.ASC", "old plain");
     ReplacementFile a, b;
-    ASSERT_EQ(BeginReplacement(a, "P.ANS"), pc::kOk);
-    ASSERT_EQ(BeginReplacement(b, "P.ASC"), pc::kOk);
-    ASSERT_EQ(WriteText(a, "new ansi"), pc::kOk);
-    ASSERT_EQ(WriteText(b, "new plain"), pc::kOk);
+    ASSERT_NO_FATAL_FAILURE(BeginNewPair(a, b));
     pc::script::FailFileOp(c.op, c.path, pc::kAccessDenied);
     ReplacementFile* const both[] = {&a, &b};
     int failed = -1;
