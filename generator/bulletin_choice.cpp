@@ -98,8 +98,7 @@ BulletinStatistics RunChosenCallerLoop(CallerFile& file, const BulletinChoice& c
     std::uint16_t speed = CallerSpeed(record);
     AddCaller(tally, speed);
     if (every != nullptr) ++every->counts[speed];
-    const CallerRow row = MakeCallerRow(record);
-    for (int i = 0; i < sinkCount; ++i) sinks[i]->Row(record, row);
+    for (int i = 0; i < sinkCount; ++i) sinks[i]->Row(record);
   };
   auto shown = [&](const CallerRecord& record) {
     return CallerSpeed(record) != 0 && !CallerHidden(record) && !IsExcluded(record, choice);

@@ -53,7 +53,7 @@ constexpr std::string_view kPageEnd = "</pre>\n</body>\n</html>\n";
 
 struct WebCopy final : RowSink {
   void Header(const BulletinHeading& heading) override;
-  void Row(const CallerRecord& record, const CallerRow& row) override;
+  void Row(const CallerRecord& record) override;
   void Statistics(const BulletinStatistics& statistics) override;
 };
 
@@ -152,7 +152,7 @@ void WebCopy::Header(const BulletinHeading& heading) {
   ShowRule(kSingleRuleChar);
 }
 
-void WebCopy::Row(const CallerRecord& record, const CallerRow&) {
+void WebCopy::Row(const CallerRecord& record) {
   char text[kRowTextRoom];
   char* groupEnd[6];
   PlainRowText(text, record, groupEnd);

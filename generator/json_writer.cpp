@@ -2,6 +2,7 @@
 // converted from code page 437 and escaped, the time of the run in ISO 8601 with its offset.
 #include "generator/json_writer.h"
 
+#include "generator/caller_row.h"
 #include "generator/output_file.h"
 #include "generator/report_writer.h"
 #include "generator/text_ops.h"
@@ -14,7 +15,7 @@ constexpr Escape kJsonEscapes[] = {{'"', "\\\""}, {'\\', "\\\\"}};
 
 struct JsonCopy final : RowSink {
   void Header(const BulletinHeading& heading) override;
-  void Row(const CallerRecord& record, const CallerRow& row) override;
+  void Row(const CallerRecord& record) override;
   void Statistics(const BulletinStatistics& statistics) override;
 };
 
@@ -117,7 +118,8 @@ void JsonCopy::Header(const BulletinHeading& heading) {
   EndObject(at);
 }
 
-void JsonCopy::Row(const CallerRecord& record, const CallerRow& row) {
+void JsonCopy::Row(const CallerRecord& record) {
+  const CallerRow row = MakeCallerRow(record);
   char* at = BeginObject(kObjectRoom);
   at = CopyShort(at, jsonCopy.anyCaller ? ",\n    {" : "\n    {");
   jsonCopy.anyCaller = true;

@@ -2,6 +2,8 @@
 // that announce them, from the colours read to the finished line.
 #include "generator/report_run.h"
 
+#include <initializer_list>
+
 #include "common/cursor_shape.h"
 #include "generator/html_writer.h"
 #include "generator/json_writer.h"
@@ -70,12 +72,11 @@ constexpr int kOtherOutputCount = sizeof kOtherOutputs / sizeof kOtherOutputs[0]
 
 // The names the reports get: the base as typed and the extension.
 void ShowReportsWritten(std::string_view basePath) {
-  String item(basePath);
-  item += ".ANS";
-  ItemStatusLine("Writing [", item);
-  item = basePath;
-  item += ".ASC";
-  ItemStatusLine("Writing [", item);
+  for (std::string_view extension : {".ANS", ".ASC"}) {
+    String item(basePath);
+    item += extension;
+    ShowOutputWritten(item);
+  }
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "common/replacement_file.h"
 #include "common/report_colours.h"
 #include "generator/ansi_colour.h"
-#include "generator/caller_row.h"
 #include "generator/output_file.h"
 #include "generator/record_row.h"
 #include "generator/row_sink.h"
@@ -76,7 +75,7 @@ struct ReportSink final : RowSink {
     colours = heading.colours;
     WriteReportHeader(*writer, heading);
   }
-  void Row(const CallerRecord& record, const CallerRow&) override {
+  void Row(const CallerRecord& record) override {
     WriteCallerRow(*writer, record, *colours);
   }
   void Statistics(const BulletinStatistics& statistics) override {

@@ -7,7 +7,6 @@
 
 #include "common/report_colours.h"
 #include "generator/caller_file.h"
-#include "generator/caller_row.h"
 #include "generator/speed_tally.h"
 
 struct BulletinHeading {
@@ -18,8 +17,8 @@ struct BulletinHeading {
 
 struct RowSink {
   virtual void Header(const BulletinHeading& heading) = 0;
-  // The record for what the row does not hold (the handle); the row as the reports show it.
-  virtual void Row(const CallerRecord& record, const CallerRow& row) = 0;
+  // Each output makes of the record what it shows, the reports straight from its bytes.
+  virtual void Row(const CallerRecord& record) = 0;
   virtual void Statistics(const BulletinStatistics& statistics) = 0;
 
  protected:
