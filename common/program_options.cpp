@@ -85,24 +85,14 @@ void ForEachArgument(Visit visit) {
 // "QUORL: <pieces>; see QUORL --help", on one line; a long argument is cut.
 [[noreturn]] void Refuse(const ProgramCommandLine& line,
                          std::initializer_list<std::string_view> pieces) {
-  constexpr std::size_t kRoom = 512;
-  char text[kRoom];
-  std::size_t length = 0;
-  auto add = [&](std::string_view piece) {
-    for (char c : piece) {
-      if (length + 1 >= kRoom) break;
-      // A control byte typed into an argument would steer the terminal the error goes to.
-      text[length++] = static_cast<unsigned char>(c) < 0x20 || c == '\x7f' ? '?' : c;
-    }
-  };
-  add(line.program);
-  add(": ");
-  for (std::string_view piece : pieces) add(piece.substr(0, 200));
-  add("; see ");
-  add(line.program);
-  add(" --help");
-  text[length++] = '\n';
-  pc::UsageErrorAndEnd(std::string_view(text, length));
+  ErrorLine error;
+  error.Add(line.program);
+  error.Add(": ");
+  for (std::string_view piece : pieces) error.Add(piece.substr(0, 200));
+  error.Add("; see ");
+  error.Add(line.program);
+  error.Add(" --help");
+  pc::UsageErrorAndEnd(error.Ended());
 }
 
 bool IsOnlyArgument(std::string_view shortName) {
@@ -110,6 +100,18 @@ bool IsOnlyArgument(std::string_view shortName) {
 }
 
 }  // namespace
+
+void ErrorLine::Add(std::string_view piece) {
+  for (char c : piece) {
+    if (length + 2 >= sizeof text) return;  // room kept for the line end
+    text[length++] = static_cast<unsigned char>(c) < 0x20 || c == '\x7f' ? '?' : c;
+  }
+}
+
+std::string_view ErrorLine::Ended() {
+  text[length++] = '\n';
+  return std::string_view(text, length);
+}
 
 void AnswerProgramOptions(const ProgramCommandLine& line) {
   programOptions.options = line.options;

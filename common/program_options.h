@@ -34,6 +34,15 @@ struct ProgramCommandLine {
 // Otherwise each option has been taken and the function returns.
 void AnswerProgramOptions(const ProgramCommandLine& line);
 
+// One line for standard error, each control byte of an argument or a name shown as "?" so that
+// what was typed cannot steer the terminal the line goes to; what does not fit is cut.
+struct ErrorLine {
+  char text[1024];
+  std::size_t length = 0;
+  void Add(std::string_view piece);
+  std::string_view Ended();  // the line with its line end
+};
+
 // The parameters of the command line, without the options and their values: 1..ParameterCount().
 int ParameterCount();
 std::string_view Parameter(int index);  // the empty text outside 1..ParameterCount()

@@ -18,25 +18,8 @@ const bool registered = (pc::RegisterStateReset(&ResetColourFile), true);
 
 constexpr std::string_view kFileName = "QUORL.CFG";
 
-// One line for standard error, each control byte of a name shown as "?" so that a name cannot
-// steer the terminal.
-struct Line {
-  char text[1024];
-  std::size_t length = 0;
-  void Add(std::string_view piece) {
-    for (char c : piece) {
-      if (length + 2 >= sizeof text) return;
-      text[length++] = static_cast<unsigned char>(c) < 0x20 || c == '\x7f' ? '?' : c;
-    }
-  }
-  std::string_view Ended() {
-    text[length++] = '\n';
-    return std::string_view(text, length);
-  }
-};
-
 [[noreturn]] void Refuse(std::initializer_list<std::string_view> pieces) {
-  Line line;
+  ErrorLine line;
   for (std::string_view piece : pieces) line.Add(piece);
   pc::StartFailureAndEnd(line.Ended());
 }

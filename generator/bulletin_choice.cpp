@@ -44,9 +44,6 @@ struct ChosenRowsState {
 };
 ChosenRowsState chosenRows;
 
-void ResetChosenRows() {}
-const bool registered = (pc::RegisterStateReset(&ResetChosenRows), true);
-
 }  // namespace
 
 bool MakeNameKey(std::string_view text, NameKey& key) {
