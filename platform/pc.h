@@ -157,6 +157,16 @@ enum DosError : std::uint16_t {
   kDriveNotReady = 152,
 };
 
+// A name another user made that the file layer does not go through, for the message that names
+// it: a symbolic link (at the end of a path the programs read or replace, or among its
+// directories) whose owner is neither the user who runs the program nor root, or what stands
+// under a directory's lock file's name.
+struct ForeignName {
+  String path;   // as the path led to it
+  String owner;  // the owner's name, or number where the system lists no name
+  bool found() const { return !path.empty(); }
+};
+
 using FileHandle = int;  // 0 is never a valid handle
 constexpr FileHandle kNoFile = 0;
 
@@ -164,9 +174,12 @@ std::uint16_t FileCreate(std::string_view path, FileHandle& handle);     // crea
 std::uint16_t FileCreateNew(std::string_view path, FileHandle& handle);  // 80 when it exists
 std::uint16_t FileOpen(std::string_view path, FileHandle& handle);       // existing, read+write
 // Existing, for reading only: a read-only file opens too, where the user may read it. `found`
-// gets the path under the name opened (as FileFoundName gives it).
+// gets the path under the name opened (as FileFoundName gives it). Every file the programs read
+// is opened so, through links the user who runs the program or root made only (each link of the
+// path, among its directories too): 5 at any other, with that link in `foreign` when given.
 std::uint16_t FileOpenRead(std::string_view path, FileHandle& handle);
-std::uint16_t FileOpenRead(std::string_view path, FileHandle& handle, String& found);
+std::uint16_t FileOpenRead(std::string_view path, FileHandle& handle, String& found,
+                           ForeignName* foreign = nullptr);
 std::uint16_t FileRead(FileHandle handle, void* buffer, std::size_t count, std::size_t& got);
 std::uint16_t FileWrite(FileHandle handle, const void* buffer, std::size_t count,
                         std::size_t& written);
@@ -175,10 +188,24 @@ std::uint16_t FilePosition(FileHandle handle, std::uint64_t& position);
 
 // Replacing a file as the sysop made it. Each of these takes the path of a file; the directory
 // ones act on the directory that holds it.
-// The name a write to `path` lands on: symbolic links followed (at most 16, else 3), the last
-// component of `path` matched as the other calls match it; a link to nothing gives its target.
-// Only links the user who runs the program or root made are followed: 5 at any other.
+// The name a write to `path` lands on: every symbolic link of the path followed, among its
+// directories as at its end (at most 16, else 3), the last component of `path` matched as the
+// other calls match it; a link to nothing gives its target. A path without links is given back
+// as it is. Only links the user who runs the program or root made are followed: 5 at any other.
 std::uint16_t FileFinalName(std::string_view path, String& name);
+// What a write to `path` lands on, for telling whether two names are one file: the directory
+// it is in by identity (its device and inode, or volume and index), and its name as the
+// directory matches it (the case of an existing name; on Windows an existing file's long name
+// for its short one, and a name without the dots and spaces at its end, as Windows stores it).
+struct FileTargetIdentity {
+  std::uint64_t device = 0, node = 0;
+  bool known = false;  // false: the directory is not there (or another user's link leads to it)
+  String name;         // known: the last component; else the path as given
+};
+FileTargetIdentity IdentifyFileTarget(std::string_view path);
+bool SameFileTarget(const FileTargetIdentity& a, const FileTargetIdentity& b);
+// The lock file DirectoryHold takes in the directory of a target (known: that directory's).
+FileTargetIdentity DirectoryLockIdentity(const FileTargetIdentity& beside);
 // The open file takes the permission bits of the file at `path`, and its owner and group where
 // the process may set them (else they stay its own); nothing when there is no such file.
 std::uint16_t FileTakeAccess(FileHandle handle, std::string_view path);
@@ -193,7 +220,14 @@ std::uint16_t FileHold(FileHandle handle);
 // without locks or read access to the directory. Only the user who runs the program, the
 // directory's owner and root can hold it (a hidden file of mode 0600 that is there while held),
 // so that a user who may merely read the directory cannot hold the runs off.
-std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds);
+// What someone else put under the lock file's name is taken away where this user may do so
+// (never a lock another run holds); where this user may not, 5 (and `foreign`, when given,
+// names it and its owner): no run goes on without the lock.
+std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds,
+                            ForeignName* foreign = nullptr);
+// Whether DirectoryHold could hold the directory `path` is in, without waiting or changing
+// anything: 5 with `foreign` naming what stands in the lock file's way, 0 otherwise.
+std::uint16_t CheckDirectoryHold(std::string_view path, ForeignName& foreign);
 void ReleaseDirectories();  // every directory this process holds
 // True while another program holds the file open so that it can be neither renamed over nor
 // removed (on Windows: opened without delete sharing, as most readers open); never on Linux.
