@@ -15,11 +15,11 @@ bool JoinPath(String& path, std::string_view directory, std::string_view name) {
   return fits;
 }
 
-bool FileExists(std::string_view name, String* found) {
+bool FileExists(std::string_view name, String* found, pc::ForeignName* foreign) {
   if (name.empty()) return false;
   pc::FileHandle handle = pc::kNoFile;
   String opened;
-  if (pc::FileOpenRead(name, handle, opened) != pc::kOk) return false;
+  if (pc::FileOpenRead(name, handle, opened, foreign) != pc::kOk) return false;
   if (found != nullptr) *found = opened;
   return pc::FileClose(handle) == pc::kOk;
 }

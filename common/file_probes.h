@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "platform/pc.h"
 #include "platform/text.h"
 
 // The directory of the running program up to and including its last separator; empty when the
@@ -18,4 +19,7 @@ bool JoinPath(String& path, std::string_view directory, std::string_view name);
 // True when the file can be opened for reading and closed again: reading is all the programs
 // do with the files they probe. `found`, when given, gets the path under the name the file
 // system holds (the last component matched by case), for the status lines.
-bool FileExists(std::string_view name, String* found = nullptr);
+// A file reached through a link another user made does not open (see pc::FileOpenRead):
+// `foreign`, when given, names that link.
+bool FileExists(std::string_view name, String* found = nullptr,
+                pc::ForeignName* foreign = nullptr);

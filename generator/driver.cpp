@@ -52,17 +52,43 @@ void ShowBanner() {
 }
 
 // Neither report is, or leads through its links to, what a run must not replace: a link another
-// user made (it could point anywhere, and a root run would replace what it names), or a device,
-// FIFO or socket (a rename would put a file in its place). A read-only or otherwise refused
-// report still ends the run with its run-time error, as it always did.
-bool ReportsReplaceable(std::string_view base) {
+// user made, at its end or among its directories (it could point anywhere, and a root run would
+// replace what it names), or a device, FIFO or socket (a rename would put a file in its place);
+// nor is the web copy or the JSON reached through another user's link. A read-only or otherwise
+// refused file still ends the run with its run-time error, as it always did. `item` is what the
+// failed check names; `link`, another user's link.
+bool OutputsReplaceable(std::string_view base, String& item, pc::ForeignName& link) {
   for (std::string_view extension : {".ANS", ".ASC"}) {
     String report(base);
     report += extension;
     pc::ReplaceRefusal why = pc::ReplaceRefusal::None;
-    pc::CheckReplaceable(report, &why);
-    if (why == pc::ReplaceRefusal::UntrustedLink || why == pc::ReplaceRefusal::NotAFile)
+    pc::CheckReplaceable(report, &why, nullptr, &link);
+    if (why == pc::ReplaceRefusal::UntrustedLink || why == pc::ReplaceRefusal::NotAFile) {
       return false;
+    }
+  }
+  for (std::string_view other : {GivenOptions().htmlPath.view(), GivenOptions().jsonPath.view()}) {
+    if (other.empty()) continue;
+    pc::ReplaceRefusal why = pc::ReplaceRefusal::None;
+    pc::CheckReplaceable(other, &why, nullptr, &link);
+    if (why == pc::ReplaceRefusal::UntrustedLink) {
+      item = other;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Each directory the run will write in can be held: nothing someone else put under its lock
+// file's name, that this user may not take away, stands in the way (`lock` names it).
+bool OutputDirectoriesHoldable(std::string_view base, pc::ForeignName& lock) {
+  String report(base);
+  report += ".ANS";
+  for (std::string_view output :
+       {report.view(), GivenOptions().htmlPath.view(), GivenOptions().jsonPath.view()}) {
+    String final;
+    if (output.empty() || pc::FileFinalName(output, final) != pc::kOk) continue;
+    if (pc::CheckDirectoryHold(final, lock) != pc::kOk) return false;
   }
   return true;
 }
@@ -98,7 +124,9 @@ void RunGenerator() {
   run.versionText = "1.0";
   ShowBanner();
 
-  run.configPath = FindConfiguration();
+  SkippedLinks skipped;
+  run.configPath = FindConfiguration(&skipped);
+  for (int i = 0; i < skipped.count; ++i) LinkNotFollowedLine(skipped.links[i]);
   if (run.configPath.empty()) {
     ErrorBeep();
     ErrorHeadline("QUORL.CFG not found.");
@@ -131,14 +159,14 @@ void RunGenerator() {
     FailCheck();
   }
 
-  std::string_view ra;
-  if (!pc::GetEnv("RA", ra)) ra = {};
-  bool callerPathFits = JoinPath(run.callerPath, ra, "lastcall.bbs");
+  bool callerPathFits = JoinCallerPath(run.callerPath);
   // Opened as the run will read it, under the name found on disk, so that the status lines
   // name the very file read.
   String found;
-  if (!callerPathFits || !FileExists(run.callerPath, &found)) {
+  pc::ForeignName callerLink;
+  if (!callerPathFits || !FileExists(run.callerPath, &found, &callerLink)) {
     ErrorBeep();
+    if (callerLink.found()) LinkNotFollowedLine(callerLink);
     ItemStatusLine("Unable to open [", run.callerPath, false);
     FailCheck();
   }
@@ -152,12 +180,22 @@ void RunGenerator() {
   // reports to the device, not to a file; a wildcard (* or ? on Windows) names no file at all.
   bool named = !parts.name.empty() && !pc::IsDeviceName(run.reportBasePath) &&
                !pc::HasReservedCharacter(run.reportBasePath);
-  if (!namesFit || !named || !DirectoryWritable(parts.directory) ||
-      !ReportsReplaceable(run.reportBasePath)) {
+  // Links are looked at before the probe, which would otherwise make its file where one leads.
+  String item = run.reportBasePath;
+  item += ".ANS/ASC";
+  pc::ForeignName link;
+  if (!namesFit || !named || !OutputsReplaceable(run.reportBasePath, item, link) ||
+      !DirectoryWritable(parts.directory)) {
     ErrorBeep();
-    String item = run.reportBasePath;
-    item += ".ANS/ASC";
+    if (link.found()) LinkNotFollowedLine(link);
     ItemStatusLine("Unable to create [", item, false);
+    FailCheck();
+  }
+  // A run never goes on without its lock: what stands in its way is named, nothing is changed.
+  pc::ForeignName lock;
+  if (!OutputDirectoriesHoldable(run.reportBasePath, lock)) {
+    ErrorBeep();
+    LockInTheWayLine(lock);
     FailCheck();
   }
 

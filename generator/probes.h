@@ -12,5 +12,8 @@
 // True when a new file can be created, closed and erased in the directory (empty: the current
 // one). An existing probe file is never touched; another name is tried instead.
 bool DirectoryWritable(std::string_view directory);
+// The caller file's path as the run looks for it: RA, a separator where it lacks one, and
+// lastcall.bbs. False when that does not fit a text.
+bool JoinCallerPath(String& path);
 // 300 Hz for 300 ms, 200 Hz for 300 ms, then silence.
 void ErrorBeep();

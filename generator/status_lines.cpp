@@ -41,3 +41,32 @@ void ErrorHeadline(std::string_view text) {
   pc::ConsoleWriteLine();
   pc::ConsoleWriteLine();
 }
+
+void LeftOutLine(std::string_view label, std::string_view file, bool lineEnd) {
+  ItemStatusLine(label, file, lineEnd);
+}
+
+namespace {
+
+// "<before>user <owner> <after>", the owner (a name from outside) in the screen's code page
+// with its control bytes as "?", so that it can neither beep nor break the line.
+String OwnerLabel(std::string_view before, const pc::ForeignName& name, std::string_view after) {
+  String label(before);
+  label += "user ";
+  const String owner = pc::HostTextToCodePage(name.owner);
+  for (char c : owner.view()) {
+    label += static_cast<unsigned char>(c) < 0x20 || c == '\x7f' ? '?' : c;
+  }
+  label += after;
+  return label;
+}
+
+}  // namespace
+
+void LinkNotFollowedLine(const pc::ForeignName& link) {
+  LeftOutLine(OwnerLabel("Link of ", link, " not followed ["), link.path);
+}
+
+void LockInTheWayLine(const pc::ForeignName& lock) {
+  LeftOutLine(OwnerLabel("Lock file of ", lock, " in the way ["), lock.path, false);
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/pc.h"
 #include "platform/text.h"
 
 constexpr std::uint8_t kStatusLightGrey = 7;
@@ -25,3 +26,12 @@ String ShownPath(std::string_view path);
 void ItemStatusLine(std::string_view label, std::string_view item, bool lineEnd = true);
 // "■ " in white, the text in light red, a line end and an empty line.
 void ErrorHeadline(std::string_view text);
+// The line of something the run left out or did not read (records of the caller file, a link
+// it would not follow, a lock file in its way), as an item status line whose item is the file
+// it concerns. Every such line is written here, so that each has one form wherever it goes.
+void LeftOutLine(std::string_view label, std::string_view file, bool lineEnd = true);
+// "■ Link of user OWNER not followed [PATH]": a link another user made, which the run did not
+// go through.
+void LinkNotFollowedLine(const pc::ForeignName& link);
+// "■ Lock file of user OWNER in the way [PATH]", the last line of a run that did not start.
+void LockInTheWayLine(const pc::ForeignName& lock);
