@@ -998,16 +998,13 @@ std::uint16_t FileHold(FileHandle handle) {
 
 namespace {
 
-// What stands in the way of the lock file of the directory `directory` (open), as a message
-// names it.
-void NameLockInTheWay(fs::NativeFile dir, const char* directory, ForeignName* foreign) {
+// What stands in the way of the lock file of the open directory `dir`, which `path` is in, as a
+// message names it: beside `path`, as the path is written.
+void NameLockInTheWay(fs::NativeFile dir, std::string_view path, ForeignName* foreign) {
   if (foreign == nullptr) return;
   char owner[256];
   fs::ProbeDirectoryLock(dir, owner, sizeof owner);
-  foreign->path = std::string_view(directory);
-  if (!foreign->path.empty() && !IsPathSeparator(foreign->path.back())) {
-    foreign->path += PathSeparator();
-  }
+  foreign->path = DirectoryPart(path);
   foreign->path += fs::kLockFileName;
   foreign->owner = owner;
 }
@@ -1016,13 +1013,11 @@ void NameLockInTheWay(fs::NativeFile dir, const char* directory, ForeignName* fo
 
 std::uint16_t CheckDirectoryHold(std::string_view path, ForeignName& foreign) {
   foreign = ForeignName{};
-  char directory[kMaxPath];
-  if (DirectoryOf(path, directory) != kOk) return kOk;
   fs::NativeFile dir;
   if (OpenDirectoryOf(path, dir) != kOk) return kOk;  // no directory: other checks tell
   char owner[256];
   std::uint16_t answer = fs::ProbeDirectoryLock(dir, owner, sizeof owner);
-  if (answer == fs::kLockPlanted) NameLockInTheWay(dir, directory, &foreign);
+  if (answer == fs::kLockPlanted) NameLockInTheWay(dir, path, &foreign);
   fs::Close(dir);
   return answer == fs::kLockPlanted ? std::uint16_t{kAccessDenied} : std::uint16_t{kOk};
 }
@@ -1060,7 +1055,7 @@ std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds,
     std::uint16_t error = fs::LockDirectory(dir, lock, &lockFileFound);
     if (error == kOk) break;
     if (error == fs::kLockPlanted) {
-      NameLockInTheWay(dir, directory, foreign);
+      NameLockInTheWay(dir, path, foreign);
       fs::Close(dir);
       return kAccessDenied;
     }
