@@ -117,6 +117,12 @@ std::string_view ParamStr(int index);  // 1..ParamCount(); anything else gives t
 // The same on standard error, ending with exit code 1: for work the program finds it cannot do
 // before it starts (a file it may not write), so that nothing is typed in vain.
 [[noreturn]] void StartFailureAndEnd(std::string_view text);
+// A text from outside (an argument, a name) as a line on standard error shows it: each control
+// code as "?", so that what was typed cannot steer the terminal or console the line reaches: C0
+// and DEL always; U+0080-U+009F where that takes UTF-8 (and every byte that is no UTF-8 there),
+// the bytes 80h-9Fh where it takes an 8-bit set other than code page 437 (whose 80h-9Fh are
+// letters). Whole characters go to `out` while they fit in `room`; returns the bytes written.
+std::size_t ShowOutsideText(std::string_view text, char* out, std::size_t room);
 bool GetEnv(std::string_view name, std::string_view& value);  // false when unset
 std::string_view ProgramPath();  // the running program's full path, as DOS 3+ records it
 

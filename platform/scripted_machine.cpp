@@ -186,6 +186,7 @@ struct ScriptedMachine final : Machine {
   std::string_view ProgramPath() override { return settings.programPath; }
   bool NamesIgnoreCase() override { return settings.namesIgnoreCase; }
   std::string_view ConfigurationDirectory() override { return settings.configDirectory; }
+  Charset OutputCharset() override { return settings.outputCharset; }
 
   [[noreturn]] void PrintAndEnd(std::string_view text, bool toStandardError,
                                 std::uint8_t exitCode) override {
