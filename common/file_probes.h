@@ -21,5 +21,4 @@ bool JoinPath(String& path, std::string_view directory, std::string_view name);
 // system holds (the last component matched by case), for the status lines.
 // A file reached through a link another user made does not open (see pc::FileOpenRead):
 // `foreign`, when given, names that link.
-bool FileExists(std::string_view name, String* found = nullptr,
-                pc::ForeignName* foreign = nullptr);
+bool FileExists(std::string_view name, String* found = nullptr, pc::ForeignName* foreign = nullptr);

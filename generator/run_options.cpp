@@ -154,8 +154,8 @@ std::string_view CheckOutputTargets() {
       String report(Parameter(1));
       report += extension;
       String final;
-      compare = compare ||
-                (pc::FileFinalName(report, final) == pc::kOk && final.view() != report.view());
+      compare =
+          compare || (pc::FileFinalName(report, final) == pc::kOk && final.view() != report.view());
       Name(written[count++], "the report ", report, true);
     }
   }

@@ -16,10 +16,10 @@
   "--help).\n"                                                                        \
   "\n"                                                                                \
   "Options (--name=value, or --name value where the value does not begin with --):\n" \
-  "  --last=N        list only the N most recent callers (1 to 32767; given twice,\n"  \
-  "                  the last counts)\n"                                               \
-  "  --exclude=NAME  leave out that name or handle (1 to 35 characters), in any\n"     \
-  "                  case (up to 64 times)\n"                                          \
+  "  --last=N        list only the N most recent callers (1 to 32767; given twice,\n" \
+  "                  the last counts)\n"                                              \
+  "  --exclude=NAME  leave out that name or handle (1 to 35 characters), in any\n"    \
+  "                  case (up to 64 times)\n"                                         \
   "  --all-speeds    a count line for every speed, not only the usual ones\n"         \
   "  --title=TEXT    the board's name (not empty), centred in place of the title\n"   \
   "  --safe-ansi     an .ANS for any terminal: cursor homed, colours reset at end\n"  \

@@ -326,10 +326,10 @@ bool NamesNoFile(std::string_view path) { return IsDeviceName(path) || HasReserv
 
 // What the walk of a path reached.
 struct Reached {
-  fs::NameInfo info;        // the name at its end, no link (None: there is no such name)
-  bool followed = false;    // a link was followed: the path is now the one the links lead to
-  bool notAFile = false;    // refused (5): a name no file can have
-  bool untrusted = false;   // refused (5): another user's link, named in `foreign`
+  fs::NameInfo info;              // the name at its end, no link (None: there is no such name)
+  bool followed = false;          // a link was followed: the path is now the one the links lead to
+  bool notAFile = false;          // refused (5): a name no file can have
+  bool untrusted = false;         // refused (5): another user's link, named in `foreign`
   bool missingDirectory = false;  // 3: a directory on the way is missing or is no directory
 };
 

@@ -4,9 +4,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/syscall.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -387,7 +387,8 @@ bool EmptyDirectory(int directory, const char* name) {
   }
   bool empty = true;
   while (const dirent* entry = ::readdir(dir)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) empty = false;
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+      empty = false;
   }
   ::closedir(dir);
   return empty;
@@ -434,8 +435,7 @@ std::uint16_t ReplacePlanted(int dir, const struct stat& dirStat, const struct s
   if (mine < 0) return kLockPlanted;
   struct stat st;
   if (::fstat(mine, &st) == 0) SettleMadeLock(mine, dirStat, st);
-  if (TryLock(mine) != kOk ||
-      ::renameat2(dir, candidate, dir, kLockName, RENAME_EXCHANGE) != 0) {
+  if (TryLock(mine) != kOk || ::renameat2(dir, candidate, dir, kLockName, RENAME_EXCHANGE) != 0) {
     ::unlinkat(dir, candidate, 0);
     ::close(mine);
     return kLockPlanted;

@@ -226,8 +226,8 @@ void OwnerName(const char* path, char* name, std::size_t room) {
   SID_NAME_USE use;
   wchar_t shown[520];
   shown[0] = L'\0';
-  if (owner != nullptr && ::LookupAccountSidW(nullptr, owner, account, &accountLength, domain,
-                                              &domainLength, &use)) {
+  if (owner != nullptr &&
+      ::LookupAccountSidW(nullptr, owner, account, &accountLength, domain, &domainLength, &use)) {
     if (domain[0] != L'\0') {
       std::wcscpy(shown, domain);
       std::wcscat(shown, L"\\");
@@ -239,8 +239,8 @@ void OwnerName(const char* path, char* name, std::size_t room) {
     ::LocalFree(text);
   }
   ::LocalFree(descriptor);
-  int n = ::WideCharToMultiByte(CP_UTF8, 0, shown, -1, name, static_cast<int>(room), nullptr,
-                                nullptr);
+  int n =
+      ::WideCharToMultiByte(CP_UTF8, 0, shown, -1, name, static_cast<int>(room), nullptr, nullptr);
   if (n <= 0) name[0] = '\0';
 }
 

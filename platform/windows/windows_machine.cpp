@@ -270,8 +270,8 @@ struct WindowsMachine final : Machine {
   Charset OutputCharset() override {
     UINT page = GetConsoleOutputCP();
     return page == 0 || page == CP_UTF8 ? Charset::Utf8
-           : page == 437               ? Charset::Cp437
-                                       : Charset::Ascii;
+           : page == 437                ? Charset::Cp437
+                                        : Charset::Ascii;
   }
 
   // ---------------------------------------------------------------- console log and the end

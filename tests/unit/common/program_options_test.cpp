@@ -87,9 +87,9 @@ TEST(ProgramOptions, RunsTakeTheirOptionsAndKeepTheirParameters) {
       {{"--flag", "a"}, {"flag"}, {"a"}},
       {{"a", "--count=20", "--flag"}, {"count=20", "flag"}, {"a"}},
       {{"--count", "1", "a", "--name", "x y"}, {"count=1", "name=x y"}, {"a"}},
-      {{"--name=", "a"}, {"name="}, {"a"}},                // an empty value
+      {{"--name=", "a"}, {"name="}, {"a"}},              // an empty value
       {{"--name=--flag", "a"}, {"name=--flag"}, {"a"}},  // after "=" any value
-      {{"--name", "-x"}, {"name=-x"}, {}},                // one dash is no option
+      {{"--name", "-x"}, {"name=-x"}, {}},               // one dash is no option
       {{"--name=a=b"}, {"name=a=b"}, {}},
       {{"--name", "x", "--name", "y"}, {"name=x", "name=y"}, {}},
       // A lone "--" ends the options and is dropped; only the first.
@@ -194,11 +194,17 @@ TEST(ProgramOptions, RefusalsShowEveryControlOfTheOutputsCharacterSetAsAStandIn)
     pc::Charset charset;
     std::string argument, shown;
   } cases[] = {
-      {pc::Charset::Utf8, "--x\xC2\x9B" "2J\xC3\xA9", "--x?2J\xC3\xA9"},  // U+009B; é kept
-      {pc::Charset::Utf8, "--x\xC2\x85\xC2\xA0", "--x?\xC2\xA0"},        // NEL; no-break space
-      {pc::Charset::Utf8, "--x\x9B" "2J\xE9", "--x?2J?"},                  // bytes no UTF-8
-      {pc::Charset::Cp437, "--x\x9B\x82\x1B\x7F", "--x\x9B\x82??"},        // ¢ é kept
-      {pc::Charset::Ascii, "--x\x9B\x80\xE9\x07", "--x??\xE9?"},            // Latin-1's é kept
+      {pc::Charset::Utf8,
+       "--x\xC2\x9B"
+       "2J\xC3\xA9",
+       "--x?2J\xC3\xA9"},                                          // U+009B; é kept
+      {pc::Charset::Utf8, "--x\xC2\x85\xC2\xA0", "--x?\xC2\xA0"},  // NEL; no-break space
+      {pc::Charset::Utf8,
+       "--x\x9B"
+       "2J\xE9",
+       "--x?2J?"},                                                   // bytes no UTF-8
+      {pc::Charset::Cp437, "--x\x9B\x82\x1B\x7F", "--x\x9B\x82??"},  // ¢ é kept
+      {pc::Charset::Ascii, "--x\x9B\x80\xE9\x07", "--x??\xE9?"},     // Latin-1's é kept
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);

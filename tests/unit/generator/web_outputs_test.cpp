@@ -323,10 +323,10 @@ TEST(WebOutputs, TargetsThatMeetAreUsageErrors) {
       {{"--html=@/same", "--json=@/same"}, "QUORL: --html and --json name the same file"},
       {{"--html=@/same", "--json=@/./same"}, "QUORL: --html and --json name the same file"},
       {{"--html=@/Same", "--json=@/same"}, "QUORL: --html and --json name the same file"},
-      {{"--json=%/bbs/lastcall.bbs"}, "QUORL: --json names the caller file %/bbs" + sep +
-                                          "lastcall.bbs"},
-      {{"--json=%/bbs/LASTCALL.BBS"}, "QUORL: --json names the caller file %/bbs" + sep +
-                                          "lastcall.bbs"},
+      {{"--json=%/bbs/lastcall.bbs"},
+       "QUORL: --json names the caller file %/bbs" + sep + "lastcall.bbs"},
+      {{"--json=%/bbs/LASTCALL.BBS"},
+       "QUORL: --json names the caller file %/bbs" + sep + "lastcall.bbs"},
       {{"--html=%/bin/QUORL.CFG"}, "QUORL: --html names the colour file %/bin/QUORL.CFG"},
       {{"--json=@/.quorl-lock"}, "QUORL: --json names the lock file @/.quorl-lock"},
 #ifdef _WIN32
