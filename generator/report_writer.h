@@ -75,7 +75,9 @@ struct ReportSink final : RowSink {
     colours = heading.colours;
     WriteReportHeader(*writer, heading);
   }
-  void Row(const CallerRecord& record) override { WriteCallerRow(*writer, record, *colours); }
+  void Row(const CallerRecord& record) override {
+    WriteCallerRow(*writer, record, *colours);
+  }
   void Statistics(const BulletinStatistics& statistics) override {
     WriteReportStatistics(*writer, statistics, *colours);
   }

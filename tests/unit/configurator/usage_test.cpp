@@ -70,8 +70,7 @@ TEST_F(ConfiguratorOptions, HelpAndVersionPrintAndTouchNothing) {
 // The keys on both systems; where QUORL reads the file, as each system's text tells it.
 TEST_F(ConfiguratorOptions, UsageNamesTheKeysAndWhereTheFileGoes) {
   std::string usage(kConfiguratorUsage);
-  const char* both[] = {"F10", "Ctrl-C", "current directory", "80 x 24",
-                        "QUORLCFG [--edit [FILE]]"};
+  const char* both[] = {"F10", "Ctrl-C", "current directory", "80 x 24", "QUORLCFG [--edit [FILE]]"};
 #ifdef _WIN32
   const char* needed[] = {"console window", "beside it", "cd /d C:\\QUORL && QUORLCFG --edit"};
   const char* absent[] = {"/etc/quorl", "/usr", "sudo", "terminal"};
