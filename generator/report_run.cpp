@@ -44,7 +44,7 @@ void ShowCallersLeftOut(const CallerFile& file) {
                                            : " damaged records left out (first at offset ";
     label += DecimalText(static_cast<std::int64_t>(damage.firstImpossibleOffset));
     label += ") of [";
-    ItemStatusLine(label, file.path);
+    ShowProblem(label, file.path);
   }
   if (damage.partialBytes > 0) {
     String label("Partial record left out (");
@@ -52,7 +52,7 @@ void ShowCallersLeftOut(const CallerFile& file) {
     label += damage.partialBytes == 1 ? " byte at offset " : " bytes at offset ";
     label += DecimalText(static_cast<std::int64_t>(damage.partialOffset));
     label += ") of [";
-    ItemStatusLine(label, file.path);
+    ShowProblem(label, file.path);
   }
 }
 

@@ -71,6 +71,11 @@ std::string_view TakeStrict(std::string_view) {
   return {};
 }
 
+std::string_view TakeQuiet(std::string_view) {
+  runOptions.options.quiet = true;
+  return {};
+}
+
 namespace {
 
 // A path names a file when it fits a text, as the report names must.

@@ -9,6 +9,7 @@
 struct RunOptions {
   BulletinChoice bulletin;  // --last, --exclude, --all-speeds, --title, --safe-ansi
   bool strict = false;      // a failed start-up check ends with exit code 1 instead of 0
+  bool quiet = false;       // nothing shown; each problem one line on standard error
   String htmlPath;          // the web copy, written with the reports; empty: none
   String jsonPath;          // the JSON copy likewise
 };
@@ -21,6 +22,7 @@ std::string_view TakeAllSpeeds(std::string_view value);
 std::string_view TakeTitle(std::string_view value);
 std::string_view TakeSafeAnsi(std::string_view value);
 std::string_view TakeStrict(std::string_view value);
+std::string_view TakeQuiet(std::string_view value);
 std::string_view TakeHtml(std::string_view value);
 std::string_view TakeJson(std::string_view value);
 // Once every option is taken: the reason two outputs would land on one file (the web copy and

@@ -223,6 +223,16 @@ struct TerminalMachine final : Machine {
 
   // ---------------------------------------------------------------- the end
 
+  // As if standard output were no terminal (nothing presented, no bell, nothing to give back
+  // but the settings) and the log went nowhere.
+  void Silence() override {
+    signalFlags.outputIsTerminal = 0;
+    term::consoleLog.write = nullptr;
+  }
+  void WriteStandardError(std::string_view line) override {
+    term::WriteAll(STDERR_FILENO, line.data(), line.size());
+  }
+
   void ConsoleEcho(std::string_view text) override {
     if (!signalFlags.outputIsTerminal) real::LogConsoleText(term::consoleLog, text);
   }

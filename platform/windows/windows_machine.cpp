@@ -69,6 +69,7 @@ struct WindowsMachine final : Machine {
   std::uint16_t soundHertz = 0;
   std::uint8_t portPhase = 0;
   volatile LONG ending = 0;
+  bool silent = false;  // SilenceConsole: no screen in the window, no log, no tone
 
   int WindowColumns() const { return window.Right - window.Left + 1; }
   int WindowRows() const { return window.Bottom - window.Top + 1; }
@@ -123,7 +124,7 @@ struct WindowsMachine final : Machine {
   }
 
   void PresentScreen() {
-    if (!modes.outputIsConsole || ending) return;
+    if (!modes.outputIsConsole || ending || silent) return;
     // A window moved or resized is painted anew: at once on the resize event, and a change
     // without one (the window scrolled) is looked for a few times a second, not on every pass
     // of a key-waiting loop.
@@ -217,7 +218,7 @@ struct WindowsMachine final : Machine {
 
   // ---------------------------------------------------------------- speaker and time
 
-  void Sound(std::uint16_t hertz) override { soundHertz = hertz; }
+  void Sound(std::uint16_t hertz) override { soundHertz = silent ? 0 : hertz; }
   void NoSound() override { soundHertz = 0; }
   // Beep plays a tone for a given time: a tone sounds through the delay that follows it. A
   // system without a speaker returns at once; the delay still lasts its time.
@@ -276,6 +277,11 @@ struct WindowsMachine final : Machine {
     if (!modes.outputIsConsole) real::LogConsoleGlyphs(log, text);
   }
 
+  void Silence() override {
+    silent = true;
+    log.write = nullptr;
+  }
+
   // The prompt's place in the console's own cursor, scrolling by one line below the last row.
   void PlacePrompt(real::PromptPlace prompt) {
     SetConsoleCursorPosition(modes.output, At(0, prompt.row));
@@ -288,7 +294,8 @@ struct WindowsMachine final : Machine {
   // Everything the end of the program owes the console, once.
   void Leave() {
     if (InterlockedExchange(&ending, 1) != 0) return;
-    switch (real::HowToLeave(modes.outputIsConsole, gate.tooSmall)) {
+    // A silent run showed nothing in the window: it is left as found.
+    switch (real::HowToLeave(modes.outputIsConsole && !silent, gate.tooSmall)) {
       case real::Leaving::BelowTheNotice:
         PlacePrompt(real::PlaceBelow(noticeLines, WindowRows()));
         break;
