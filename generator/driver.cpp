@@ -185,7 +185,8 @@ void RunGenerator() {
   }
 
   std::string_view ra;
-  if (!pc::GetEnv("RA", ra)) ra = {};
+  bool raSet = pc::GetEnv("RA", ra);
+  if (!raSet) ra = {};
   bool callerPathFits = JoinPath(run.callerPath, ra, "lastcall.bbs");
   // Opened as the run will read it, under the name found on disk, so that the status lines
   // name the very file read.
@@ -197,7 +198,8 @@ void RunGenerator() {
     std::string_view item = run.callerPath;
     if (ra.empty()) {
       ShowFailedCheck("Unable to open [", item,
-                      {"RA is not set, so lastcall.bbs was looked for in ", pc::DirectoryPart(item)});
+                      {raSet ? "RA is empty" : "RA is not set",
+                       ", so lastcall.bbs was looked for in ", pc::DirectoryPart(item)});
     } else if (!callerPathFits) {
       ShowFailedCheck("Unable to open [", item, {"the path of lastcall.bbs in RA is too long"});
     } else if (error == pc::kPathNotFound) {
