@@ -233,11 +233,13 @@ struct TerminalMachine final : Machine {
     term::WriteAll(STDERR_FILENO, line.data(), line.size());
   }
 
+  // A log that goes nowhere (silenced) is not made at all.
+  bool Logging() const { return !signalFlags.outputIsTerminal && term::consoleLog.write != nullptr; }
   void ConsoleEcho(std::string_view text) override {
-    if (!signalFlags.outputIsTerminal) real::LogConsoleText(term::consoleLog, text);
+    if (Logging()) real::LogConsoleText(term::consoleLog, text);
   }
   void ConsoleEchoGlyphs(std::string_view text) override {
-    if (!signalFlags.outputIsTerminal) real::LogConsoleGlyphs(term::consoleLog, text);
+    if (Logging()) real::LogConsoleGlyphs(term::consoleLog, text);
   }
 
   // Everything the end of the program owes the terminal, once.

@@ -270,11 +270,13 @@ struct WindowsMachine final : Machine {
 
   // ---------------------------------------------------------------- console log and the end
 
+  // A log that goes nowhere (silenced) is not made at all.
+  bool Logging() const { return !modes.outputIsConsole && log.write != nullptr; }
   void ConsoleEcho(std::string_view text) override {
-    if (!modes.outputIsConsole) real::LogConsoleText(log, text);
+    if (Logging()) real::LogConsoleText(log, text);
   }
   void ConsoleEchoGlyphs(std::string_view text) override {
-    if (!modes.outputIsConsole) real::LogConsoleGlyphs(log, text);
+    if (Logging()) real::LogConsoleGlyphs(log, text);
   }
 
   void Silence() override {
