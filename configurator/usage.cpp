@@ -19,8 +19,8 @@
   "\n"                                                                                \
   "Exit status:\n"                                                                    \
   "  0                    saved (with --edit also: nothing changed)\n"                \
-  "  1                    the file to save cannot be written, or FILE not read\n"       \
-  "  64                   a command line it refuses (an unknown option, two FILEs)\n"   \
+  "  1                    the file to save cannot be written, or FILE not read\n"     \
+  "  64                   a command line it refuses (an unknown option, two FILEs)\n" \
   "  255                  Ctrl-C: nothing saved\n"
 
 // clang-format off

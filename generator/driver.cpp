@@ -3,6 +3,7 @@
 #include "generator/driver.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "common/configuration_lookup.h"
 #include "common/cursor_shape.h"
@@ -54,6 +55,15 @@ void FailureBeep() {
 [[noreturn]] void FailCheck() {
   CursorOn();
   pc::Halt(GivenOptions().strict ? 1 : 0);
+}
+
+// A failed check whose one line names an item: the beep, the line (with --quiet the journal line
+// that names the cause instead), the end.
+[[noreturn]] void FailCheckOn(std::string_view label, std::string_view item,
+                              std::initializer_list<std::string_view> cause) {
+  FailureBeep();
+  ShowFailedCheck(label, item, cause);
+  FailCheck();
 }
 
 // Neither report is, or leads through its links to, what a run must not replace: a link another
@@ -160,8 +170,9 @@ void RunGenerator() {
     SyntaxHelpStart();
     StatusLine("QUORL <Files to create without extension>");
     SyntaxHelpEnd();
-    JournalLine({"no report named: give its path without extension, as in QUORL "
-                 "[OPTION]... REPORT (see QUORL --help)"});
+    JournalLine(
+        {"no report named: give its path without extension, as in QUORL "
+         "[OPTION]... REPORT (see QUORL --help)"});
     FailCheck();
   }
 
@@ -194,25 +205,22 @@ void RunGenerator() {
   std::uint16_t error =
       callerPathFits ? FileReadProbe(run.callerPath, &found) : std::uint16_t{pc::kPathNotFound};
   if (error != pc::kOk) {
-    FailureBeep();
+    constexpr std::string_view kLabel = "Unable to open [";
     std::string_view item = run.callerPath;
     if (ra.empty()) {
-      ShowFailedCheck("Unable to open [", item,
-                      {raSet ? "RA is empty" : "RA is not set",
-                       ", so lastcall.bbs was looked for in ", pc::DirectoryPart(item)});
-    } else if (!callerPathFits) {
-      ShowFailedCheck("Unable to open [", item, {"the path of lastcall.bbs in RA is too long"});
-    } else if (error == pc::kPathNotFound) {
-      ShowFailedCheck("Unable to open [", item,
-                      {"the BBS directory ", NamedDirectory(ra), " (RA) does not exist"});
-    } else if (error == pc::kFileNotFound) {
-      ShowFailedCheck("Unable to open [", item,
-                      {"lastcall.bbs not found in the BBS directory ", NamedDirectory(ra), " (RA)"});
-    } else {
-      ShowFailedCheck("Unable to open [", item,
-                      {"lastcall.bbs cannot be read (", FileErrorReason(error), ")"});
+      FailCheckOn(kLabel, item,
+                  {raSet ? "RA is empty" : "RA is not set", ", so lastcall.bbs was looked for in ",
+                   pc::DirectoryPart(item)});
     }
-    FailCheck();
+    if (!callerPathFits) FailCheckOn(kLabel, item, {"the path of lastcall.bbs in RA is too long"});
+    if (error == pc::kPathNotFound) {
+      FailCheckOn(kLabel, item, {"the BBS directory ", NamedDirectory(ra), " (RA) does not exist"});
+    }
+    if (error == pc::kFileNotFound) {
+      FailCheckOn(kLabel, item,
+                  {"lastcall.bbs not found in the BBS directory ", NamedDirectory(ra), " (RA)"});
+    }
+    FailCheckOn(kLabel, item, {"lastcall.bbs cannot be read (", FileErrorReason(error), ")"});
   }
   run.callerPath = found;
 
@@ -229,32 +237,33 @@ void RunGenerator() {
   pc::ReplaceRefusal why = pc::ReplaceRefusal::None;
   if (!namesFit || !named || !DirectoryWritable(parts.directory, &probeError) ||
       !ReportsReplaceable(run.reportBasePath, refused, why)) {
-    FailureBeep();
     String item = run.reportBasePath;
     item += ".ANS/ASC";
     constexpr std::string_view kLabel = "Unable to create [";
     std::string_view directory = NamedDirectory(parts.directory);
-    if (!namesFit) {
-      ShowFailedCheck(kLabel, item, {"the report's path is too long"});
-    } else if (parts.name.empty()) {
-      ShowFailedCheck(kLabel, item, {"the report's path names no file, only a directory"});
-    } else if (pc::IsDeviceName(run.reportBasePath)) {
-      ShowFailedCheck(kLabel, item, {"the report's name is a device's"});
-    } else if (pc::HasReservedCharacter(run.reportBasePath)) {
-      ShowFailedCheck(kLabel, item, {"the report's name holds a character no file name may have"});
-    } else if (probeError == pc::kPathNotFound) {
-      ShowFailedCheck(kLabel, item, {"the report directory ", directory, " does not exist"});
-    } else if (probeError != pc::kOk) {
-      ShowFailedCheck(kLabel, item,
-                      {"no file can be made in the report directory ", directory, " (",
-                       FileErrorReason(probeError), ")"});
-    } else if (why == pc::ReplaceRefusal::UntrustedLink) {
-      ShowFailedCheck(kLabel, item, {"the report ", refused, " is a link another user made"});
-    } else {
-      ShowFailedCheck(kLabel, item,
-                      {"the report ", refused, " is no file (a device, a FIFO or a socket)"});
+    if (!namesFit) FailCheckOn(kLabel, item, {"the report's path is too long"});
+    if (parts.name.empty()) {
+      FailCheckOn(kLabel, item, {"the report's path names no file, only a directory"});
     }
-    FailCheck();
+    if (pc::IsDeviceName(run.reportBasePath)) {
+      FailCheckOn(kLabel, item, {"the report's name names a device, not a file"});
+    }
+    if (pc::HasReservedCharacter(run.reportBasePath)) {
+      FailCheckOn(kLabel, item, {"the report's name holds a character no file name may have"});
+    }
+    if (probeError == pc::kPathNotFound) {
+      FailCheckOn(kLabel, item, {"the report directory ", directory, " does not exist"});
+    }
+    if (probeError != pc::kOk) {
+      FailCheckOn(kLabel, item,
+                  {"no file can be made in the report directory ", directory, " (",
+                   FileErrorReason(probeError), ")"});
+    }
+    if (why == pc::ReplaceRefusal::UntrustedLink) {
+      FailCheckOn(kLabel, item, {"the report ", refused, " is a link another user made"});
+    }
+    FailCheckOn(kLabel, item,
+                {"the report ", refused, " is no file (a device, a FIFO or a socket)"});
   }
 
   RunReport(run);

@@ -25,8 +25,8 @@ void JournalRunError(std::uint16_t code, std::string_view where, std::string_vie
   // Words where the error has them: "error 103" would only say the number again.
   Text<40> reason = FileErrorReason(code);
   bool words = reason.view().substr(0, 6) != "error ";
-  JournalLine({"Runtime error ", number, " at ", where, words ? " (" : "", words ? reason.view() : "",
-               words ? ")" : ""},
+  JournalLine({"Runtime error ", number, " at ", where, words ? " (" : "",
+               words ? reason.view() : "", words ? ")" : ""},
               file);
 }
 

@@ -37,7 +37,7 @@
   "             file, a bad argument)\n"                                             \
   "  1          with --strict: a start-up check failed (its lines say which)\n"      \
   "  2 3 5 100 101 150 ...\n"                                                        \
-  "             \"Runtime error NNN at ...\": a file operation failed (2: a file\n" \
+  "             \"Runtime error NNN at ...\": a file operation failed (2: a file\n"  \
   "             was not found)\n"                                                    \
   "  64         a command line it refuses (an unknown option, a bad value)\n"
 

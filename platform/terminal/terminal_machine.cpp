@@ -234,7 +234,9 @@ struct TerminalMachine final : Machine {
   }
 
   // A log that goes nowhere (silenced) is not made at all.
-  bool Logging() const { return !signalFlags.outputIsTerminal && term::consoleLog.write != nullptr; }
+  bool Logging() const {
+    return !signalFlags.outputIsTerminal && term::consoleLog.write != nullptr;
+  }
   void ConsoleEcho(std::string_view text) override {
     if (Logging()) real::LogConsoleText(term::consoleLog, text);
   }

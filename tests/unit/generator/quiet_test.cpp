@@ -95,8 +95,7 @@ TEST(Quiet, EachFailedCheckIsOneLineNamingItsCause) {
            "lastcall.bbs]"},
       {"RA names no directory",
        [](Bbs& b, script::Settings& s) { s.env["RA"] = b.root + "/nowhere"; },
-       "QUORL: the BBS directory @/nowhere (RA) does not exist [@/nowhere" + sep +
-           "lastcall.bbs]"},
+       "QUORL: the BBS directory @/nowhere (RA) does not exist [@/nowhere" + sep + "lastcall.bbs]"},
       {"no lastcall.bbs in RA", [](Bbs& b, script::Settings& s) { s.env["RA"] = b.out + "/"; },
        "QUORL: lastcall.bbs not found in the BBS directory @/out (RA) [@/out/lastcall.bbs]"},
       {"a report directory that does not exist",
@@ -108,8 +107,8 @@ TEST(Quiet, EachFailedCheckIsOneLineNamingItsCause) {
       {"a report path too long for its names",
        [](Bbs&, script::Settings& s) { s.params = {std::string(253, 'x')}; },
        // The item as the screen has it, cut to a text's 255 characters.
-       "QUORL: the report's path is too long [" + (std::string(253, 'x') + ".ANS/ASC").substr(0, 255) +
-           "]"},
+       "QUORL: the report's path is too long [" +
+           (std::string(253, 'x') + ".ANS/ASC").substr(0, 255) + "]"},
 #ifndef _WIN32
       {"a report that is a FIFO",
        [](Bbs& b, script::Settings&) { ASSERT_EQ(mkfifo((b.out + "/lc.ASC").c_str(), 0644), 0); },
@@ -166,9 +165,8 @@ TEST(Quiet, AFileThatCannotBeReadOrMadeSaysWhy) {
   }
   {
     Bbs bbs;
-    Outcome o = RunWithFaults(bbs.settings, [] {
-      script::FailFileOp(pc::FileOp::CreateNew, "$$$", pc::kAccessDenied);
-    });
+    Outcome o = RunWithFaults(
+        bbs.settings, [] { script::FailFileOp(pc::FileOp::CreateNew, "$$$", pc::kAccessDenied); });
     EXPECT_EQ(o.standardError, "QUORL: no file can be made in the report directory " + bbs.out +
                                    " (permission denied) [" + bbs.out + "/lc.ANS/ASC]\n");
   }
@@ -185,11 +183,10 @@ TEST(Quiet, RecordsLeftOutAreOneLineEach) {
   Outcome o = RunQuorl(bbs.settings, true);
   EXPECT_EQ(o.exitCode, 0);
   const std::string file = bbs.bbs + kAppended + "lastcall.bbs";
-  EXPECT_EQ(o.standardError,
-            "QUORL: 1 damaged record left out (at offset 118) [" + file +
-                "]\n"
-                "QUORL: Partial record left out (20 bytes at offset 354) [" +
-                file + "]\n");
+  EXPECT_EQ(o.standardError, "QUORL: 1 damaged record left out (at offset 118) [" + file +
+                                 "]\n"
+                                 "QUORL: Partial record left out (20 bytes at offset 354) [" +
+                                 file + "]\n");
   EXPECT_EQ(Lines(ReadFile(bbs.out + "/lc.ASC")).back(), "        Total Callers :   2");
 }
 
@@ -202,8 +199,8 @@ TEST(Quiet, ARunTimeErrorIsOneLineWithItsNumberStepAndFile) {
     Outcome o = RunQuorl(bbs.settings, true);
     EXPECT_EQ(o.exitCode, 100);
     EXPECT_EQ(o.standardError,
-              "QUORL: Runtime error 100 at ReadReportColours (the file ends too early) [" + bbs.bin +
-                  "/QUORL.CFG]\n");
+              "QUORL: Runtime error 100 at ReadReportColours (the file ends too early) [" +
+                  bbs.bin + "/QUORL.CFG]\n");
     EXPECT_FALSE(std::filesystem::exists(bbs.out + "/lc.ANS"));
   }
   {
