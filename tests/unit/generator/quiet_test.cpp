@@ -109,7 +109,12 @@ TEST(Quiet, EachFailedCheckIsOneLineNamingItsCause) {
        // The item as the screen has it, cut to a text's 255 characters.
        "QUORL: the report's path is too long [" +
            (std::string(253, 'x') + ".ANS/ASC").substr(0, 255) + "]"},
-#ifndef _WIN32
+#ifdef _WIN32
+      {"a device's name", [](Bbs&, script::Settings& s) { s.params = {"NUL"}; },
+       "QUORL: the report's name names a device, not a file [NUL.ANS/ASC]"},
+      {"a wildcard", [](Bbs&, script::Settings& s) { s.params = {"a*b"}; },
+       "QUORL: the report's name holds a character no file name may have [a*b.ANS/ASC]"},
+#else
       {"a report that is a FIFO",
        [](Bbs& b, script::Settings&) { ASSERT_EQ(mkfifo((b.out + "/lc.ASC").c_str(), 0644), 0); },
        "QUORL: the report @/out/lc.ASC is no file (a device, a FIFO or a socket) "
