@@ -146,17 +146,15 @@ else
   written_only_under "$work/user.log" "$prefix" "$work/user/build"
   expect_tree "" "$prefix" "$prefix/etc/quorl"
   expect_paths_named "" "$prefix" "$prefix/etc/quorl"
-fi
-
-# ---------------------------------------------------------------- the installed units
-# systemd-analyze verify finds the installed program and man page from the units alone, without
-# a MANPATH that names the prefix.
-if command -v systemd-analyze >/dev/null && command -v man >/dev/null; then
-  units=$prefix/share/doc/quorl/examples
-  (cd "$units" && env -u MANPATH systemd-analyze verify quorl.service quorl.path quorl.timer) \
-    >"$work/verify.log" 2>&1 || fail "systemd-analyze verify of $units: $(cat "$work/verify.log")"
-else
-  echo "no systemd-analyze or man: the installed units are not verified (apt-get install systemd man-db)"
+  # systemd-analyze verify finds the installed program and man page from the units alone,
+  # without a MANPATH that names the prefix.
+  if command -v systemd-analyze >/dev/null && command -v man >/dev/null; then
+    units=$prefix/share/doc/quorl/examples
+    (cd "$units" && env -u MANPATH systemd-analyze verify quorl.service quorl.path quorl.timer) \
+      >"$work/verify.log" 2>&1 || fail "systemd-analyze verify of $units: $(cat "$work/verify.log")"
+  else
+    echo "no systemd-analyze or man: the installed units are not verified (apt-get install systemd man-db)"
+  fi
 fi
 
 # ---------------------------------------------------------------- the installed QUORL runs
