@@ -51,8 +51,8 @@ expected=$(cat <<'TEXT'
  Callers at  1200 Bps :   1
  Callers at 14400 Bps :   1
  Callers at 19200 Bps :   1
- Callers at 64000 Bps :   1
  Callers at 33600 Bps :   1
+ Callers at 64000 Bps :   1
 
         Total Callers :   5
 TEXT
