@@ -13,7 +13,7 @@
 
 constexpr std::uint16_t kMaxLastCallers = 32767;
 constexpr int kMaxExcludedNames = 64;
-constexpr std::size_t kTitleRowWidth = 76;  // the rules' width
+constexpr std::size_t kTitleRowWidth = 76;      // the rules' width
 constexpr std::uint8_t kFewestScreenRows = 11;  // room for the bulletin without a caller
 constexpr std::uint8_t kMostScreenRows = 200;
 

@@ -115,7 +115,8 @@ void PutCaller(const CallerRecord& record, bool listed) {
   at = Member(at, ", ", "location", WithoutPadding(row.LocationText));
   at = Member(at, ", ", "logOn", row.LogOnText);
   at = Member(at, ", ", "logOff", row.LogOffText);
-  if (jsonCopy.everyCaller) at = CopyShort(at, listed ? ", \"listed\": true" : ", \"listed\": false");
+  if (jsonCopy.everyCaller)
+    at = CopyShort(at, listed ? ", \"listed\": true" : ", \"listed\": false");
   *at++ = '}';
   EndObject(at);
 }

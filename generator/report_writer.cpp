@@ -82,8 +82,7 @@ struct LineCounter {
 
 }  // namespace
 
-char* PlainRowText(char* to, const CallerRecord& record, const RowForm& form,
-                   char* groupEnd[6]) {
+char* PlainRowText(char* to, const CallerRecord& record, const RowForm& form, char* groupEnd[6]) {
   const RowPieces pieces = RowPiecesOf(record, ShownNameOffset(record, form.handles));
   groupEnd[0] = to + kRowLineGroupBytes;
   if (form.narrow) {
@@ -195,8 +194,8 @@ void WriteReportHeader(ReportWriter& writer, const BulletinHeading& heading) {
   ForEachHeaderLine(heading, lines);
 }
 
-void WriteCallerRow(ReportWriter& writer, const CallerRecord& record,
-                    const ReportColours& colours, const RowForm& form) {
+void WriteCallerRow(ReportWriter& writer, const CallerRecord& record, const ReportColours& colours,
+                    const RowForm& form) {
   const RowSwitches& switches = SwitchesFor(writer.rowSwitches, colours, form.narrow);
   RowCursor at = BeginCallerRows(writer);
   if (!form.narrow && !form.handles) {

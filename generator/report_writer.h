@@ -108,9 +108,7 @@ struct ReportSink final : RowSink {
     form = heading.form;
     WriteReportHeader(*writer, heading);
   }
-  void Row(const CallerRecord& record) override {
-    WriteCallerRow(*writer, record, *colours, form);
-  }
+  void Row(const CallerRecord& record) override { WriteCallerRow(*writer, record, *colours, form); }
   void Statistics(const BulletinStatistics& statistics) override {
     WriteReportStatistics(*writer, statistics, *colours, form);
   }

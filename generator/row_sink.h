@@ -23,9 +23,9 @@ struct BulletinHeading {
   const ReportColours* colours;
   bool safeAnsi = false;  // the ANSI report homes the cursor and ends with every attribute reset
   RowForm form;
-  pc::DateTime madeAt = {};       // the time of the run, for the outputs that tell it
-  std::string_view footer = {};   // the sysop's line under the web copy, code page 437
-  bool everyCaller = false;       // the JSON has the callers not listed too, each marked
+  pc::DateTime madeAt = {};      // the time of the run, for the outputs that tell it
+  std::string_view footer = {};  // the sysop's line under the web copy, code page 437
+  bool everyCaller = false;      // the JSON has the callers not listed too, each marked
 };
 
 struct RowSink {

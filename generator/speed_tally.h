@@ -67,7 +67,7 @@ void AddLoopTally(SpeedTally& tally, const LoopTally& loop);
 // the speeds present, not by a walk through all 65536.
 struct EverySpeedTally {
   std::uint32_t counts[65536];
-  std::uint64_t present[1024];  // bit s % 64 of word s / 64: speed s has callers
+  std::uint64_t present[1024];   // bit s % 64 of word s / 64: speed s has callers
   std::uint64_t anyPresent[16];  // bit w % 64 of word w / 64: present[w] is not zero
 };
 inline void AddEverySpeed(EverySpeedTally& every, std::uint16_t speed) {

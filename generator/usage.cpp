@@ -27,8 +27,8 @@
   "  --safe-ansi     an .ANS for any terminal: cursor homed, colours reset at end\n"  \
   "  --strict        a failed start-up check ends with exit status 1, not 0\n"        \
   "  --html=FILE     also the bulletin as a web page (UTF-8 HTML), in the same run\n" \
-  "  --html-footer=TEXT\n"                                                           \
-  "                  a line of yours under the web page (how to reach the board)\n"  \
+  "  --html-footer=TEXT\n"                                                            \
+  "                  a line of yours under the web page (how to reach the board)\n"   \
   "  --json=FILE     also the bulletin as JSON for programs, in the same run\n"       \
   "  --json-all      the JSON lists every caller, each marked as listed or not\n"     \
   "\n"

@@ -78,8 +78,8 @@ std::vector<std::string> With(std::vector<std::string> options, const std::strin
 std::string CallersAtSpeeds(int speeds) {
   static const std::uint16_t kSpeeds[30] = {300,   1200,  2400,  4800,  7200,  9600,  12000, 14400,
                                             16800, 19200, 21600, 24000, 26400, 28800, 38400, 57600,
-                                            64000, 31200, 33600, 115,   40000, 50000, 11520,
-                                            65535, 1,     110,   600,   56000, 45000, 20000};
+                                            64000, 31200, 33600, 115,   40000, 50000, 11520, 65535,
+                                            1,     110,   600,   56000, 45000, 20000};
   std::string records;
   for (int i = 0; i < 40; ++i) {
     records += Record({.line = static_cast<std::uint8_t>(i % 4),
@@ -99,9 +99,11 @@ TEST(BulletinForms, RowsFitTheScreenWithThePromptBelow) {
     const std::string records = CallersAtSpeeds(speeds);
     for (int screen : {11, 12, 25, 43, 200}) {
       for (const std::vector<std::string>& variant : variants) {
-        const bool narrow = std::find(variant.begin(), variant.end(), "--columns=40") != variant.end();
+        const bool narrow =
+            std::find(variant.begin(), variant.end(), "--columns=40") != variant.end();
         SCOPED_TRACE(std::to_string(speeds) + " speeds, " + std::to_string(screen) + " rows, " +
-                     (variant.empty() ? "" : variant[0]) + (variant.size() > 1 ? " " + variant[1] : ""));
+                     (variant.empty() ? "" : variant[0]) +
+                     (variant.size() > 1 ? " " + variant[1] : ""));
         Outputs out = Generate(records, With(variant, "--rows=" + std::to_string(screen)));
         ASSERT_EQ(out.exitCode, 0);
         ExpectLinesWithin(out, narrow ? 38 : 79);
@@ -154,19 +156,18 @@ TEST(BulletinForms, FortyColumnsByteForByte) {
   Outputs out = Generate(records, {"--columns=40", "--all-speeds"});
   ASSERT_EQ(out.exitCode, 0);
   const std::string kDouble(38, '\xCD'), kSingle(38, '\xC4');
-  EXPECT_EQ(out.plain,
-            "   Morvex Quorlister Generator v1.0\r\n" + kDouble + "\r\n" +
-                " Line Name                 Speed LogOn\r\n" + kSingle + "\r\n" +
-                " 1    Marta Kowalczyk-Wisn 28800 00:46\r\n"
-                " 12   Jens                  2400 7:40\r\n"
-                " 255  Rosa                 33600 00:46\r\n"
-                " 3    Tom                    300 00:46\r\n"
-                "\r\n"
-                "\r\n"
-                "   300 Bps :   1    2400 Bps :   1\r\n"
-                " 28800 Bps :   1   33600 Bps :   1\r\n"
-                "\r\n"
-                "               Total Callers :   4\r\n");
+  EXPECT_EQ(out.plain, "   Morvex Quorlister Generator v1.0\r\n" + kDouble + "\r\n" +
+                           " Line Name                 Speed LogOn\r\n" + kSingle + "\r\n" +
+                           " 1    Marta Kowalczyk-Wisn 28800 00:46\r\n"
+                           " 12   Jens                  2400 7:40\r\n"
+                           " 255  Rosa                 33600 00:46\r\n"
+                           " 3    Tom                    300 00:46\r\n"
+                           "\r\n"
+                           "\r\n"
+                           "   300 Bps :   1    2400 Bps :   1\r\n"
+                           " 28800 Bps :   1   33600 Bps :   1\r\n"
+                           "\r\n"
+                           "               Total Callers :   4\r\n");
   ExpectLinesWithin(out, 38);
   const std::vector<std::string> ansi = Lines(out.ansi);
   ASSERT_EQ(ansi.size(), 15u);
@@ -247,7 +248,8 @@ TEST(BulletinForms, HandlesWhereTheRecordHasOne) {
 // offset) and the sysop's line escaped, control bytes as spaces; the two rules hidden from
 // assistive technology; each row's groups in spans of their own, the reports' texts.
 TEST(BulletinForms, WebCopyTimeFooterAndRules) {
-  const std::string records = Record({.line = 1, .name = "Ann"}) + Record({.line = 2, .name = "Bo"});
+  const std::string records =
+      Record({.line = 1, .name = "Ann"}) + Record({.line = 2, .name = "Bo"});
   Outputs out = Generate(records, {"--html-footer=<b>Call & \"see\"</b>\ttoday"}, true);
   ASSERT_EQ(out.exitCode, 0);
   const std::string& html = out.html;
@@ -272,11 +274,14 @@ TEST(BulletinForms, WebCopyTimeFooterAndRules) {
                         "</span></div>"),
               std::string::npos);
   }
-  EXPECT_NE(html.find("<div class=\"r\"><span class=\"c12\"> 1    </span><span class=\"c11\">Ann" +
-                      std::string(23, ' ') + "</span><span class=\"c10\">14400 </span><span "
-                      "class=\"c9\">SomeWhere" + std::string(17, ' ') +
-                      "</span><span class=\"c7\">00:46 </span><span class=\"c7\">01:03</span></div>"),
-            std::string::npos);
+  EXPECT_NE(
+      html.find("<div class=\"r\"><span class=\"c12\"> 1    </span><span class=\"c11\">Ann" +
+                std::string(23, ' ') +
+                "</span><span class=\"c10\">14400 </span><span "
+                "class=\"c9\">SomeWhere" +
+                std::string(17, ' ') +
+                "</span><span class=\"c7\">00:46 </span><span class=\"c7\">01:03</span></div>"),
+      std::string::npos);
   // Without the footer, only the time.
   out = Generate(records, {}, true);
   EXPECT_NE(out.html.find("2027-01-03 21:48</time></p>\n</footer>"), std::string::npos);
@@ -303,8 +308,11 @@ TEST(BulletinForms, JsonEveryCallerMarked) {
     std::vector<std::string> options;
     std::size_t listed;
   };
-  const Case cases[] = {{{"--last=5"}, 5}, {{"--rows=20"}, 9}, {{"--rows=20", "--last=3"}, 3},
-                        {{}, 28}, {{"--all-speeds", "--last=4"}, 4}};
+  const Case cases[] = {{{"--last=5"}, 5},
+                        {{"--rows=20"}, 9},
+                        {{"--rows=20", "--last=3"}, 3},
+                        {{}, 28},
+                        {{"--all-speeds", "--last=4"}, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options.empty() ? "" : c.options[0]);
     std::vector<std::string> options = c.options;
@@ -324,9 +332,11 @@ TEST(BulletinForms, JsonEveryCallerMarked) {
       if (caller == 3 || caller == 4) continue;
       const bool listed = i >= 28 - c.listed;
       EXPECT_NE(objects[i].find("\"name\": \"Caller " + std::to_string(caller) + "\""),
-                std::string::npos) << objects[i];
+                std::string::npos)
+          << objects[i];
       EXPECT_NE(objects[i].find(listed ? "\"listed\": true}" : "\"listed\": false}"),
-                std::string::npos) << objects[i];
+                std::string::npos)
+          << objects[i];
       ++i;
     }
     EXPECT_NE(out.json.find("\"total\": " + std::to_string(c.listed) + "\n"), std::string::npos);

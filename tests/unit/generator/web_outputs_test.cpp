@@ -226,20 +226,24 @@ TEST_F(WebOutputsTest, JsonByteForByte) {
             "\"logOff\": \"01:03\"},\n"
             "    {\"line\": 255, \"name\": \"Ann\", \"handle\": \"\", \"speed\": 33600, "
             "\"location\": \"\", \"logOn\": \"9:05\", \"logOff\": \"09:30\"},\n"
-            "    {\"line\": 4, \"name\": \"" + kLong + "\", \"handle\": \"Barty\", "
-            "\"speed\": 2400, \"location\": \"SomeWhere\", \"logOn\": \"00:46\", "
-            "\"logOff\": \"01:03\"},\n"
-            "    {\"line\": 5, \"name\": \"" + kOverlong.substr(0, 35) + "\", \"handle\": \"\", "
-            "\"speed\": 2400, \"location\": \"SomeWhere\", \"logOn\": \"00:46\", "
-            "\"logOff\": \"01:03\"}\n"
-            "  ],\n"
-            "  \"speeds\": [\n"
-            "    {\"speed\": 2400, \"callers\": 2},\n"
-            "    {\"speed\": 14400, \"callers\": 1},\n"
-            "    {\"speed\": null, \"callers\": 1}\n"
-            "  ],\n"
-            "  \"total\": 4\n"
-            "}\n");
+            "    {\"line\": 4, \"name\": \"" +
+                kLong +
+                "\", \"handle\": \"Barty\", "
+                "\"speed\": 2400, \"location\": \"SomeWhere\", \"logOn\": \"00:46\", "
+                "\"logOff\": \"01:03\"},\n"
+                "    {\"line\": 5, \"name\": \"" +
+                kOverlong.substr(0, 35) +
+                "\", \"handle\": \"\", "
+                "\"speed\": 2400, \"location\": \"SomeWhere\", \"logOn\": \"00:46\", "
+                "\"logOff\": \"01:03\"}\n"
+                "  ],\n"
+                "  \"speeds\": [\n"
+                "    {\"speed\": 2400, \"callers\": 2},\n"
+                "    {\"speed\": 14400, \"callers\": 1},\n"
+                "    {\"speed\": null, \"callers\": 1}\n"
+                "  ],\n"
+                "  \"total\": 4\n"
+                "}\n");
 
   // An empty caller file: empty lists, a total of 0; the time in the host's offset.
   settings.dateTime = {1999, 12, 31, 23, 59, 59, 0};
