@@ -101,19 +101,30 @@ char* PlainRowText(char* to, const CallerRecord& record, const RowForm& form, ch
   return end;
 }
 
-Text<64> SpeedCountLine(std::uint16_t speed, std::uint32_t count) {
-  Text<64> line(" Callers at ");
+namespace {
+
+// `label`, the speed in 5 columns, " Bps : " and the count in 3 (or all its digits).
+Text<64> CountLine(std::string_view label, std::uint16_t speed, std::uint32_t count) {
+  Text<64> line(label);
   line += RightAligned(speed, 5);
   line += " Bps : ";
   line += RightAligned(count, 3);
   return line;
 }
 
-Text<64> TotalLine(std::uint32_t total) {
-  Text<64> line(kTotalLabel);
+Text<64> LabelledTotal(std::string_view label, std::uint32_t total) {
+  Text<64> line(label);
   line += RightAligned(total, 3);
   return line;
 }
+
+}  // namespace
+
+Text<64> SpeedCountLine(std::uint16_t speed, std::uint32_t count) {
+  return CountLine(" Callers at ", speed, count);
+}
+
+Text<64> TotalLine(std::uint32_t total) { return LabelledTotal(kTotalLabel, total); }
 
 // "14400 Bps :   1" after a space, and the second of a line after three more: the colons of
 // the second counts stand at column 30, where the total's stands.
@@ -122,11 +133,7 @@ constexpr std::string_view kNarrowTotalLabel = "               Total Callers : "
 constexpr std::size_t kNarrowLineMost = 39;  // never the 40th column, where a terminal wraps
 
 Text<64> NarrowSpeedCountLine(std::uint16_t speed, std::uint32_t count) {
-  Text<64> line(" ");
-  line += RightAligned(speed, 5);
-  line += " Bps : ";
-  line += RightAligned(count, 3);
-  return line;
+  return CountLine(" ", speed, count);
 }
 
 bool NarrowCountsPair(const Text<64>& first, std::uint16_t speed, std::uint32_t count,
@@ -140,11 +147,7 @@ bool NarrowCountsPair(const Text<64>& first, std::uint16_t speed, std::uint32_t 
   return true;
 }
 
-Text<64> NarrowTotalLine(std::uint32_t total) {
-  Text<64> line(kNarrowTotalLabel);
-  line += RightAligned(total, 3);
-  return line;
-}
+Text<64> NarrowTotalLine(std::uint32_t total) { return LabelledTotal(kNarrowTotalLabel, total); }
 
 std::size_t AnsiReportLineEnds(const BulletinStatistics& statistics, const RowForm& form,
                                std::size_t rows) {
