@@ -94,8 +94,8 @@ bool ChoosesRows(const BulletinChoice& choice) {
 
 namespace {
 
-// The most callers the choice lists: `last`, and no more than a screen of `screenRows` can hold
-// with no count line at all; 0 for no limit.
+// The most callers a choice with `last` or `screenRows` lists: `last`, and no more than a
+// screen of `screenRows` can hold with no count line at all.
 std::size_t MostListed(const BulletinChoice& choice) {
   std::size_t most = choice.last;
   if (choice.screenRows != 0) {
