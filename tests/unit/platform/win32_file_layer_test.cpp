@@ -155,6 +155,35 @@ TEST_F(Win32Files, TheOwnerOfANameIsTrustedOnlyWhenItIsThisUserOrTheSystem) {
   EXPECT_FALSE(trusted);
 }
 
+// The owner a message names: the account as DOMAIN\\name, for the name itself.
+TEST_F(Win32Files, AnOwnerIsNamedByItsAccount) {
+  WriteFile("mine", "x");
+  String name;
+  ASSERT_EQ(pc::FileOwnerName("mine", name), pc::kOk);
+  wchar_t user[256];
+  DWORD userLength = 256;
+  ASSERT_TRUE(::GetUserNameW(user, &userLength));
+  char userName[512];
+  ASSERT_GT(::WideCharToMultiByte(CP_UTF8, 0, user, -1, userName, sizeof userName, nullptr, nullptr),
+            0);
+  std::string shown(name.view());
+  EXPECT_TRUE(shown.ends_with(std::string("\\") + userName) || shown == "BUILTIN\\Administrators")
+      << shown;
+  EXPECT_EQ(pc::FileOwnerName("missing", name), pc::kFileNotFound);
+  WriteFile("theirs", "x");
+  alignas(8) unsigned char sid[SECURITY_MAX_SID_SIZE];
+  DWORD size = sizeof sid;
+  ASSERT_TRUE(::CreateWellKnownSid(WinBuiltinUsersSid, nullptr, sid, &size));
+  if (::SetNamedSecurityInfoW(const_cast<wchar_t*>(L"theirs"), SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION, sid, nullptr, nullptr,
+                              nullptr) != ERROR_SUCCESS) {
+    GTEST_SKIP() << "this user may not give a file away";
+  }
+  ASSERT_EQ(pc::FileOwnerName("theirs", name), pc::kOk);
+  if (name.view() == shown) GTEST_SKIP() << "the file system keeps no other owner (wine)";
+  EXPECT_EQ(name.view(), "BUILTIN\\Users");
+}
+
 // The directory's lock is a hidden file no other process may open while a run holds it, and
 // which is gone as soon as the run lets go; reading the directory, or holding the named mutex
 // the lock once was, holds no run off.
