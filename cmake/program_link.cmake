@@ -10,13 +10,12 @@
 
 # quorl_check_static_pie(CAN WHY): whether this compiler links, and this machine starts, a
 # -static-pie program that uses the C++ run-time and the terminfo archive; WHY says what failed.
-# The answer is kept for the compiler, its flags and the archive, so a reconfigure does not ask
-# again.
+# A yes is kept for the compiler, its flags and the archive, so a reconfigure does not ask
+# again; a no is asked again, so that the archives installed afterwards are found.
 function(quorl_check_static_pie can why)
   set(key "${CMAKE_CXX_COMPILER};${CMAKE_CXX_FLAGS};${CMAKE_EXE_LINKER_FLAGS};${TERMINFO_ARCHIVE}")
-  if(DEFINED QUORL_STATIC_PIE_CHECKED AND QUORL_STATIC_PIE_CHECKED STREQUAL key)
-    set(${can} ${QUORL_STATIC_PIE_WORKS} PARENT_SCOPE)
-    set(${why} "${QUORL_STATIC_PIE_WHY}" PARENT_SCOPE)
+  if(QUORL_STATIC_PIE_LINKS STREQUAL key)
+    set(${can} TRUE PARENT_SCOPE)
     return()
   endif()
   set(dir ${CMAKE_BINARY_DIR}/CMakeFiles/static-pie-check)
@@ -51,6 +50,7 @@ int main(int argc, char**) {
     endif()
   endif()
   if(works)
+    set(QUORL_STATIC_PIE_LINKS "${key}" CACHE INTERNAL "")
     set(reason "")
   elseif(NOT linked)
     # The linker's own words where it names what it lacks ("cannot find -lc", "rcrt1.o").
@@ -63,9 +63,9 @@ int main(int argc, char**) {
   else()
     set(reason "a -static-pie program linked here does not start (${ran})")
   endif()
-  set(QUORL_STATIC_PIE_CHECKED "${key}" CACHE INTERNAL "")
-  set(QUORL_STATIC_PIE_WORKS ${works} CACHE INTERNAL "")
-  set(QUORL_STATIC_PIE_WHY "${reason}" CACHE INTERNAL "")
+  if(NOT works)
+    unset(QUORL_STATIC_PIE_LINKS CACHE)
+  endif()
   set(${can} ${works} PARENT_SCOPE)
   set(${why} "${reason}" PARENT_SCOPE)
 endfunction()

@@ -147,9 +147,4 @@ runtime $compiler -DQUORL_STATIC_PIE=OFF
 shared $compiler -DQUORL_STATIC_RUNTIME=OFF
 static $compiler -DQUORL_STATIC=ON
 EOF
-if [ "$(cache QUORL_STATIC_RUNTIME "$build")" != OFF ] && [ "$(cache QUORL_STATIC "$build")" != ON ] &&
-  [ "$(cache QUORL_STATIC_PIE "$build")" != OFF ] && [ "$link" != static-pie ]; then
-  echo "note: this toolchain gave the default build '$link': $(cache QUORL_STATIC_PIE_WHY "$build")"
-fi
-
 e2e_finish "linking: all checks passed"
