@@ -1,7 +1,8 @@
 // What the file layer does with names another user may have planted, on real files: links
 // followed only when the running user or root made them, devices, FIFOs and sockets never
 // opened as files nor replaced, a directory lock that no mere reader can hold, and the owner a
-// message names. Most cases need root (to make another user's links and to become that user); CI runs the tests as root.
+// message names. Most cases need root (to make another user's links and to become that user); CI
+// runs the tests as root.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32

@@ -1,11 +1,11 @@
 // A user's name from a list of users in the form of /etc/passwd: which line names a user id,
 // which lines are passed over, and the same answer however the list's bytes are split.
+#include "platform/files/user_list.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-
-#include "platform/files/user_list.h"
 
 namespace {
 
