@@ -13,21 +13,14 @@ e2e_setup quorl-log
 
 mkdir -p "$work/bin" "$work/out"
 cp "$build/QUORL" "$source_dir/examples/QUORL.CFG" "$work/bin/"
-# The sample BBS while a node is writing its record: the file ends 50 bytes into it, and every
-# run waits its second for the rest.
-for bbs in a b; do
-  mkdir -p "$work/$bbs"
-  { cat "$source_dir/examples/bbs/lastcall.bbs"; head -c 50 "$source_dir/examples/bbs/lastcall.bbs"; } \
-    >"$work/$bbs/lastcall.bbs"
-done
-offset=$(wc -c <"$source_dir/examples/bbs/lastcall.bbs")
+bbs_being_written "$source_dir" "$work/a" "$work/b"
 detected="Detected: $(uname -s) Version $(uname -r | sed -E 's/^([0-9]+\.[0-9]+).*/\1/')"
 
 # The log of a whole run on BBS $1 writing the report $2, each line followed by an empty one.
 run_log() {
   printf '%s\n\n' "Quorlist v1.0" "$detected" "■ Reading [$work/bin/QUORL.CFG]" \
     "■ Reading [$work/$1/lastcall.bbs]" \
-    "■ Partial record left out (50 bytes at offset $offset) of [$work/$1/lastcall.bbs]" \
+    "■ Partial record left out (50 bytes at offset $tail_offset) of [$work/$1/lastcall.bbs]" \
     "■ Writing [$2.ANS]" "■ Writing [$2.ASC]" "■ Quorlist v1.0 finished."
 }
 start() {  # BBS REPORT LOG: a run in the background, its pid in $pid

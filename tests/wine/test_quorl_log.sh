@@ -14,13 +14,7 @@ wine_setup wine-log
 
 mkdir -p "$work/bin"
 cp "$build/QUORL.exe" "$build/log_run.exe" "$source_dir/examples/QUORL.CFG" "$work/bin/"
-# The sample BBS while a node is writing its record: the file ends 50 bytes into it.
-for bbs in a b; do
-  mkdir -p "$work/$bbs"
-  { cat "$source_dir/examples/bbs/lastcall.bbs"; head -c 50 "$source_dir/examples/bbs/lastcall.bbs"; } \
-    >"$work/$bbs/lastcall.bbs"
-done
-offset=$(wc -c <"$source_dir/examples/bbs/lastcall.bbs")
+bbs_being_written "$source_dir" "$work/a" "$work/b"
 cd "$work"
 
 caller() { echo "$(upper "$(winpath "$work/$1")")\\LASTCALL.BBS"; }  # BBS
@@ -30,7 +24,7 @@ run_log() {
   report=$(upper "$(winpath "$work/$1/quorl")")
   printf '%s\r\n\r\n' "Quorlist v1.0" "$detected" "■ Reading [$(upper "$(winpath "$work/bin/QUORL.CFG")")]" \
     "■ Reading [$(caller "$1")]" \
-    "■ Partial record left out (50 bytes at offset $offset) of [$(caller "$1")]" \
+    "■ Partial record left out (50 bytes at offset $tail_offset) of [$(caller "$1")]" \
     "■ Writing [$report.ANS]" "■ Writing [$report.ASC]" "■ Quorlist v1.0 finished."
 }
 log_run() {  # LOG BBS [--kill-at TEXT]: QUORL.exe on BBS through log_run.exe; $rc, its output in $out
