@@ -3,6 +3,7 @@
 // program: a failure is a result of false.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/pc.h"
@@ -21,4 +22,14 @@ bool JoinPath(String& path, std::string_view directory, std::string_view name);
 // system holds (the last component matched by case), for the status lines.
 // A file reached through a link another user made does not open (see pc::FileOpenRead):
 // `foreign`, when given, names that link.
-bool FileExists(std::string_view name, String* found = nullptr, pc::ForeignName* foreign = nullptr);
+bool FileExists(std::string_view name, String* found = nullptr,
+                pc::ForeignName* foreign = nullptr);
+// The same probe, with the DOS error that made it fail (0 when the file opens for reading): 2 no
+// such file (nor a FIFO or a device, which are not there), 3 no such directory, 5 not readable
+// (or reached through another user's link: `foreign` names it).
+std::uint16_t FileReadProbe(std::string_view name, String* found = nullptr,
+                            pc::ForeignName* foreign = nullptr);
+
+// What a DOS error number means for a file, in a few words: "permission denied"; "error N" for
+// one without words.
+Text<40> FileErrorReason(std::uint16_t error);

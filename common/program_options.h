@@ -31,8 +31,8 @@ struct ProgramCommandLine {
 // argument, unless that begins with "--" (an option the user meant: refused, with the "=" form
 // suggested). --help (else --version) anywhere prints its text and ends with exit code 0; an
 // unknown option, a missing or refused value, or a value given to a flag (--help and --version
-// too) ends with one line on standard error and exit code 2, as does a refusal of the check. All
-// of that before the screen is touched or a file opened.
+// too) ends with one line on standard error and exit code 64 (pc::kUsageErrorExitCode), as does
+// a refusal of the check. All of that before the screen is touched or a file opened.
 // Otherwise each option has been taken and the function returns.
 void AnswerProgramOptions(const ProgramCommandLine& line);
 

@@ -3,6 +3,7 @@
 // program: every failure becomes a result of false.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "common/file_probes.h"
@@ -10,8 +11,9 @@
 #include "platform/text.h"
 
 // True when a new file can be created, closed and erased in the directory (empty: the current
-// one). An existing probe file is never touched; another name is tried instead.
-bool DirectoryWritable(std::string_view directory);
+// one). An existing probe file is never touched; another name is tried instead. `error`, when
+// given, gets the DOS error of the step that failed (80 when every probe name was taken).
+bool DirectoryWritable(std::string_view directory, std::uint16_t* error = nullptr);
 // The caller file's path as the run looks for it: RA, a separator where it lacks one, and
 // lastcall.bbs. False when that does not fit a text.
 bool JoinCallerPath(String& path);

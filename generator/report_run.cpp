@@ -44,7 +44,7 @@ void ShowCallersLeftOut(const CallerFile& file) {
                                            : " damaged records left out (first at offset ";
     label += DecimalText(static_cast<std::int64_t>(damage.firstImpossibleOffset));
     label += ") of [";
-    LeftOutLine(label, file.path);
+    ShowProblem(label, file.path);
   }
   if (damage.partialBytes > 0) {
     String label("Partial record left out (");
@@ -52,7 +52,7 @@ void ShowCallersLeftOut(const CallerFile& file) {
     label += damage.partialBytes == 1 ? " byte at offset " : " bytes at offset ";
     label += DecimalText(static_cast<std::int64_t>(damage.partialOffset));
     label += ") of [";
-    LeftOutLine(label, file.path);
+    ShowProblem(label, file.path);
   }
 }
 
@@ -124,8 +124,20 @@ void WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
     if (!path.empty()) sinks[sinkCount++] = &output.begin(path);
   }
   const Text<kTitleRowWidth> titleRow = TitleRow(choice, sources.version);
+  BulletinChoice wide = choice;
+  wide.form.narrow = false;
+  const Text<kTitleRowWidth> wideTitleRow = TitleRow(wide, sources.version);
+  // One time for every output that tells it; the reports do not.
   const BulletinHeading heading = {
-      .titleRow = titleRow, .colours = &sources.colours, .safeAnsi = choice.safeAnsi};
+      .titleRow = titleRow,
+      .wideTitleRow = wideTitleRow,
+      .colours = &sources.colours,
+      .safeAnsi = choice.safeAnsi,
+      .form = choice.form,
+      .madeAt = sinkCount > 1 ? pc::LocalDateTime() : pc::DateTime{},
+      .footer = sources.htmlFooter,
+      .everyCaller = choice.jsonEveryCaller,
+  };
   for (int i = 0; i < sinkCount; ++i) sinks[i]->Header(heading);
   OpenCallerFile(callers, sources.callerPath);
   if (progress.callerFileOpened) progress.callerFileOpened(sources.callerPath);
@@ -164,6 +176,7 @@ void RunReport(const RunValues& run) {
       .colours = reportRun.colours,
       .choice = &GivenOptions().bulletin,
       .htmlPath = GivenOptions().htmlPath,
+      .htmlFooter = GivenOptions().htmlFooter,
       .jsonPath = GivenOptions().jsonPath,
   };
   const BulletinProgress progress = {

@@ -1,8 +1,11 @@
 // The three shapes of the generator's console lines (status line, item status line, error
 // headline), their pieces and colours: every message of the driver and the report run takes one.
+// With --quiet the console shows nothing, and each problem is instead one journal line on
+// standard error: "QUORL: <what> [<file>]".
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "platform/pc.h"
@@ -26,12 +29,30 @@ String ShownPath(std::string_view path);
 void ItemStatusLine(std::string_view label, std::string_view item, bool lineEnd = true);
 // "■ " in white, the text in light red, a line end and an empty line.
 void ErrorHeadline(std::string_view text);
-// The line of something the run left out or did not read (records of the caller file, a link
-// it would not follow, a lock file in its way), as an item status line whose item is the file
-// it concerns. Every such line is written here, so that each has one form wherever it goes.
-void LeftOutLine(std::string_view label, std::string_view file, bool lineEnd = true);
-// "■ Link of user OWNER not followed [PATH]": a link another user made, which the run did not
-// go through.
+
+// --quiet, before anything is shown: from now on the console shows and logs nothing (the lines
+// above go nowhere), and the run-time error report is a journal line too.
+void QuietStatusLines();
+bool StatusLinesQuiet();
+// With --quiet, "QUORL: <what> [<file>]" on standard error ("QUORL: <what>" without a file),
+// written when it happens, `what` given in pieces; nothing without. Control bytes show as "?".
+void JournalLine(std::initializer_list<std::string_view> what, std::string_view file = {});
+
+// A line about something left out or not read (records left out, a file missing), made once:
+// the item status line on the screen, "■ 2 damaged records left out (first at offset 118) of
+// [/srv/bbs/lastcall.bbs]", or with --quiet the journal line of the same words, "QUORL: 2
+// damaged records left out (first at offset 118) [/srv/bbs/lastcall.bbs]" (the label without
+// its "[" and a final " of"). Every such line goes through here, so that --quiet leaves none of
+// them out.
+void ShowProblem(std::string_view label, std::string_view item);
+// A failed start-up check's item status line, which ends after "]" (the label as the screen has
+// it: "Unable to open ["), or with --quiet the journal line that names the cause instead:
+// "QUORL: RA is not set, so lastcall.bbs was looked for in / [/lastcall.bbs]".
+void ShowFailedCheck(std::string_view label, std::string_view item,
+                     std::initializer_list<std::string_view> cause);
+// "■ Link of user OWNER not followed [PATH]" (a problem, as ShowProblem writes it): a link
+// another user made, which the run did not go through.
 void LinkNotFollowedLine(const pc::ForeignName& link);
-// "■ Lock file of user OWNER in the way [PATH]", the last line of a run that did not start.
+// "■ Lock file of user OWNER in the way [PATH]", a failed check's line (as ShowFailedCheck
+// writes it): what stands under the lock file's name and may not be taken away.
 void LockInTheWayLine(const pc::ForeignName& lock);

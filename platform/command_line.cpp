@@ -20,7 +20,7 @@ void PrintAndEnd(std::string_view text) {
 }
 
 void UsageErrorAndEnd(std::string_view text) {
-  CurrentMachine().PrintAndEnd(text, true, 2);
+  CurrentMachine().PrintAndEnd(text, true, kUsageErrorExitCode);
   std::abort();
 }
 
@@ -54,6 +54,14 @@ std::size_t ShowOutsideText(std::string_view text, char* out, std::size_t room) 
     text.remove_prefix(length);
   }
   return written;
+}
+
+void WriteStandardError(std::string_view line) { CurrentMachine().WriteStandardError(line); }
+void SilenceConsole() { CurrentMachine().Silence(); }
+
+void Machine::WriteStandardError(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
 }
 
 // Nothing has been shown or changed yet, so there is nothing to give back: no exit handlers,

@@ -3,7 +3,6 @@
 // it holds for root too); links and their owners, fsync and the lock file for replacing files.
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -18,6 +17,7 @@
 #endif
 
 #include "platform/files/file_system.h"
+#include "platform/files/user_list.h"
 #include "platform/pc.h"
 
 namespace pc::fs {
@@ -83,6 +83,29 @@ int OpenRetried(const char* path, int flags) {
   return fd;
 }
 
+// The user's name as /etc/passwd gives it, read here and not asked of the C library: a static
+// program has no name service, and every build names a user alike.
+void UserName(uid_t uid, char* name, std::size_t room) {
+  UserSearch search;
+  BeginUserSearch(search, static_cast<std::uint32_t>(uid));
+  int fd = OpenRetried("/etc/passwd", O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd >= 0) {
+    char block[4096];
+    for (;;) {
+      ssize_t n = ::read(fd, block, sizeof block);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;  // a line cut short by the error must not count
+      if (n == 0) {
+        EndUserList(search);
+        break;
+      }
+      if (FeedUserList(search, block, static_cast<std::size_t>(n))) break;
+    }
+    ::close(fd);
+  }
+  UserSearchResult(search, name, room);
+}
+
 }  // namespace
 
 std::uint16_t Inspect(const char* path, bool followLinks, NameInfo& info) {
@@ -106,21 +129,6 @@ std::uint16_t TrustedOwner(const char* path, bool& trusted) {
 
 namespace {
 
-// The one place a user's number becomes the name a message shows: the account's name, or the
-// number where the system lists none.
-void NameOfUser(uid_t uid, char* name, std::size_t room) {
-  if (room == 0) return;
-  struct passwd entry;
-  struct passwd* found = nullptr;
-  char buffer[2048];
-  if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
-      found->pw_name != nullptr && found->pw_name[0] != '\0') {
-    std::snprintf(name, room, "%s", found->pw_name);
-    return;
-  }
-  std::snprintf(name, room, "%u", static_cast<unsigned>(uid));
-}
-
 // Opens `path` for reading without following a link anywhere in it: openat2's RESOLVE_NO_SYMLINKS
 // where the kernel has it, else only the last component is kept from being one.
 int OpenWithoutLinks(const char* path, int flags) {
@@ -142,11 +150,12 @@ int OpenWithoutLinks(const char* path, int flags) {
 
 }  // namespace
 
-void OwnerName(const char* path, char* name, std::size_t room) {
-  if (room == 0) return;
-  name[0] = '\0';
+std::uint16_t OwnerName(const char* path, char* name, std::size_t room) {
+  if (room != 0) name[0] = 0;
   struct stat st;
-  if (::lstat(path, &st) == 0) NameOfUser(st.st_uid, name, room);
+  if (::lstat(path, &st) != 0) return DosErrorFor(errno);
+  UserName(st.st_uid, name, room);
+  return kOk;
 }
 
 std::uint16_t Open(const char* path, Creation how, NativeFile& file, NameInfo& opened) {
@@ -527,7 +536,7 @@ std::uint16_t ProbeDirectoryLock(NativeFile directory, char* owner, std::size_t 
   if (MayTakeAway(st, dirStat) && (!S_ISDIR(st.st_mode) || EmptyDirectory(dir, kLockName))) {
     return kOk;
   }
-  NameOfUser(st.st_uid, owner, room);
+  UserName(st.st_uid, owner, room);
   return kLockPlanted;
 }
 

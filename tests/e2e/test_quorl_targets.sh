@@ -2,7 +2,7 @@
 # The real QUORL with --html and --json in the spellings Linux gives one file: the report's path
 # from the current directory or in full, "rep/./", "rep//", "rep/../rep/", a directory link, the
 # case of an existing name: one that meets a report, the other option, lastcall.bbs, QUORL.CFG or
-# the lock file is refused as a command line is (exit 2, one line naming both, nothing touched);
+# the lock file is refused as a command line is (exit 64, one line naming both, nothing touched);
 # a report that meets QUORL.CFG through a link likewise; names that only look alike are written.
 #   bash tests/e2e/test_quorl_targets.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -30,7 +30,7 @@ while IFS='|' read -r what base first second said; do
   [ -n "$second" ] && args+=("$second")
   rc=0
   "$work/bin/QUORL" "${args[@]}" "$base" >"$work/out" 2>"$work/err" || rc=$?
-  [ "$rc" = 2 ] || fail "$what: exit code $rc, want 2"
+  [ "$rc" = 64 ] || fail "$what: exit code $rc, want 64"
   [ -s "$work/out" ] && fail "$what: wrote to standard output: $(head -3 "$work/out")"
   [ "$(cat "$work/err")" = "QUORL: $said; see QUORL --help" ] || fail "$what: said $(cat "$work/err")"
   [ "$(snapshot)" = "$before" ] || fail "$what: something changed"

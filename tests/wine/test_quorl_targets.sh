@@ -2,7 +2,7 @@
 # QUORL.exe under wine with --html and --json in the spellings Windows gives one file: ".\NAME",
 # "NAME.", "NAME ", another case, "dir\..\dir\", the 8.3 short name of the directory or of the
 # file: one that meets a report, the other option, lastcall.bbs, QUORL.CFG or the lock file is
-# refused as a command line is (exit 2, one line naming both, nothing touched); names that only
+# refused as a command line is (exit 64, one line naming both, nothing touched); names that only
 # look alike are files of their own and are written.
 #   bash tests/wine/test_quorl_targets.sh WINDOWS_BUILD_DIR SOURCE_DIR [LINUX_BUILD_DIR]
 set -euo pipefail
@@ -37,7 +37,7 @@ while IFS='|' read -r what first second said; do
   args=("$first")
   [ -n "$second" ] && args+=("$second")
   wine_run "$work/log.txt" "$quorl" "${args[@]}" "$base"
-  [ "$rc" = 2 ] || fail "$what: exit code $rc, want 2"
+  [ "$rc" = 64 ] || fail "$what: exit code $rc, want 64"
   [ -s "$work/log.txt" ] && fail "$what: wrote to standard output: $(head -3 "$work/log.txt")"
   expect_text "$what" "QUORL: $said; see QUORL --help" "$(tr -d '\r' <"$work/log.txt.err")"
   [ "$(snapshot)" = "$before" ] || fail "$what: something changed"
