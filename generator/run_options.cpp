@@ -199,23 +199,26 @@ std::string_view CheckOutputTargets() {
   if (o.bulletin.jsonEveryCaller && o.jsonPath.empty()) {
     return "--json-all is for the JSON: give --json too";
   }
-  RunFile written[4];
-  int count = 0;
-  if (!o.htmlPath.empty()) Name(written[count++], "--html", o.htmlPath, false);
-  if (!o.jsonPath.empty()) Name(written[count++], "--json", o.jsonPath, false);
-  bool compare = count > 0;
   // Without a report name the checks end the run anyway.
+  String reports[2];
+  int reportCount = 0;
+  bool compare = !o.htmlPath.empty() || !o.jsonPath.empty();
   if (ParameterCount() >= 1) {
     for (std::string_view extension : {".ANS", ".ASC"}) {
-      String report(Parameter(1));
+      String& report = reports[reportCount++];
+      report = Parameter(1);
       report += extension;
       String final;
       compare =
           compare || (pc::FileFinalName(report, final) == pc::kOk && final.view() != report.view());
-      Name(written[count++], "the report ", report, true);
     }
   }
   if (!compare) return {};
+  RunFile written[4];
+  int count = 0;
+  if (!o.htmlPath.empty()) Name(written[count++], "--html", o.htmlPath, false);
+  if (!o.jsonPath.empty()) Name(written[count++], "--json", o.jsonPath, false);
+  for (int i = 0; i < reportCount; ++i) Name(written[count++], "the report ", reports[i], true);
   RunFile others[2 + 4];
   int otherCount = 0;
   String callers;

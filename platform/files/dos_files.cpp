@@ -49,6 +49,16 @@ struct KeptListing {
 
 // The layer's state: the handles, the hook, the directories this process holds, and the
 // listings it keeps.
+// The directories of a path as the rule for links walked them (no link among them, or where
+// those it followed lead): kept with the listings, so that a short run walks each once.
+constexpr int kMaxWalkedDirectories = 4;
+struct WalkedDirectory {
+  std::string given;    // the directory part of a path, as written
+  std::string reached;  // what the walk made of it
+  std::size_t root = 0;
+  bool followed = false;  // a link among them: `reached` is where it leads
+};
+
 struct DosFilesState {
   OpenFile openFiles[kMaxOpenFiles];
   int openCount = 0;
@@ -57,6 +67,8 @@ struct DosFilesState {
   int heldCount = 0;
   bool keepListings = false;
   KeptListing kept[kMaxKeptListings];
+  WalkedDirectory walked[kMaxWalkedDirectories];
+  int nextWalked = 0;
 };
 DosFilesState files;
 
@@ -134,6 +146,7 @@ void ForgetListingOf(std::string_view directory) {
 
 void ForgetEveryListing() {
   for (KeptListing& k : files.kept) ForgetListing(k);
+  for (WalkedDirectory& w : files.walked) w = WalkedDirectory{};
 }
 
 // Adds a name; a listing the name does not fit is given up, and the directory listed each time.
@@ -413,6 +426,20 @@ std::string_view TakeComponent(PendingPath& pending, bool& last, bool& fromLink)
   return name;
 }
 
+// Keeps what the walk made of the directories of a path, while listings are kept.
+void NoteWalked(std::string_view given, const WalkedPath& walked, bool followed) {
+  if (!files.keepListings || given.empty()) return;
+  for (const WalkedDirectory& w : files.walked) {
+    if (w.given == given) return;
+  }
+  WalkedDirectory& w = files.walked[files.nextWalked];
+  files.nextWalked = (files.nextWalked + 1) % kMaxWalkedDirectories;
+  w.given.assign(given.data(), given.size());
+  w.reached.assign(walked.text, walked.length);
+  w.root = walked.root;
+  w.followed = followed;
+}
+
 // Walks `p` component by component as the host resolves it, following each symbolic link on
 // the way (among the directories as at the end) and leaving `p` at the name reached. The one
 // place the rule for links is kept: only a link made by the user who runs the program or by root
@@ -433,13 +460,26 @@ std::uint16_t FollowTrusted(PathBuffer& p, Reached& reached, ForeignName* foreig
   WalkedPath walked;
   PendingPath pending;
   const std::string_view given(p.text, p.length);
+  const std::string_view givenDirectory = given.substr(0, p.lastStart);
+  const bool endsInName = p.lastStart < p.length;
   walked.root = RootLengthOf(kNativePathStyle, given);
   std::memcpy(walked.text, p.text, walked.root);
   walked.length = walked.root;
   std::string_view rest = given.substr(walked.root);
+  // Directories this run walked already: from where that walk reached, the name alone.
+  for (const WalkedDirectory& w : files.walked) {
+    if (!files.keepListings || !endsInName || w.given.empty() || w.given != givenDirectory) {
+      continue;
+    }
+    std::memcpy(walked.text, w.reached.data(), w.reached.size());
+    walked.length = w.reached.size();
+    walked.root = w.root;
+    rest = given.substr(p.lastStart);
+    reached.followed = w.followed;
+    break;
+  }
   pending.start = kMaxPath - rest.size();
   std::memcpy(pending.text + pending.start, rest.data(), rest.size());
-  const bool endsInName = p.lastStart < p.length;
   bool atName = false;  // the walk ended at a name of its own, not at a directory ("x/..")
   int links = 0;
   for (;;) {
@@ -453,13 +493,13 @@ std::uint16_t FollowTrusted(PathBuffer& p, Reached& reached, ForeignName* foreig
       continue;
     }
     const std::size_t before = walked.length;
+    if (last && !fromLink && endsInName) NoteWalked(givenDirectory, walked, reached.followed);
     if (!StepInto(walked, name)) return kPathNotFound;
     PathBuffer here;
     if (std::uint16_t error = CopyPath(walked.view(), here)) return error;
     fs::NameInfo info;
     if (std::uint16_t error = fs::Inspect(here.c_str(), false, info)) return ForName(error, here);
-    if (!info.exists() && last && !fromLink && endsInName && !reached.followed &&
-        MatchLastComponentCase(here)) {
+    if (!info.exists() && last && !fromLink && endsInName && MatchLastComponentCase(here)) {
       // A case variant of the name given: the name from here on.
       std::memcpy(walked.text + walked.length - name.size(), here.text + here.lastStart,
                   name.size());
@@ -682,6 +722,7 @@ void ReleaseHeldDirectories() {
 
 void ResetDosFiles() {
   CloseAllFiles();
+  files.nextWalked = 0;
   files.faultHook = nullptr;
   files.keepListings = false;
 }

@@ -567,6 +567,7 @@ TEST_F(UntrustedNames, LinksAmongTheDirectoriesFollowTheSameRule) {
       {"end-to-theirs", 5, root + "/bbs/txt", "1234", ""},
       {"roots/txt/quorl.ANS", 0, "", "", root + "/own/txt/quorl.ANS"},
       {"roots/txt/../txt/QUORL.CFG", 0, "", "", root + "/own/txt/QUORL.CFG"},
+      {"roots/txt/quorl.cfg", 0, "", "", root + "/own/txt/QUORL.CFG"},  // its case matched
       {"bbs/roots-cfg", 0, "", "", "own/txt/QUORL.CFG"},
       {"bbs/./quorl.ANS", 0, "", "", "bbs/./quorl.ANS"},  // no link: the path as written
   };
