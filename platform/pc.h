@@ -258,9 +258,10 @@ bool FileInUse(std::string_view path);
 using NameVisitor = void (*)(std::string_view name, void* context);
 std::uint16_t FileNamesBeside(std::string_view path, NameVisitor visit, void* context);
 // For a program that runs for milliseconds and is then gone (QUORL): from now on each directory
-// is listed once. Its listing is kept, with the program's own changes to the directory, for
-// matching names by case and for FileNamesBeside, until the directories held are let go. A
-// hold that had to wait for another run, or found the lock file of one that ended without
+// is listed once, and the directories of a path are walked for links once (what the walk made
+// of them is kept with the listings). Its listing is kept, with the program's own changes to the
+// directory, for matching names by case and for FileNamesBeside, until the directories held are let
+// go. A hold that had to wait for another run, or found the lock file of one that ended without
 // letting go, lists the directory again: only such a run can have changed what a QUORL run
 // looks for there meanwhile.
 void KeepDirectoryListings();

@@ -516,7 +516,7 @@ std::uint16_t FollowTrusted(PathBuffer& p, Reached& reached, ForeignName* foreig
         reached.untrusted = true;
         if (foreign != nullptr) {
           foreign->path = walked.view();
-          char owner[256];
+          char owner[fs::kMaxOwnerName + 1];
           fs::OwnerName(here.c_str(), owner, sizeof owner);
           foreign->owner = owner;
         }
@@ -1050,14 +1050,15 @@ std::uint16_t FileHold(FileHandle handle) {
 namespace {
 
 // What stands in the way of the lock file of the open directory `dir`, which `path` is in, as a
-// message names it: beside `path`, as the path is written.
-void NameLockInTheWay(fs::NativeFile dir, std::string_view path, ForeignName* foreign) {
-  if (foreign == nullptr) return;
-  char owner[256];
-  fs::ProbeDirectoryLock(dir, owner, sizeof owner);
-  foreign->path = DirectoryPart(path);
-  foreign->path += fs::kLockFileName;
-  foreign->owner = owner;
+// message names it: beside `path`, as the path is written, with its owner. True when something
+// this user may not take away is there.
+bool LockInTheWay(fs::NativeFile dir, std::string_view path, ForeignName& foreign) {
+  char owner[fs::kMaxOwnerName + 1];
+  if (fs::ProbeDirectoryLock(dir, owner, sizeof owner) != fs::kLockPlanted) return false;
+  foreign.path = DirectoryPart(path);
+  foreign.path += fs::kLockFileName;
+  foreign.owner = owner;
+  return true;
 }
 
 }  // namespace
@@ -1066,11 +1067,9 @@ std::uint16_t CheckDirectoryHold(std::string_view path, ForeignName& foreign) {
   foreign = ForeignName{};
   fs::NativeFile dir;
   if (OpenDirectoryOf(path, dir) != kOk) return kOk;  // no directory: other checks tell
-  char owner[256];
-  std::uint16_t answer = fs::ProbeDirectoryLock(dir, owner, sizeof owner);
-  if (answer == fs::kLockPlanted) NameLockInTheWay(dir, path, &foreign);
+  bool inTheWay = LockInTheWay(dir, path, foreign);
   fs::Close(dir);
-  return answer == fs::kLockPlanted ? std::uint16_t{kAccessDenied} : std::uint16_t{kOk};
+  return inTheWay ? std::uint16_t{kAccessDenied} : std::uint16_t{kOk};
 }
 
 std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds,
@@ -1106,7 +1105,7 @@ std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds,
     std::uint16_t error = fs::LockDirectory(dir, lock, &lockFileFound);
     if (error == kOk) break;
     if (error == fs::kLockPlanted) {
-      NameLockInTheWay(dir, path, foreign);
+      if (foreign != nullptr) LockInTheWay(dir, path, *foreign);
       fs::Close(dir);
       return kAccessDenied;
     }
