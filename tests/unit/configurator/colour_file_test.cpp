@@ -204,6 +204,7 @@ TEST_F(ColourFileTest, RefusedBeforeTheScreen) {
     fs::create_directories("../secret");
     WriteFile("../secret/QUORL.CFG", kEdited);
     ASSERT_EQ(::chmod("../secret", 0700), 0);
+    fs::remove(link);  // the link of a case before, not what it names
     ASSERT_EQ(::symlink(toDirectory ? "../secret" : "../secret/QUORL.CFG", link), 0);
     ASSERT_EQ(::lchown(link, 1234, 1234), 0);
 #endif
@@ -246,6 +247,13 @@ TEST_F(ColourFileTest, RefusedBeforeTheScreen) {
        1,
        "QUORLCFG cannot read " + Join(Join(here, "dir"), "QUORL.CFG") + ": " + Join(here, "dir") +
            " is a link that user 1234 made\n",
+       true},
+      {"a new file behind another user's directory link, with --edit",
+       {"--edit", Join("dir", "new.cfg")},
+       [] { theirs("dir", true); },
+       1,
+       "QUORLCFG cannot write new.cfg in " + Join(here, "dir") + ": " + Join(here, "dir") +
+           " is a link that user 1234 made" + ownerHint,
        true},
       {"QUORL.CFG here another user's link, without --edit",
        {},
