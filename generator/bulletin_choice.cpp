@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "generator/caller_merge.h"
 #include "generator/text_ops.h"
 
 namespace {
@@ -35,12 +36,22 @@ bool HasKey(std::string_view stored, const NameKey& key) {
   return true;
 }
 
+// The name or the handle has a key left out.
+inline bool HasAnyKey(std::string_view name, std::string_view handle,
+                      const BulletinChoice& choice) {
+  for (int i = 0; i < choice.excludedCount; ++i) {
+    if (HasKey(name, choice.excluded[i]) || HasKey(handle, choice.excluded[i])) return true;
+  }
+  return false;
+}
+
 // The records --last keeps: a ring of the last ones listed, filled as the file is read, with
-// one slot more for the record being read; and the count of every speed. Both are set up by
-// the loop that uses them: nothing to put back.
+// one slot more for the record being read; the count of every speed, and of each label's
+// speed. All are set up by the loop that uses them: nothing to put back.
 struct ChosenRowsState {
   CallerRecord kept[kMaxLastCallers + 1];
   EverySpeedTally every;
+  std::uint32_t labelCounts[kMaxSpeedLabels];
 };
 ChosenRowsState chosenRows;
 
@@ -54,12 +65,12 @@ bool MakeNameKey(std::string_view text, NameKey& key) {
   return true;
 }
 
+bool IsExcludedName(std::string_view name, std::string_view handle, const BulletinChoice& choice) {
+  return HasAnyKey(name, handle, choice);
+}
+
 bool IsExcluded(const CallerRecord& record, const BulletinChoice& choice) {
-  std::string_view name = CallerName(record), handle = CallerHandle(record);
-  for (int i = 0; i < choice.excludedCount; ++i) {
-    if (HasKey(name, choice.excluded[i]) || HasKey(handle, choice.excluded[i])) return true;
-  }
-  return false;
+  return HasAnyKey(CallerName(record), CallerHandle(record), choice);
 }
 
 Text<kTitleRowWidth> TitleRow(const BulletinChoice& choice, std::string_view version) {
@@ -80,7 +91,8 @@ Text<kTitleRowWidth> TitleRow(const BulletinChoice& choice, std::string_view ver
 }
 
 bool ChoosesRows(const BulletinChoice& choice) {
-  return choice.last != 0 || choice.excludedCount != 0 || choice.everySpeed;
+  return choice.last != 0 || choice.excludedCount != 0 || choice.everySpeed ||
+         choice.labels.count != 0 || choice.mergeMinutes != 0;
 }
 
 BulletinStatistics RunChosenCallerLoop(CallerFile& file, const BulletinChoice& choice,
@@ -90,38 +102,69 @@ BulletinStatistics RunChosenCallerLoop(CallerFile& file, const BulletinChoice& c
     every = &chosenRows.every;
     *every = EverySpeedTally{};
   }
-  const BulletinStatistics statistics = {.tally = &tally, .everySpeed = every};
+  BulletinStatistics statistics = {.tally = &tally, .everySpeed = every};
+  const SpeedLabels& labels = choice.labels;
+  if (labels.count != 0) {
+    for (std::uint32_t& count : chosenRows.labelCounts) count = 0;
+    statistics.labels = &labels;
+    statistics.labelCounts = chosenRows.labelCounts;
+  }
   auto list = [&](const CallerRecord& record) {
     std::uint16_t speed = CallerSpeed(record);
     AddCaller(tally, speed);
     if (every != nullptr) ++every->counts[speed];
+    if (labels.count != 0) {
+      int label = SpeedLabelIndex(labels, speed);
+      if (label >= 0) ++chosenRows.labelCounts[label];
+    }
     for (int i = 0; i < sinkCount; ++i) sinks[i]->Row(record);
   };
   auto shown = [&](const CallerRecord& record) {
     return CallerSpeed(record) != 0 && !CallerHidden(record) && !IsExcluded(record, choice);
   };
+  // With `last`, each row goes to the slot after the newest kept one, which the ring moves past
+  // only for a listed row; the last N listed are the N slots before it.
+  const std::size_t slots = std::size_t{choice.last} + 1;
+  std::size_t next = 0;
+  std::uint64_t listed = 0;
+  auto keep = [&] {
+    ++listed;
+    if (++next == slots) next = 0;
+  };
+  // Merged rows come out of the merge step in file order, each as one record.
+  auto take = [&](const CallerRecord& row) {
+    if (choice.last == 0) {
+      list(row);
+      return;
+    }
+    chosenRows.kept[next] = row;
+    keep();
+  };
 
-  if (choice.last == 0) {
+  if (choice.mergeMinutes != 0) {
+    BeginCallerMerge(choice.mergeMinutes);
+    CallerRecord record, row;
+    while (ReadNextCaller(file, record)) {
+      if (shown(record) && MergeCaller(record, row)) take(row);
+    }
+    while (TakeMergedRow(row)) take(row);
+  } else if (choice.last != 0) {
+    // Each record is read straight into the ring's next slot.
+    while (ReadNextCaller(file, chosenRows.kept[next])) {
+      if (shown(chosenRows.kept[next])) keep();
+    }
+  } else {
     CallerRecord record;
     while (ReadNextCaller(file, record)) {
       if (shown(record)) list(record);
     }
-    return statistics;
   }
-  // Each record is read straight into the slot after the newest kept one, which the ring moves
-  // past only for a listed record; the last N listed are the N slots before it.
-  const std::size_t slots = std::size_t{choice.last} + 1;
-  std::size_t next = 0;
-  std::uint64_t listed = 0;
-  while (ReadNextCaller(file, chosenRows.kept[next])) {
-    if (!shown(chosenRows.kept[next])) continue;
-    ++listed;
-    if (++next == slots) next = 0;
-  }
-  std::size_t kept = listed < choice.last ? static_cast<std::size_t>(listed) : choice.last;
-  for (std::size_t i = (next + slots - kept) % slots; kept > 0; --kept) {
-    list(chosenRows.kept[i]);
-    if (++i == slots) i = 0;
+  if (choice.last != 0) {
+    std::size_t kept = listed < choice.last ? static_cast<std::size_t>(listed) : choice.last;
+    for (std::size_t i = (next + slots - kept) % slots; kept > 0; --kept) {
+      list(chosenRows.kept[i]);
+      if (++i == slots) i = 0;
+    }
   }
   return statistics;
 }

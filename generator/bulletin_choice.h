@@ -8,6 +8,7 @@
 
 #include "generator/caller_file.h"
 #include "generator/row_sink.h"
+#include "generator/speed_labels.h"
 #include "generator/speed_tally.h"
 #include "platform/text.h"
 
@@ -29,18 +30,24 @@ struct BulletinChoice {
   bool titleGiven = false;
   String title;  // the board's name in code page 437, in place of the program's title
   bool safeAnsi = false;
+  SpeedLabels labels;              // texts shown in place of these speeds, counted by text
+  bool boardStats = false;         // the board's own statistics files, as blocks of the statistics
+  std::uint16_t mergeMinutes = 0;  // a caller's records this close one row; 0 merges none
 };
 
 bool IsExcluded(const CallerRecord& record, const BulletinChoice& choice);
+// The same for a name and a handle as stored elsewhere (a node of the board's files).
+bool IsExcludedName(std::string_view name, std::string_view handle, const BulletinChoice& choice);
 // The title row of every output: the program's title and version, or the board's name
 // (control bytes as spaces, cut to the rules' width) centred over the rules.
 Text<kTitleRowWidth> TitleRow(const BulletinChoice& choice, std::string_view version);
 // True when the rows or the statistics lines are not those of the reports' own loop.
 bool ChoosesRows(const BulletinChoice& choice);
 
-// Every caller the choice lists, in file order: tallied and handed to each sink. With `last`,
-// the file is read to its end first, keeping only the last records listed, so a file another
-// node appends to meanwhile gives the last N of the records read. Returns what the statistics
-// are written from (with every speed's count where the choice wants it).
+// Every caller the choice lists, in file order: tallied and handed to each sink. A caller's
+// records the choice merges come as one row, in the place of the newest. With `last`, the file
+// is read to its end first, keeping only the last rows listed, so a file another node appends to
+// meanwhile gives the last N of the records read. Returns what the statistics are written from
+// (with every speed's count and the labels' counts where the choice wants them).
 BulletinStatistics RunChosenCallerLoop(CallerFile& file, const BulletinChoice& choice,
                                        SpeedTally& tally, RowSink* const* sinks, int sinkCount);

@@ -2,6 +2,7 @@
 // coloured as the ANSI report's switches colour it and converted from code page 437.
 #include "generator/html_writer.h"
 
+#include "generator/board_files.h"
 #include "generator/output_file.h"
 #include "generator/report_writer.h"
 #include "generator/text_ops.h"
@@ -62,6 +63,7 @@ struct WebCopyState {
   OutputFile out;
   EscapedGlyphs glyphs;
   const ReportColours* colours = nullptr;
+  SpeedColumn speedColumn;
   int colour = 0;  // what the ANSI report's last switch chose
   int open = 0;    // the colour of the span open on the line, -1 for none
 };
@@ -71,6 +73,7 @@ WebCopy webCopyWriter;
 void ResetWebCopy() {
   ResetOutput(webCopy.out);
   webCopy.colours = nullptr;
+  webCopy.speedColumn = SpeedColumn{};
   webCopy.colour = 7;
   webCopy.open = -1;
 }
@@ -127,6 +130,7 @@ void ShowRule(char c) {
 
 void WebCopy::Header(const BulletinHeading& heading) {
   webCopy.colours = heading.colours;
+  webCopy.speedColumn = heading.speedColumn;
   Put(kPageStart);
   PutEscapedOutput(webCopy.out, WithoutSurroundingSpaces(heading.titleRow), webCopy.glyphs);
   Put(kStyle);
@@ -147,7 +151,7 @@ void WebCopy::Header(const BulletinHeading& heading) {
   Switch(colours.RuleColour);
   ShowRule(kDoubleRuleChar);
   Switch(colours.HeaderColour);
-  ShowLine(kColumnHeaderText);
+  ShowLine(ColumnHeaderText(heading.speedColumn));
   Switch(colours.RuleColour);
   ShowRule(kSingleRuleChar);
 }
@@ -155,7 +159,7 @@ void WebCopy::Header(const BulletinHeading& heading) {
 void WebCopy::Row(const CallerRecord& record) {
   char text[kRowTextRoom];
   char* groupEnd[6];
-  PlainRowText(text, record, groupEnd);
+  PlainRowText(text, record, groupEnd, webCopy.speedColumn);
   groupEnd[5] -= 2;  // the line end is the page's own
   char* at = BeginLine();
   const char* from = text;
@@ -172,9 +176,13 @@ void WebCopy::Statistics(const BulletinStatistics& statistics) {
   ShowLine({});
   ShowLine({});
   Switch(colours.SpeedCountColour);
-  ForEachSpeedLine(statistics, [](std::uint16_t speed, std::uint32_t count) {
-    ShowLine(SpeedCountLine(speed, count));
-  });
+  ForEachCountLine(statistics,
+                   [&](const CountLine& line) { ShowLine(CountLineText(statistics, line)); });
+  if (statistics.board != nullptr) {
+    for (int i = 0; i < BoardLineCount(*statistics.board); ++i) {
+      ShowLine(BoardLine(*statistics.board, i));
+    }
+  }
   ShowLine({});
   Switch(colours.TotalColour);
   ShowLine(TotalLine(statistics.tally->total));

@@ -2,6 +2,7 @@
 // converted from code page 437 and escaped, the time of the run in ISO 8601 with its offset.
 #include "generator/json_writer.h"
 
+#include "generator/board_files.h"
 #include "generator/caller_row.h"
 #include "generator/output_file.h"
 #include "generator/report_writer.h"
@@ -23,6 +24,7 @@ struct JsonCopy final : RowSink {
 struct JsonCopyState {
   OutputFile out;
   EscapedGlyphs glyphs;
+  SpeedColumn speedColumn;
   bool anyCaller = false;
 };
 JsonCopyState jsonCopy;
@@ -30,6 +32,7 @@ JsonCopy jsonCopyWriter;
 
 void ResetJsonCopy() {
   ResetOutput(jsonCopy.out);
+  jsonCopy.speedColumn = SpeedColumn{};
   jsonCopy.anyCaller = false;
 }
 const bool registered = (pc::RegisterStateReset(&ResetJsonCopy), true);
@@ -108,6 +111,7 @@ Text<32> IsoTime(const pc::DateTime& t) {
 }
 
 void JsonCopy::Header(const BulletinHeading& heading) {
+  jsonCopy.speedColumn = heading.speedColumn;
   Put("{\n");
   char* at = BeginObject(kObjectRoom);
   at = NumberMember(at, "  ", "format", 1);
@@ -127,6 +131,10 @@ void JsonCopy::Row(const CallerRecord& record) {
   at = Member(at, ", ", "name", WithoutPadding(row.NameText));
   at = Member(at, ", ", "handle", WithoutPadding(CallerHandleText(record)));
   at = NumberMember(at, ", ", "speed", row.Speed);
+  if (const SpeedLabels* labels = jsonCopy.speedColumn.labels) {
+    int label = SpeedLabelIndex(*labels, row.Speed);
+    if (label >= 0) at = Member(at, ", ", "label", labels->labels[label].text);
+  }
   at = Member(at, ", ", "location", WithoutPadding(row.LocationText));
   at = Member(at, ", ", "logOn", row.LogOnText);
   at = Member(at, ", ", "logOff", row.LogOffText);
@@ -134,20 +142,88 @@ void JsonCopy::Row(const CallerRecord& record) {
   EndObject(at);
 }
 
+// A list of numbers on one line: [0, 12, 7].
+template <typename Each>
+void NumberList(Each each) {
+  char* at = BeginObject(kObjectRoom);
+  *at++ = '[';
+  bool any = false;
+  each([&](std::int64_t value) {
+    at = CopyShort(at, any ? ", " : "");
+    any = true;
+    at = CopyShort(at, DecimalText(value));
+  });
+  *at++ = ']';
+  EndObject(at);
+}
+
+// The board's own statistics, each member only where its file was read.
+void BoardObject(const BoardStats& board) {
+  bool anyMember = false;
+  auto next = [&] {
+    Put(anyMember ? ",\n    " : "\n    ");
+    anyMember = true;
+  };
+  Put("  \"board\": {");
+  if (board.sysInfo.state == BoardFileState::Read) {
+    next();
+    char* at = BeginObject(kObjectRoom);
+    EndObject(NumberMember(at, "", "totalCalls", board.totalCalls));
+  }
+  if (board.timeLog.state == BoardFileState::Read) {
+    next();
+    Text<10> date;
+    char* at = BeginObject(kObjectRoom);
+    at = UsageSinceDate(board, date) ? Member(at, "", "usageSince", date)
+                                     : CopyShort(at, "\"usageSince\": null");
+    EndObject(CopyShort(at, ",\n    \"busyPerHour\": "));
+    NumberList([&](auto put) {
+      for (std::uint16_t minutes : board.busyPerHour) put(minutes);
+    });
+  }
+  if (board.userOn.state == BoardFileState::Read) {
+    next();
+    Put("\"online\": [");
+    for (int i = 0; i < board.onlineCount; ++i) {
+      const OnlineNode& node = board.online[i];
+      char* at = BeginObject(kObjectRoom);
+      at = CopyShort(at, i == 0 ? "\n      {" : ",\n      {");
+      at = Member(at, "", "name", node.name);
+      at = Member(at, ", ", "handle", node.handle);
+      at = NumberMember(at, ", ", "line", node.line);
+      *at++ = '}';
+      EndObject(at);
+    }
+    Put(board.onlineCount != 0 ? "\n    ]" : "]");
+  }
+  Put(anyMember ? "\n  },\n" : "},\n");
+}
+
 void JsonCopy::Statistics(const BulletinStatistics& statistics) {
   Put(jsonCopy.anyCaller ? "\n  ],\n  \"speeds\": [" : "],\n  \"speeds\": [");
   bool any = false;
-  ForEachSpeedLine(statistics, [&any](std::uint16_t speed, std::uint32_t count) {
+  ForEachCountLine(statistics, [&](const CountLine& line) {
     char* at = BeginObject(kObjectRoom);
     at = CopyShort(at, any ? ",\n    {" : "\n    {");
     any = true;
-    at = NumberMember(at, "", "speed", speed);
-    at = NumberMember(at, ", ", "callers", count);
+    if (line.label < 0) {
+      at = NumberMember(at, "", "speed", line.speed);
+      at = NumberMember(at, ", ", "callers", line.count);
+      *at++ = '}';
+      EndObject(at);
+      return;
+    }
+    at = Member(at, "", "label", statistics.labels->labels[line.label].text);
+    EndObject(CopyShort(at, ", \"speeds\": "));
+    NumberList([&](auto put) { ForEachLabelledSpeed(statistics, line.label, put); });
+    at = BeginObject(kObjectRoom);
+    at = NumberMember(at, ", ", "callers", line.count);
     *at++ = '}';
     EndObject(at);
   });
+  Put(any ? "\n  ],\n" : "],\n");
+  if (statistics.board != nullptr) BoardObject(*statistics.board);
   char* at = BeginObject(kObjectRoom);
-  at = CopyShort(at, any ? "\n  ],\n" : "],\n");
   at = NumberMember(at, "  ", "total", statistics.tally->total);
   at = CopyShort(at, "\n}\n");
   EndObject(at);

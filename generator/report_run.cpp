@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "common/cursor_shape.h"
+#include "generator/board_files.h"
 #include "generator/html_writer.h"
 #include "generator/json_writer.h"
 #include "generator/run_options.h"
@@ -43,16 +44,46 @@ void ShowCallersLeftOut(const CallerFile& file) {
     label += damage.impossibleRecords == 1 ? " damaged record left out (at offset "
                                            : " damaged records left out (first at offset ";
     label += DecimalText(static_cast<std::int64_t>(damage.firstImpossibleOffset));
-    label += ") of [";
-    ItemStatusLine(label, file.path);
+    label += ") of";
+    LeftOutLine(label, file.path);
   }
   if (damage.partialBytes > 0) {
     String label("Partial record left out (");
     label += DecimalText(static_cast<std::int64_t>(damage.partialBytes));
     label += damage.partialBytes == 1 ? " byte at offset " : " bytes at offset ";
     label += DecimalText(static_cast<std::int64_t>(damage.partialOffset));
-    label += ") of [";
-    ItemStatusLine(label, file.path);
+    label += ") of";
+    LeftOutLine(label, file.path);
+  }
+}
+
+// Each block of the board's statistics that a file could not give, in the blocks' order.
+void ShowBoardFilesLeftOut(const BoardStats& board) {
+  const struct {
+    const BoardFile& file;
+    std::string_view block;
+    std::string_view beforeSize, afterSize;  // what a short file's size is said with
+  } files[] = {
+      {board.sysInfo, "Calls to this board", "only ", " of 168 bytes"},
+      {board.timeLog, "Usage by hour", "only ", " of 71 bytes"},
+      {board.userOn, "On line now", "", " bytes, not whole nodes of 214"},
+  };
+  for (const auto& f : files) {
+    if (f.file.state == BoardFileState::Read) continue;
+    String what(f.block);
+    what += " left out, ";
+    if (f.file.state == BoardFileState::Missing) {
+      what += "no such file";
+    } else if (f.file.state == BoardFileState::Short) {
+      what += f.beforeSize;
+      what += DecimalText(static_cast<std::int64_t>(f.file.bytes));
+      what += f.afterSize;
+    } else {
+      what += "not readable (error ";
+      what += DecimalText(f.file.error);
+      what += ")";
+    }
+    LeftOutLine(what, f.file.path);
   }
 }
 
@@ -124,11 +155,17 @@ void WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
     if (!path.empty()) sinks[sinkCount++] = &output.begin(path);
   }
   const Text<kTitleRowWidth> titleRow = TitleRow(choice, sources.version);
-  const BulletinHeading heading = {
-      .titleRow = titleRow, .colours = &sources.colours, .safeAnsi = choice.safeAnsi};
+  const BulletinHeading heading = {.titleRow = titleRow,
+                                   .colours = &sources.colours,
+                                   .safeAnsi = choice.safeAnsi,
+                                   .speedColumn = SpeedColumnOf(choice.labels)};
   for (int i = 0; i < sinkCount; ++i) sinks[i]->Header(heading);
   OpenCallerFile(callers, sources.callerPath);
   if (progress.callerFileOpened) progress.callerFileOpened(sources.callerPath);
+  // The board's files beside the caller file, read before its records so that the blocks'
+  // lines are known while the rows are chosen.
+  const BoardStats* board = nullptr;
+  if (choice.boardStats) board = &ReadBoardStats(pc::DirectoryPart(sources.callerPath), choice);
   tally = SpeedTally{};
   // The loop is chosen once for the run: the reports' own, unless callers or lines are chosen
   // or other outputs want the rows too.
@@ -139,6 +176,8 @@ void WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
     RunCallerLoop(callers, tally, writer, sources.colours);
   }
   if (progress.callerFileRead) progress.callerFileRead(callers);
+  if (board != nullptr && progress.boardFilesRead) progress.boardFilesRead(*board);
+  statistics.board = board;
   for (int i = 0; i < sinkCount; ++i) sinks[i]->Statistics(statistics);
   if (progress.reportsComplete) progress.reportsComplete(sources.basePath);
 
@@ -169,6 +208,7 @@ void RunReport(const RunValues& run) {
   const BulletinProgress progress = {
       .callerFileOpened = ShowCallerFileRead,
       .callerFileRead = ShowCallersLeftOut,
+      .boardFilesRead = ShowBoardFilesLeftOut,
       .reportsComplete = ShowReportsWritten,
       .outputComplete = ShowOutputWritten,
   };

@@ -7,6 +7,7 @@
 
 #include "common/replacement_file.h"
 #include "generator/ansi_colour.h"
+#include "generator/board_files.h"
 #include "generator/text_ops.h"
 
 namespace {
@@ -19,6 +20,13 @@ constexpr std::string_view kScreenSetUp = "\x1b[?7h\x1b[40m\x1b[2J\x1b[40m";
 constexpr std::string_view kSafeScreenSetUp = "\x1b[?7h\x1b[40m\x1b[2J\x1b[H\x1b[40m";
 constexpr std::string_view kSafeEnding = "\x1b[0m";
 constexpr std::string_view kTotalLabel = "        Total Callers : ";
+// The header over a Speed column one wider: its word stays over the column's right end, as
+// the numbers and labels in it are right-aligned.
+constexpr std::string_view kWideColumnHeaderText =
+    " Line Name                       Speed Location                  LogOn LogOff";
+// A label's count line: " Callers by ", the label in the room of a speed and " Bps", " : ".
+constexpr std::string_view kLabelCountStart = " Callers by ";
+constexpr std::size_t kLabelCountRoom = 9;
 
 void PutBoth(ReportWriter& writer, std::string_view text) {
   PutOutput(writer.ansi, text);
@@ -64,12 +72,26 @@ const RowSwitches& SwitchesFor(RowSwitches& s, const ReportColours& colours) {
 
 }  // namespace
 
-char* PlainRowText(char* to, const CallerRecord& record, char* groupEnd[6]) {
-  const RowPieces pieces = RowPiecesOf(record);
+std::string_view ColumnHeaderText(const SpeedColumn& column) {
+  return column.width > kSpeedColumnWidth ? kWideColumnHeaderText : kColumnHeaderText;
+}
+
+// A row's pieces with the speed as the column shows it.
+RowPieces ColumnRowPieces(const CallerRecord& record, const SpeedColumn& column) {
+  RowPieces pieces = RowPiecesOf(record);
+  if (column.labels != nullptr) {
+    pieces.speedLength = SpeedColumnGroup(pieces.speed, CallerSpeed(record), column);
+  }
+  return pieces;
+}
+
+char* PlainRowText(char* to, const CallerRecord& record, char* groupEnd[6],
+                   const SpeedColumn& column) {
+  const RowPieces pieces = ColumnRowPieces(record, column);
   char* end = PutRow<false>(to, pieces, nullptr);
   groupEnd[0] = to + kRowLineGroupBytes;
   groupEnd[1] = groupEnd[0] + kRowTextGroupBytes;
-  groupEnd[2] = groupEnd[1] + kRowSpeedGroupBytes;
+  groupEnd[2] = groupEnd[1] + pieces.speedLength;
   groupEnd[3] = groupEnd[2] + kRowTextGroupBytes;
   groupEnd[4] = groupEnd[3] + pieces.logOnLength + 1;
   groupEnd[5] = end;
@@ -84,6 +106,16 @@ Text<64> SpeedCountLine(std::uint16_t speed, std::uint32_t count) {
   return line;
 }
 
+Text<64> CountLineText(const BulletinStatistics& statistics, const CountLine& line) {
+  if (line.label < 0) return SpeedCountLine(line.speed, line.count);
+  Text<64> text(kLabelCountStart);
+  text += statistics.labels->labels[line.label].text;
+  while (text.size() < kLabelCountStart.size() + kLabelCountRoom) text.Append(' ');
+  text += " : ";
+  text += RightAligned(line.count, 3);
+  return text;
+}
+
 Text<64> TotalLine(std::uint32_t total) {
   Text<64> line(kTotalLabel);
   line += RightAligned(total, 3);
@@ -95,6 +127,7 @@ void ResetReportWriter(ReportWriter& writer) {
   ResetOutput(writer.plain);
   writer.rowSwitches.valid = false;
   writer.resetAtEnd = false;
+  writer.speedColumn = SpeedColumn{};
   writer.basePath.clear();
 }
 
@@ -123,6 +156,7 @@ void CreateReports(ReportWriter& writer, std::string_view basePath) {
 void WriteReportHeader(ReportWriter& writer, const BulletinHeading& heading) {
   const ReportColours& colours = *heading.colours;
   writer.resetAtEnd = heading.safeAnsi;
+  writer.speedColumn = heading.speedColumn;
   PutOutput(writer.ansi, heading.safeAnsi ? kSafeScreenSetUp : kScreenSetUp);
   PutOutput(writer.ansi, kLineEnd);
 
@@ -138,7 +172,7 @@ void WriteReportHeader(ReportWriter& writer, const BulletinHeading& heading) {
   PutBoth(writer, kLineEnd);
 
   PutColourSwitch(writer, colours.HeaderColour);
-  PutBoth(writer, kColumnHeaderText);
+  PutBoth(writer, ColumnHeaderText(heading.speedColumn));
   PutBoth(writer, kLineEnd);
 
   std::memset(rule, kSingleRuleChar, kRuleLength);
@@ -150,7 +184,9 @@ void WriteReportHeader(ReportWriter& writer, const BulletinHeading& heading) {
 void WriteCallerRow(ReportWriter& writer, const CallerRecord& record,
                     const ReportColours& colours) {
   const RowSwitches& switches = SwitchesFor(writer.rowSwitches, colours);
-  EndCallerRows(writer, PutCallerRow(writer, BeginCallerRows(writer), record, switches.switches));
+  EndCallerRows(writer,
+                PutCallerPieces(writer, BeginCallerRows(writer),
+                                ColumnRowPieces(record, writer.speedColumn), switches.switches));
 }
 
 RowCursor BeginCallerRows(ReportWriter& writer) {
@@ -187,10 +223,17 @@ void WriteReportStatistics(ReportWriter& writer, const BulletinStatistics& stati
   PutBoth(writer, kLineEnd);
 
   PutColourSwitch(writer, colours.SpeedCountColour);
-  ForEachSpeedLine(statistics, [&](std::uint16_t speed, std::uint32_t count) {
-    PutBoth(writer, SpeedCountLine(speed, count));
+  ForEachCountLine(statistics, [&](const CountLine& line) {
+    PutBoth(writer, CountLineText(statistics, line));
     PutBoth(writer, kLineEnd);
   });
+  // The board's blocks are in the count lines' colour.
+  if (statistics.board != nullptr) {
+    for (int i = 0; i < BoardLineCount(*statistics.board); ++i) {
+      PutBoth(writer, BoardLine(*statistics.board, i));
+      PutBoth(writer, kLineEnd);
+    }
+  }
   PutBoth(writer, kLineEnd);
 
   PutColourSwitch(writer, colours.TotalColour);

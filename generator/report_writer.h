@@ -11,6 +11,7 @@
 #include "generator/output_file.h"
 #include "generator/record_row.h"
 #include "generator/row_sink.h"
+#include "generator/speed_labels.h"
 #include "generator/speed_tally.h"
 
 // The reports' fixed texts, which every output of the bulletin shows the same.
@@ -23,12 +24,18 @@ constexpr char kSingleRuleChar = '\xC4';
 // LocationColour and TimeColour twice.
 constexpr int kRowGroupSlots[6] = {3, 4, 5, 6, 7, 7};
 
+// The column header over a Speed column of that width.
+std::string_view ColumnHeaderText(const SpeedColumn& column);
+
 // A row as the plain report has it, its line end included, written at `to` with room for
 // kRowTextRoom bytes; groupEnd[i] is where group i ends. Pre: CallerRecordPossible(record).
 constexpr std::size_t kRowTextRoom = 512;
-char* PlainRowText(char* to, const CallerRecord& record, char* groupEnd[6]);
-// A count line (" Callers at 14400 Bps :   1") and the total line, without their line ends.
+char* PlainRowText(char* to, const CallerRecord& record, char* groupEnd[6],
+                   const SpeedColumn& column = {});
+// A count line (" Callers at 14400 Bps :   1", " Callers by Telnet    :  12") and the total
+// line, without their line ends.
 Text<64> SpeedCountLine(std::uint16_t speed, std::uint32_t count);
+Text<64> CountLineText(const BulletinStatistics& statistics, const CountLine& line);
 Text<64> TotalLine(std::uint32_t total);
 
 // The six colour switches of the last row. The next row repeats them whenever it starts from
@@ -48,6 +55,7 @@ struct ReportWriter {
   OutputFile plain;
   RowSwitches rowSwitches;
   bool resetAtEnd = false;  // the ANSI report ends with every attribute reset
+  SpeedColumn speedColumn;  // the heading's
 };
 
 // No report begun and no switches kept, as at program start.
@@ -75,9 +83,7 @@ struct ReportSink final : RowSink {
     colours = heading.colours;
     WriteReportHeader(*writer, heading);
   }
-  void Row(const CallerRecord& record) override {
-    WriteCallerRow(*writer, record, *colours);
-  }
+  void Row(const CallerRecord& record) override { WriteCallerRow(*writer, record, *colours); }
   void Statistics(const BulletinStatistics& statistics) override {
     WriteReportStatistics(*writer, statistics, *colours);
   }
@@ -95,19 +101,24 @@ RowCursor BeginCallerRows(ReportWriter& writer);
 RowCursor FlushCallerRows(ReportWriter& writer, RowCursor at);
 void EndCallerRows(ReportWriter& writer, RowCursor at);
 
-// The row of a record into both reports, behind `switches` in the ANSI one; one pass over the
-// record's bytes gives both. Pre: CallerRecordPossible(record).
-[[gnu::always_inline]] inline RowCursor PutCallerRow(ReportWriter& writer, RowCursor at,
-                                                     const CallerRecord& record,
-                                                     const RowSwitchBytes& switches) {
+// A row's pieces into both reports, behind `switches` in the ANSI one.
+[[gnu::always_inline]] inline RowCursor PutCallerPieces(ReportWriter& writer, RowCursor at,
+                                                        const RowPieces& pieces,
+                                                        const RowSwitchBytes& switches) {
   if (at.plain > writer.plain.buffer + (kOutputBufferBytes - kRowRoom) ||
       at.ansi > writer.ansi.buffer + (kOutputBufferBytes - kRowRoom)) {
     at = FlushCallerRows(writer, at);
   }
-  const RowPieces pieces = RowPiecesOf(record);
   at.plain = PutRow<false>(at.plain, pieces, nullptr);
   at.ansi = PutRow<true>(at.ansi, pieces, &switches);
   return at;
+}
+// The row of a record into both reports; one pass over the record's bytes gives both.
+// Pre: CallerRecordPossible(record).
+[[gnu::always_inline]] inline RowCursor PutCallerRow(ReportWriter& writer, RowCursor at,
+                                                     const CallerRecord& record,
+                                                     const RowSwitchBytes& switches) {
+  return PutCallerPieces(writer, at, RowPiecesOf(record), switches);
 }
 
 // The switches of the reports' own loop, both made before it. The first row's follow the

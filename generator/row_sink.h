@@ -7,12 +7,14 @@
 
 #include "common/report_colours.h"
 #include "generator/caller_file.h"
+#include "generator/speed_labels.h"
 #include "generator/speed_tally.h"
 
 struct BulletinHeading {
   std::string_view titleRow;  // as the reports show it, its centring spaces included
   const ReportColours* colours;
   bool safeAnsi = false;  // the ANSI report homes the cursor and ends with every attribute reset
+  SpeedColumn speedColumn = {};  // the labels of the rows' speeds and the column's width
 };
 
 struct RowSink {

@@ -3,6 +3,7 @@
 #include "generator/run_options.h"
 
 #include "common/program_options.h"
+#include "generator/caller_merge.h"
 #include "platform/pc.h"
 
 namespace {
@@ -20,16 +21,24 @@ const bool registered = (pc::RegisterStateReset(&ResetRunOptions), true);
 
 const RunOptions& GivenOptions() { return runOptions.options; }
 
-std::string_view TakeLast(std::string_view value) {
-  constexpr std::string_view kRange = "wants a number from 1 to 32767";
-  if (value.empty()) return kRange;
+namespace {
+
+// A number of decimal digits from 1 to `most`, or 0.
+unsigned NumberUpTo(std::string_view value, unsigned most) {
   unsigned n = 0;
   for (char c : value) {
-    if (c < '0' || c > '9') return kRange;
+    if (c < '0' || c > '9') return 0;
     n = n * 10 + static_cast<unsigned>(c - '0');
-    if (n > kMaxLastCallers) return kRange;
+    if (n > most) return 0;
   }
-  if (n == 0) return kRange;
+  return n;
+}
+
+}  // namespace
+
+std::string_view TakeLast(std::string_view value) {
+  unsigned n = NumberUpTo(value, kMaxLastCallers);
+  if (n == 0) return "wants a number from 1 to 32767";
   runOptions.options.bulletin.last = static_cast<std::uint16_t>(n);
   return {};
 }
@@ -68,6 +77,23 @@ std::string_view TakeSafeAnsi(std::string_view) {
 
 std::string_view TakeStrict(std::string_view) {
   runOptions.options.strict = true;
+  return {};
+}
+
+std::string_view TakeLabel(std::string_view value) {
+  return AddSpeedLabel(runOptions.options.bulletin.labels, pc::ArgumentToCodePage(value));
+}
+
+std::string_view TakeBoardStats(std::string_view) {
+  runOptions.options.bulletin.boardStats = true;
+  return {};
+}
+
+std::string_view TakeMergeWithin(std::string_view value) {
+  static_assert(kMaxMergeMinutes == 1440, "the reason names the limit");
+  unsigned n = NumberUpTo(value, kMaxMergeMinutes);
+  if (n == 0) return "wants a number of minutes from 1 to 1440";
+  runOptions.options.bulletin.mergeMinutes = static_cast<std::uint16_t>(n);
   return {};
 }
 

@@ -7,10 +7,12 @@
 #include "generator/bulletin_choice.h"
 
 struct RunOptions {
-  BulletinChoice bulletin;  // --last, --exclude, --all-speeds, --title, --safe-ansi
-  bool strict = false;      // a failed start-up check ends with exit code 1 instead of 0
-  String htmlPath;          // the web copy, written with the reports; empty: none
-  String jsonPath;          // the JSON copy likewise
+  // --last, --exclude, --all-speeds, --title, --safe-ansi, --label, --board-stats,
+  // --merge-within
+  BulletinChoice bulletin;
+  bool strict = false;  // a failed start-up check ends with exit code 1 instead of 0
+  String htmlPath;      // the web copy, written with the reports; empty: none
+  String jsonPath;      // the JSON copy likewise
 };
 const RunOptions& GivenOptions();
 
@@ -21,6 +23,9 @@ std::string_view TakeAllSpeeds(std::string_view value);
 std::string_view TakeTitle(std::string_view value);
 std::string_view TakeSafeAnsi(std::string_view value);
 std::string_view TakeStrict(std::string_view value);
+std::string_view TakeLabel(std::string_view value);
+std::string_view TakeBoardStats(std::string_view value);
+std::string_view TakeMergeWithin(std::string_view value);
 std::string_view TakeHtml(std::string_view value);
 std::string_view TakeJson(std::string_view value);
 // Once every option is taken: the reason two outputs would land on one file (the web copy and

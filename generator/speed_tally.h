@@ -66,10 +66,18 @@ struct EverySpeedTally {
   std::uint32_t counts[65536];
 };
 
+struct SpeedLabels;
+struct BoardStats;
+
 // What the statistics part of every output is written from.
 struct BulletinStatistics {
   const SpeedTally* tally;
   const EverySpeedTally* everySpeed = nullptr;  // given: a line for every speed present
+  // Given: the labelled speeds count in their labels' lines, each entry's callers in
+  // labelCounts (speed_labels.h).
+  const SpeedLabels* labels = nullptr;
+  const std::uint32_t* labelCounts = nullptr;
+  const BoardStats* board = nullptr;  // given: the board's own blocks (board_files.h)
 };
 
 // The statistics lines in the bulletin's order, as visit(speed, count): each tallied speed with

@@ -35,6 +35,12 @@ void ItemStatusLine(std::string_view label, std::string_view item, bool lineEnd)
   }
 }
 
+void LeftOutLine(std::string_view what, std::string_view file) {
+  String label(what);
+  label += " [";
+  ItemStatusLine(label, file);
+}
+
 void ErrorHeadline(std::string_view text) {
   StatusPiece(kStatusWhite, kStatusBullet);
   StatusPiece(kStatusLightRed, text);

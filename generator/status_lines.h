@@ -23,5 +23,8 @@ String ShownPath(std::string_view path);
 // control byte as its character) in light grey, "]" in white; then a line end and an empty line
 // when `lineEnd` is set, nothing otherwise.
 void ItemStatusLine(std::string_view label, std::string_view item, bool lineEnd = true);
+// What a run left out or could not read, as one item status line: "■ <what> [<file>]". Every
+// such line goes through here.
+void LeftOutLine(std::string_view what, std::string_view file);
 // "■ " in white, the text in light red, a line end and an empty line.
 void ErrorHeadline(std::string_view text);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "generator/bulletin_choice.h"
+#include "generator/output_text.h"
 #include "generator/run_fixture.h"
 #include "platform/scripted.h"
 
@@ -40,21 +41,6 @@ Shown ShownIn(const std::string& plain) {
   for (i += 2; i < lines.size() && !lines[i].empty(); ++i) shown.counts.push_back(lines[i]);
   shown.total = lines.back();
   return shown;
-}
-
-// The ANSI report without its set-up line and its escape sequences: the plain report.
-std::string WithoutSequences(const std::string& ansi) {
-  std::string text;
-  std::size_t i = ansi.find("\r\n");
-  i = i == std::string::npos ? ansi.size() : i + 2;
-  while (i < ansi.size()) {
-    if (ansi[i] == '\x1b') {
-      i = ansi.find_first_of("mhJH", i) + 1;  // the only finals the reports use
-      continue;
-    }
-    text += ansi[i++];
-  }
-  return text;
 }
 
 const std::string kSetUp = "\x1b[?7h\x1b[40m\x1b[2J\x1b[40m\r\n";
@@ -318,6 +304,12 @@ TEST(BulletinOptions, BadValuesAreUsageErrors) {
   };
   std::vector<std::string> manyNames = {"lc"};
   for (int i = 0; i < 65; ++i) manyNames.push_back("--exclude=name" + std::to_string(i));
+  // 64 speeds labelled, one of them twice, then a 65th.
+  std::vector<std::string> manyLabels = {"lc", "--label=1:A"};
+  for (int i = 1; i <= 65; ++i) manyLabels.push_back("--label=" + std::to_string(i) + ":A");
+  const std::string kLabelForm = ": wants SPEED:TEXT, a speed from 1 to 65535; see";
+  const std::string kLabelText = ": wants a TEXT of 1 to 6 characters, not only spaces; see";
+  const std::string kMinutes = ": wants a number of minutes from 1 to 1440; see";
   const Case cases[] = {
       {{"--last=0", "lc"}, "QUORL: --last 0: wants a number from 1 to 32767; see QUORL --help\n"},
       {{"--last=32768", "lc"}, "QUORL: --last 32768: wants a number from 1 to 32767"},
@@ -338,6 +330,21 @@ TEST(BulletinOptions, BadValuesAreUsageErrors) {
       {{"--strict=1", "lc"}, "QUORL: --strict takes no value"},
       {{"--lastt=5", "lc"}, "QUORL: unknown option --lastt; see QUORL --help\n"},
       {{"--last=5", "--Last=5", "lc"}, "QUORL: unknown option --Last"},
+      {{"--label=38400", "lc"}, "QUORL: --label 38400" + kLabelForm},
+      {{"--label=:Telnet", "lc"}, "QUORL: --label :Telnet" + kLabelForm},
+      {{"--label=0:Telnet", "lc"}, "QUORL: --label 0:Telnet" + kLabelForm},
+      {{"--label=65536:Telnet", "lc"}, "QUORL: --label 65536:Telnet" + kLabelForm},
+      {{"--label=-1:Telnet", "lc"}, "QUORL: --label -1:Telnet" + kLabelForm},
+      {{"--label=38400:", "lc"}, "QUORL: --label 38400:" + kLabelText},
+      {{"--label=38400:Telnet2", "lc"}, "QUORL: --label 38400:Telnet2" + kLabelText},
+      {{"--label=38400:   ", "lc"}, "QUORL: --label 38400:   " + kLabelText},
+      {{"--label=38400:Tel[", "lc"}, "QUORL: --label 38400:Tel?[" + kLabelText},
+      {manyLabels, "QUORL: --label 65:A: is taken for at most 64 speeds"},
+      {{"lc", "--label"}, "QUORL: --label needs a value"},
+      {{"--board-stats=yes", "lc"}, "QUORL: --board-stats takes no value"},
+      {{"--merge-within=0", "lc"}, "QUORL: --merge-within 0" + kMinutes},
+      {{"--merge-within=1441", "lc"}, "QUORL: --merge-within 1441" + kMinutes},
+      {{"--merge-within=10m", "lc"}, "QUORL: --merge-within 10m" + kMinutes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
