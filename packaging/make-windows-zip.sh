@@ -22,7 +22,9 @@ for program in QUORL QUORLCFG; do
 done
 cp "$source_dir/examples/QUORL.CFG" "$stage/$name/QUORL.CFG"
 sed 's/\r*$/\r/' "$source_dir/README.md" >"$stage/$name/README.txt"
-cp "$source_dir/examples/bbs/lastcall.bbs" "$stage/$name/bbs/lastcall.bbs"
+for file in lastcall.bbs SYSINFO.BBS TIMELOG.BBS USERON.BBS; do
+  cp "$source_dir/examples/bbs/$file" "$stage/$name/bbs/$file"
+done
 
 rm -f "$out/$name.zip"
 (cd "$stage" && cmake -E tar cf "$out/$name.zip" --format=zip "$name")
