@@ -155,7 +155,7 @@ TEST(BoardStats, EachFileIsReadOrItsBlockLeftOutWithOneLine) {
     const char* what;
     void (*arrange)(const Bbs& bbs);
     bool calls, graph, online;
-    std::vector<std::string> leftOut;  // $ for the BBS directory
+    std::vector<std::string> leftOut;  // $/ for the BBS directory
   };
   const Case cases[] = {
       {"all three", [](const Bbs& b) { WriteBoardFiles(b); }, true, true, true, {}},
@@ -210,6 +210,7 @@ TEST(BoardStats, EachFileIsReadOrItsBlockLeftOutWithOneLine) {
        true,
        true,
        {}},
+#ifndef _WIN32
       {"links to the files elsewhere",
        [](const Bbs& b) {
          WriteBoardFiles(b);
@@ -234,6 +235,7 @@ TEST(BoardStats, EachFileIsReadOrItsBlockLeftOutWithOneLine) {
        {"Calls to this board left out, no such file [$/SYSINFO.BBS]",
         "Usage by hour left out, not readable (error 5) [$/TIMELOG.BBS]",
         "On line now left out, no such file [$/USERON.BBS]"}},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -253,8 +255,10 @@ TEST(BoardStats, EachFileIsReadOrItsBlockLeftOutWithOneLine) {
 
     // Below the caller file's line, before the reports' Writing lines, and nothing else.
     std::vector<std::string> expected = {"Reading [" + bbs.bin + "/QUORL.CFG]",
-                                         "Reading [bbs/lastcall.bbs]"};
-    for (std::string line : c.leftOut) expected.push_back(line.replace(line.find('$'), 1, "bbs"));
+                                         "Reading [bbs" + kAppended + "lastcall.bbs]"};
+    for (std::string line : c.leftOut) {
+      expected.push_back(line.replace(line.find("$/"), 2, "bbs" + kAppended));
+    }
     for (const char* output : {"lc.ANS]", "lc.ASC]", "lc.html]", "lc.json]"}) {
       expected.push_back("Writing [" + bbs.out + "/" + output);
     }
