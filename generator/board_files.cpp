@@ -218,8 +218,10 @@ Text<80> HourAxis() {
   return line;
 }
 
+// The first node's line has the label, the others spaces in its place.
 Text<80> OnlineLine(const BoardStats& board, int index) {
-  Text<80> line(index == 0 ? kOnlineLabel : std::string_view("                        "));
+  Text<80> line(kOnlineLabel);
+  if (index > 0) std::memset(line.chars, ' ', kLabelWidth);
   if (board.onlineCount == 0) {
     line += "nobody";
     return line;

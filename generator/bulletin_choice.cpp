@@ -37,8 +37,7 @@ bool HasKey(std::string_view stored, const NameKey& key) {
 }
 
 // The name or the handle has a key left out.
-inline bool HasAnyKey(std::string_view name, std::string_view handle,
-                      const BulletinChoice& choice) {
+bool HasAnyKey(std::string_view name, std::string_view handle, const BulletinChoice& choice) {
   for (int i = 0; i < choice.excludedCount; ++i) {
     if (HasKey(name, choice.excluded[i]) || HasKey(handle, choice.excluded[i])) return true;
   }
@@ -131,7 +130,7 @@ BulletinStatistics RunChosenCallerLoop(CallerFile& file, const BulletinChoice& c
     ++listed;
     if (++next == slots) next = 0;
   };
-  // Merged rows come out of the merge step in file order, each as one record.
+  // A row out of the merge step (in file order, as one record): listed, or kept for `last`.
   auto take = [&](const CallerRecord& row) {
     if (choice.last == 0) {
       list(row);

@@ -30,9 +30,11 @@ struct BulletinChoice {
   bool titleGiven = false;
   String title;  // the board's name in code page 437, in place of the program's title
   bool safeAnsi = false;
-  SpeedLabels labels;              // texts shown in place of these speeds, counted by text
-  bool boardStats = false;         // the board's own statistics files, as blocks of the statistics
-  std::uint16_t mergeMinutes = 0;  // a caller's records this close one row; 0 merges none
+  SpeedLabels labels;       // texts shown in place of these speeds, counted by text
+  bool boardStats = false;  // the board's own statistics files, as blocks of the statistics
+  // A caller who logs on again at most this many minutes after logging off stays on one row;
+  // 0 merges none.
+  std::uint16_t mergeMinutes = 0;
 };
 
 bool IsExcluded(const CallerRecord& record, const BulletinChoice& choice);

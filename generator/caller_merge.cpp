@@ -100,8 +100,8 @@ std::int32_t NewSlot() {
 
 bool Digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
-
+// The minutes since midnight of an "HH:MM" time whose length byte is at `offset`, or -1 for
+// any other text.
 int ClockMinutes(const CallerRecord& record, std::size_t offset) {
   const std::uint8_t* t = record.bytes + offset;
   if (t[0] != 5 || !Digit(t[1]) || !Digit(t[2]) || t[3] != ':' || !Digit(t[4]) || !Digit(t[5])) {
@@ -113,9 +113,12 @@ int ClockMinutes(const CallerRecord& record, std::size_t offset) {
   return hours * 60 + minutes;
 }
 
+// The minutes from one time of day to the next: an earlier one is the next day's.
 int MinutesAfter(int earlier, int later) {
   return later >= earlier ? later - earlier : later + kMinutesPerDay - earlier;
 }
+
+}  // namespace
 
 void BeginCallerMerge(std::uint16_t minutes) {
   ResetCallerMerge();

@@ -15,12 +15,6 @@ constexpr std::uint16_t kMaxMergeMinutes = 1440;  // a day
 // in a day, and the most a run holds back before it hands a row on.
 constexpr std::size_t kMergeWindowRows = 32767;
 
-// The minutes since midnight of an "HH:MM" time whose length byte is at `offset`, or -1 for
-// any other text.
-int ClockMinutes(const CallerRecord& record, std::size_t offset);
-// The minutes from one time of day to the next: a later one is the next day's.
-int MinutesAfter(int earlier, int later);
-
 // A new merge for the run: no row held.
 void BeginCallerMerge(std::uint16_t minutes);
 // The next listed record. A row the window no longer holds, the oldest, is put in `row`: true
