@@ -2,8 +2,6 @@
 // in a ring while the file is read, the title row, and the loop that feeds every output.
 #include "generator/bulletin_choice.h"
 
-#include <array>
-
 #include "generator/caller_merge.h"
 #include "generator/text_ops.h"
 
@@ -12,34 +10,10 @@ namespace {
 constexpr std::string_view kProgramTitle =
     "                 Morvex Software Quorlister Generator v";
 
-// Letters in one case: ASCII, and the code page's letters that have both cases in it (Ç ü é ä
-// å æ ö ñ and their capitals). The code page's other accented letters have no capital in it,
-// and its Greek letters serve as mathematical signs: they stay as they are.
-constexpr std::array<std::uint8_t, 256> kFolded = [] {
-  std::array<std::uint8_t, 256> folded{};
-  for (int c = 0; c < 256; ++c) folded[c] = static_cast<std::uint8_t>(c);
-  for (int c = 'a'; c <= 'z'; ++c) folded[c] = static_cast<std::uint8_t>(c - 'a' + 'A');
-  constexpr std::uint8_t kPairs[][2] = {{0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E},
-                                        {0x86, 0x8F}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}};
-  for (const auto& pair : kPairs) folded[pair[0]] = pair[1];
-  return folded;
-}();
-
-bool HasKey(std::string_view stored, const NameKey& key) {
-  stored = WithoutSurroundingSpaces(stored);
-  if (stored.size() != key.size()) return false;
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    if (kFolded[static_cast<std::uint8_t>(stored[i])] != static_cast<std::uint8_t>(key[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // The name or the handle has a key left out.
 bool HasAnyKey(std::string_view name, std::string_view handle, const BulletinChoice& choice) {
   for (int i = 0; i < choice.excludedCount; ++i) {
-    if (HasKey(name, choice.excluded[i]) || HasKey(handle, choice.excluded[i])) return true;
+    if (HasNameKey(name, choice.excluded[i]) || HasNameKey(handle, choice.excluded[i])) return true;
   }
   return false;
 }
@@ -55,14 +29,6 @@ struct ChosenRowsState {
 ChosenRowsState chosenRows;
 
 }  // namespace
-
-bool MakeNameKey(std::string_view text, NameKey& key) {
-  text = WithoutSurroundingSpaces(text);
-  if (text.empty() || text.size() > NameKey::capacity()) return false;
-  key.clear();
-  for (char c : text) key.Append(static_cast<char>(kFolded[static_cast<std::uint8_t>(c)]));
-  return true;
-}
 
 bool IsExcludedName(std::string_view name, std::string_view handle, const BulletinChoice& choice) {
   return HasAnyKey(name, handle, choice);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "generator/caller_file.h"
+#include "generator/name_key.h"
 #include "generator/row_sink.h"
 #include "generator/speed_labels.h"
 #include "generator/speed_tally.h"
@@ -15,11 +16,6 @@
 constexpr std::uint16_t kMaxLastCallers = 32767;
 constexpr int kMaxExcludedNames = 64;
 constexpr std::size_t kTitleRowWidth = 76;  // the rules' width
-
-// A caller name as it is compared: without its surrounding spaces, letters in one case.
-using NameKey = Text<kCallerNameRoom>;
-// False when the text, without its surrounding spaces, is empty or longer than a stored name.
-bool MakeNameKey(std::string_view text, NameKey& key);
 
 // The default shows what the bulletin always showed.
 struct BulletinChoice {

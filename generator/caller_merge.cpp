@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "generator/bulletin_choice.h"
+#include "generator/name_key.h"
 #include "platform/pc.h"
 
 namespace {
