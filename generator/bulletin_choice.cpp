@@ -10,8 +10,9 @@ namespace {
 constexpr std::string_view kProgramTitle =
     "                 Morvex Software Quorlister Generator v";
 
-// The name or the handle has a key left out.
-bool HasAnyKey(std::string_view name, std::string_view handle, const BulletinChoice& choice) {
+// The name or the handle has a key left out. Inline: --exclude asks it of every record.
+[[gnu::always_inline]] inline bool HasAnyKey(std::string_view name, std::string_view handle,
+                                             const BulletinChoice& choice) {
   for (int i = 0; i < choice.excludedCount; ++i) {
     if (HasNameKey(name, choice.excluded[i]) || HasNameKey(handle, choice.excluded[i])) return true;
   }
@@ -19,8 +20,8 @@ bool HasAnyKey(std::string_view name, std::string_view handle, const BulletinCho
 }
 
 // The records --last keeps: a ring of the last ones listed, filled as the file is read, with
-// one slot more for the record being read; the count of every speed, and of each label's
-// speed. All are set up by the loop that uses them: nothing to put back.
+// one slot more for the record being read; the count of every speed, and each label's, taken
+// from it. All are set up by the loop that uses them: nothing to put back.
 struct ChosenRowsState {
   CallerRecord kept[kMaxLastCallers + 1];
   EverySpeedTally every;
@@ -62,26 +63,18 @@ bool ChoosesRows(const BulletinChoice& choice) {
 
 BulletinStatistics RunChosenCallerLoop(CallerFile& file, const BulletinChoice& choice,
                                        SpeedTally& tally, RowSink* const* sinks, int sinkCount) {
+  // Every speed is counted for --all-speeds, and for the labels, whose counts come from it.
   EverySpeedTally* every = nullptr;
-  if (choice.everySpeed) {
+  if (choice.everySpeed || choice.labels.count != 0) {
     every = &chosenRows.every;
     *every = EverySpeedTally{};
   }
-  BulletinStatistics statistics = {.tally = &tally, .everySpeed = every};
-  const SpeedLabels& labels = choice.labels;
-  if (labels.count != 0) {
-    for (std::uint32_t& count : chosenRows.labelCounts) count = 0;
-    statistics.labels = &labels;
-    statistics.labelCounts = chosenRows.labelCounts;
-  }
+  BulletinStatistics statistics = {.tally = &tally,
+                                   .everySpeed = choice.everySpeed ? every : nullptr};
   auto list = [&](const CallerRecord& record) {
     std::uint16_t speed = CallerSpeed(record);
     AddCaller(tally, speed);
     if (every != nullptr) ++every->counts[speed];
-    if (labels.count != 0) {
-      int label = SpeedLabelIndex(labels, speed);
-      if (label >= 0) ++chosenRows.labelCounts[label];
-    }
     for (int i = 0; i < sinkCount; ++i) sinks[i]->Row(record);
   };
   auto shown = [&](const CallerRecord& record) {
@@ -130,6 +123,13 @@ BulletinStatistics RunChosenCallerLoop(CallerFile& file, const BulletinChoice& c
       list(chosenRows.kept[i]);
       if (++i == slots) i = 0;
     }
+  }
+  if (choice.labels.count != 0) {
+    for (int i = 0; i < choice.labels.count; ++i) {
+      chosenRows.labelCounts[i] = every->counts[choice.labels.labels[i].speed];
+    }
+    statistics.labels = &choice.labels;
+    statistics.labelCounts = chosenRows.labelCounts;
   }
   return statistics;
 }

@@ -13,7 +13,7 @@
 // Letters in one case: ASCII, and the code page's letters that have both cases in it (Ç ü é ä
 // å æ ö ñ and their capitals). The code page's other accented letters have no capital in it,
 // and its Greek letters serve as mathematical signs: they stay as they are.
-inline constexpr std::array<std::uint8_t, 256> kNameFolded = [] {
+constexpr std::array<std::uint8_t, 256> kNameFolded = [] {
   std::array<std::uint8_t, 256> folded{};
   for (int c = 0; c < 256; ++c) folded[c] = static_cast<std::uint8_t>(c);
   for (int c = 'a'; c <= 'z'; ++c) folded[c] = static_cast<std::uint8_t>(c - 'a' + 'A');

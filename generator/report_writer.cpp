@@ -70,19 +70,21 @@ const RowSwitches& SwitchesFor(RowSwitches& s, const ReportColours& colours) {
   return s;
 }
 
-}  // namespace
-
-std::string_view ColumnHeaderText(const SpeedColumn& column) {
-  return column.width > kSpeedColumnWidth ? kWideColumnHeaderText : kColumnHeaderText;
-}
-
-// A row's pieces with the speed as the column shows it.
-RowPieces ColumnRowPieces(const CallerRecord& record, const SpeedColumn& column) {
+// A row's pieces with the speed as the column shows it. Inline, as RowPiecesOf is: every row of
+// a chosen loop comes here.
+[[gnu::always_inline]] inline RowPieces ColumnRowPieces(const CallerRecord& record,
+                                                        const SpeedColumn& column) {
   RowPieces pieces = RowPiecesOf(record);
   if (column.labels != nullptr) {
     pieces.speedLength = SpeedColumnGroup(pieces.speed, CallerSpeed(record), column);
   }
   return pieces;
+}
+
+}  // namespace
+
+std::string_view ColumnHeaderText(const SpeedColumn& column) {
+  return column.width > kSpeedColumnWidth ? kWideColumnHeaderText : kColumnHeaderText;
 }
 
 char* PlainRowText(char* to, const CallerRecord& record, char* groupEnd[6],
