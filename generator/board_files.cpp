@@ -3,6 +3,7 @@
 #include "generator/board_files.h"
 
 #include <cstring>
+#include <new>
 
 #include "generator/text_ops.h"
 #include "platform/pc.h"
@@ -38,14 +39,16 @@ constexpr std::size_t kLabelWidth = 24;
 static_assert(kCallsLabel.size() == kLabelWidth && kOnlineLabel.size() == kLabelWidth,
               "the colons stand under the count lines' colons");
 
+// Made by each ReadBoardStats, and left alone by the constructor, so that a run without the
+// option neither sets it up at start nor touches its pages.
 struct BoardFilesState {
-  BoardStats board;
+  union {
+    BoardStats board;
+  };
   std::uint8_t bytes[kMostNodes * kUserOnNodeBytes];  // the largest of the three
+  BoardFilesState() {}
 };
 BoardFilesState boardFiles;
-
-void ResetBoardFiles() { boardFiles.board = BoardStats{}; }
-const bool registered = (pc::RegisterStateReset(&ResetBoardFiles), true);
 
 std::uint16_t U16(const std::uint8_t* bytes, std::size_t offset) {
   return static_cast<std::uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
@@ -246,8 +249,7 @@ int OnlineLines(const BoardStats& board) {
 }  // namespace
 
 const BoardStats& ReadBoardStats(std::string_view directory, const BulletinChoice& choice) {
-  BoardStats& board = boardFiles.board;
-  board = BoardStats{};
+  BoardStats& board = *new (&boardFiles.board) BoardStats{};
   ReadSysInfo(board, directory);
   ReadTimeLog(board, directory);
   ReadUserOn(board, directory, choice);

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "generator/name_key.h"
-#include "platform/pc.h"
 
 namespace {
 
@@ -13,44 +12,47 @@ constexpr int kMinutesPerDay = 24 * 60;
 constexpr std::size_t kMergeBuckets = 65536;  // a power of two, twice the window and more
 constexpr std::int32_t kNone = -1;
 
+// A name key as a slot holds it: plain bytes, so that the window needs no constructor and a run
+// that merges nothing never touches its pages.
+struct SlotKey {
+  std::uint8_t length;
+  char chars[NameKey::capacity()];
+  bool operator==(const NameKey& key) const {
+    return length == key.size() && std::memcmp(chars, key.chars, length) == 0;
+  }
+};
+
 // A row held: the newest record with the first log-on put in, and its place in the order.
 struct MergeSlot {
   CallerRecord row;
-  NameKey key;
+  SlotKey key;
   std::int32_t older, newer;  // the order of the rows; `older` links the free slots
   std::int32_t nextInBucket;  // the open rows of one bucket
   bool open;                  // the caller's last row, which a record may still join
 };
 
+// Set up by BeginCallerMerge; a run that merges nothing never touches its pages.
 struct CallerMergeState {
-  std::uint16_t minutes = 0;
-  std::int32_t oldest = kNone, newest = kNone;
-  std::int32_t freeSlots = kNone;  // given back; then the slots never used, from `used` on
-  std::int32_t used = 0;
-  std::size_t count = 0;
+  std::uint16_t minutes;
+  std::int32_t oldest, newest;  // the rows held, by their newest records
+  std::int32_t freeSlots;       // given back; then the slots never used, from `used` on
+  std::int32_t used;
+  std::size_t count;
   std::int32_t buckets[kMergeBuckets];
   MergeSlot slots[kMergeWindowRows];
 };
 CallerMergeState callerMerge;
 
-void ResetCallerMerge() {
-  callerMerge.minutes = 0;
-  callerMerge.oldest = callerMerge.newest = callerMerge.freeSlots = kNone;
-  callerMerge.used = 0;
-  callerMerge.count = 0;
-}
-const bool registered = (pc::RegisterStateReset(&ResetCallerMerge), true);
-
-std::uint32_t BucketOf(const NameKey& key) {
+std::uint32_t BucketOf(std::string_view key) {
   std::uint32_t hash = 2166136261u;  // FNV-1a
-  for (char c : key.view()) hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
+  for (char c : key) hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
   return hash & (kMergeBuckets - 1);
 }
 
 std::int32_t FindOpen(const NameKey& key) {
   for (std::int32_t s = callerMerge.buckets[BucketOf(key)]; s != kNone;
        s = callerMerge.slots[s].nextInBucket) {
-    if (callerMerge.slots[s].key.view() == key.view()) return s;
+    if (callerMerge.slots[s].key == key) return s;
   }
   return kNone;
 }
@@ -60,7 +62,7 @@ void Close(std::int32_t slot) {
   MergeSlot& s = callerMerge.slots[slot];
   if (!s.open) return;
   s.open = false;
-  std::int32_t* link = &callerMerge.buckets[BucketOf(s.key)];
+  std::int32_t* link = &callerMerge.buckets[BucketOf(std::string_view(s.key.chars, s.key.length))];
   while (*link != slot) link = &callerMerge.slots[*link].nextInBucket;
   *link = s.nextInBucket;
 }
@@ -121,8 +123,10 @@ int MinutesAfter(int earlier, int later) {
 }  // namespace
 
 void BeginCallerMerge(std::uint16_t minutes) {
-  ResetCallerMerge();
   callerMerge.minutes = minutes;
+  callerMerge.oldest = callerMerge.newest = callerMerge.freeSlots = kNone;
+  callerMerge.used = 0;
+  callerMerge.count = 0;
   for (std::int32_t& bucket : callerMerge.buckets) bucket = kNone;
 }
 
@@ -159,7 +163,8 @@ bool MergeCaller(const CallerRecord& record, CallerRecord& row) {
   s.row = record;
   s.open = named && timed;
   if (s.open) {
-    s.key = key;
+    s.key.length = static_cast<std::uint8_t>(key.size());
+    std::memcpy(s.key.chars, key.chars, key.size());
     std::int32_t& bucket = callerMerge.buckets[BucketOf(key)];
     s.nextInBucket = bucket;
     bucket = slot;
