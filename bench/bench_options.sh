@@ -5,7 +5,8 @@
 # 1. QUORL without options against QUORL --last=20 --exclude=x --all-speeds (goal: at most 5%
 #    more), against --exclude=x --all-speeds, which lists every caller through the chosen
 #    rows' loop, and against --html and --json, which write the web copy and the JSON of every
-#    caller too (time and peak memory for the record);
+#    caller too, and against --label, --merge-within and --board-stats (the sample BBS's
+#    statistics files beside the records) (time and peak memory for the record);
 # 2. with BASE_BUILD_DIR (a build of the sources before the options): its bulletin and this
 #    build's without options compared byte for byte, and the two runs timed in turn (goal: no
 #    slower).
@@ -29,6 +30,8 @@ mkdir -p "$work/bin" "$work/base" "$work/bbs" "$work/out"
 cp "$build/QUORL" "$source/examples/QUORL.CFG" "$work/bin/"
 [ -z "$base" ] || cp "$base/QUORL" "$source/examples/QUORL.CFG" "$work/base/"
 "$build/make_lastcall" "$records" "$work/bbs/lastcall.bbs"
+cp "$source/examples/bbs/SYSINFO.BBS" "$source/examples/bbs/TIMELOG.BBS" \
+  "$source/examples/bbs/USERON.BBS" "$work/bbs/"
 
 now_us() { local t=$EPOCHREALTIME; echo $((10#${t/./})); }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
@@ -52,8 +55,11 @@ declare -A commands=(
   [options]="--last=20 --exclude=x --all-speeds"
   [every]="--exclude=x --all-speeds"
   [web]="--html=$work/out/web.html --json=$work/out/web.json"
+  [label]="--label=38400:Telnet --label=57600:Telnet"
+  [merge]="--merge-within=10"
+  [board]="--board-stats"
 )
-names=(plain options every web)
+names=(plain options every web label merge board)
 if [ -n "$base" ]; then
   commands[base]=""
   names+=(base)
