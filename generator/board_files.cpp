@@ -38,6 +38,9 @@ constexpr std::string_view kOnlineLabel = "          On line now : ";
 constexpr std::size_t kLabelWidth = 24;
 static_assert(kCallsLabel.size() == kLabelWidth && kOnlineLabel.size() == kLabelWidth,
               "the colons stand under the count lines' colons");
+// In the 40-column bulletin the colon stands under the total's, at column 30.
+constexpr std::string_view kNarrowCallsLabel = "         Calls to this board : ";
+constexpr std::size_t kNarrowLineMost = 39;  // never the 40th column, where a terminal wraps
 
 // Made by each ReadBoardStats, and left alone by the constructor, so that a run without the
 // option neither sets it up at start nor touches its pages.
@@ -177,13 +180,15 @@ int BarSteps(std::uint16_t minutes, std::uint16_t most) {
   return steps == 0 ? 1 : steps;
 }
 
-Text<80> GraphHeading(const BoardStats& board) {
+// In the 40-column bulletin the heading has no room for the busiest hour's minutes.
+Text<80> GraphHeading(const BoardStats& board, bool narrow) {
   Text<80> line(" Minutes on line by hour");
   std::string_view since = WithoutSurroundingSpaces(board.usageSince);
   if (!since.empty()) {
     line += " since ";
     line += since;
   }
+  if (narrow) return line;
   std::uint16_t most = BusiestHour(board);
   if (most == 0) {
     line += " (none booked)";
@@ -195,8 +200,9 @@ Text<80> GraphHeading(const BoardStats& board) {
   return line;
 }
 
-// Row 0 is the top one; each hour's bar is two columns under its two digits.
-Text<80> GraphRow(const BoardStats& board, int row) {
+// Row 0 is the top one; each hour's bar is two columns under its two digits, or one column in
+// the 40-column bulletin.
+Text<80> GraphRow(const BoardStats& board, int row, bool narrow) {
   const std::uint16_t most = BusiestHour(board);
   const int below = 2 * (kGraphRows - 1 - row);  // half rows under this row
   Text<80> line(" ");
@@ -204,6 +210,7 @@ Text<80> GraphRow(const BoardStats& board, int row) {
     int steps = BarSteps(board.busyPerHour[hour], most);
     char cell = steps >= below + 2 ? kFullBlock : steps == below + 1 ? kLowerHalfBlock : ' ';
     line.Append(cell);
+    if (narrow) continue;
     line.Append(cell);
     line.Append(' ');
   }
@@ -211,7 +218,9 @@ Text<80> GraphRow(const BoardStats& board, int row) {
   return line;
 }
 
-Text<80> HourAxis() {
+// Every hour under its bar; in the 40-column bulletin every sixth, its first digit under it.
+Text<80> HourAxis(bool narrow) {
+  if (narrow) return Text<80>(" 0     6     12    18   23");
   Text<80> line;
   for (int hour = 0; hour < kHoursOfDay; ++hour) {
     line.Append(' ');
@@ -221,8 +230,23 @@ Text<80> HourAxis() {
   return line;
 }
 
-// The first node's line has the label, the others spaces in its place.
-Text<80> OnlineLine(const BoardStats& board, int index) {
+std::string_view ShownName(const BoardStats& board, const OnlineNode& node) {
+  return board.handles && !node.handle.empty() ? node.handle.view() : node.name.view();
+}
+
+// The first node's line has the label, the others spaces in its place. In the 40-column
+// bulletin the label has a line of its own, each node the line number in 4 columns.
+Text<80> OnlineLine(const BoardStats& board, int index, bool narrow) {
+  if (narrow) {
+    if (index == 0)
+      return Text<80>(board.onlineCount == 0 ? " On line now: nobody" : " On line now:");
+    Text<80> line(" ");
+    const OnlineNode& node = board.online[index - 1];
+    PutCount(line, node.line);
+    line.Append(' ');
+    line += ShownName(board, node);
+    return line;
+  }
   Text<80> line(kOnlineLabel);
   if (index > 0) std::memset(line.chars, ' ', kLabelWidth);
   if (board.onlineCount == 0) {
@@ -232,7 +256,7 @@ Text<80> OnlineLine(const BoardStats& board, int index) {
   const OnlineNode& node = board.online[index];
   PutCount(line, node.line);
   line.Append(' ');
-  line += node.name;
+  line += ShownName(board, node);
   return line;
 }
 
@@ -240,46 +264,56 @@ Text<80> OnlineLine(const BoardStats& board, int index) {
 constexpr int kCallsLines = 2;
 constexpr int kGraphLines = 1 + 1 + kGraphRows + 1;
 
-int OnlineLines(const BoardStats& board) {
-  return board.userOn.state != BoardFileState::Read
-             ? 0
-             : 1 + (board.onlineCount > 0 ? board.onlineCount : 1);
+int OnlineLines(const BoardStats& board, bool narrow) {
+  if (board.userOn.state != BoardFileState::Read) return 0;
+  if (board.onlineCount == 0) return 2;
+  return 1 + (narrow ? 1 : 0) + board.onlineCount;
+}
+
+// The line at `index` of the blocks, as the 40-column bulletin's or the usual one's.
+BoardLine BoardLineOf(const BoardStats& board, int index, bool narrow) {
+  if (board.sysInfo.state == BoardFileState::Read) {
+    if (index == 0) return {};
+    if (index == 1) {
+      Text<80> line(narrow ? kNarrowCallsLabel : kCallsLabel);
+      PutCount(line, board.totalCalls);
+      return {.text = line};
+    }
+    index -= kCallsLines;
+  }
+  if (board.timeLog.state == BoardFileState::Read) {
+    if (index == 0) return {};
+    if (index == 1) return {.text = GraphHeading(board, narrow)};
+    if (index < 2 + kGraphRows) return {.text = GraphRow(board, index - 2, narrow), .graph = true};
+    if (index == 2 + kGraphRows) return {.text = HourAxis(narrow), .graph = true};
+    index -= kGraphLines;
+  }
+  if (index == 0) return {};
+  return {.text = OnlineLine(board, index - 1, narrow)};
 }
 
 }  // namespace
 
 const BoardStats& ReadBoardStats(std::string_view directory, const BulletinChoice& choice) {
   BoardStats& board = *new (&boardFiles.board) BoardStats{};
+  board.handles = choice.form.handles;
   ReadSysInfo(board, directory);
   ReadTimeLog(board, directory);
   ReadUserOn(board, directory, choice);
   return board;
 }
 
-int BoardLineCount(const BoardStats& board) {
+int BoardLineCount(const BoardStats& board, bool narrow) {
   return (board.sysInfo.state == BoardFileState::Read ? kCallsLines : 0) +
-         (board.timeLog.state == BoardFileState::Read ? kGraphLines : 0) + OnlineLines(board);
+         (board.timeLog.state == BoardFileState::Read ? kGraphLines : 0) +
+         OnlineLines(board, narrow);
 }
 
-Text<80> BoardLine(const BoardStats& board, int index) {
-  if (board.sysInfo.state == BoardFileState::Read) {
-    if (index == 0) return {};
-    if (index == 1) {
-      Text<80> line(kCallsLabel);
-      PutCount(line, board.totalCalls);
-      return line;
-    }
-    index -= kCallsLines;
-  }
-  if (board.timeLog.state == BoardFileState::Read) {
-    if (index == 0) return {};
-    if (index == 1) return GraphHeading(board);
-    if (index < 2 + kGraphRows) return GraphRow(board, index - 2);
-    if (index == 2 + kGraphRows) return HourAxis();
-    index -= kGraphLines;
-  }
-  if (index == 0) return {};
-  return OnlineLine(board, index - 1);
+BoardLine BoardLineAt(const BoardStats& board, int index, bool narrow) {
+  BoardLine line = BoardLineOf(board, index, narrow);
+  // A name of 35 characters passes the 40-column bulletin's last column by one.
+  if (narrow) line.text.Truncate(kNarrowLineMost);
+  return line;
 }
 
 bool UsageSinceDate(const BoardStats& board, Text<10>& date) {

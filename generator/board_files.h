@@ -35,6 +35,7 @@ struct OnlineNode {
 
 struct BoardStats {
   BoardFile sysInfo, timeLog, userOn;
+  bool handles = false;  // on line, a node's handle where it has one, in place of the name
   std::int32_t totalCalls = 0;
   Text<kBoardDateRoom> usageSince;  // as stored, control bytes as spaces
   std::uint16_t busyPerHour[kHoursOfDay] = {};
@@ -48,9 +49,13 @@ const BoardStats& ReadBoardStats(std::string_view directory, const BulletinChoic
 
 // The lines of the blocks, each block after an empty line: the board's calls, the usage graph
 // (8 rows of block characters scaled to the busiest hour, and the hours below them), who is on
-// line. At most 79 columns, in code page 437.
-int BoardLineCount(const BoardStats& board);
-Text<80> BoardLine(const BoardStats& board, int index);
+// line; of at most 79 columns, or 39 in the 40-column bulletin; in code page 437.
+struct BoardLine {
+  Text<80> text;
+  bool graph = false;  // a row of the graph's bars, or its hours
+};
+int BoardLineCount(const BoardStats& board, bool narrow = false);
+BoardLine BoardLineAt(const BoardStats& board, int index, bool narrow = false);
 // The start date as YYYY-MM-DD (years 80-99 in the 1900s, the others in the 2000s); false when
 // the stored text is no MM-DD-YY date.
 bool UsageSinceDate(const BoardStats& board, Text<10>& date);

@@ -3,12 +3,14 @@
 #include "generator/bulletin_choice.h"
 
 #include "generator/caller_merge.h"
+#include "generator/report_writer.h"
 #include "generator/text_ops.h"
 
 namespace {
 
 constexpr std::string_view kProgramTitle =
     "                 Morvex Software Quorlister Generator v";
+constexpr std::string_view kNarrowProgramTitle = "Morvex Quorlister Generator v";
 
 // The name or the handle has a key left out. Inline: --exclude asks it of every record.
 [[gnu::always_inline]] inline bool HasAnyKey(std::string_view name, std::string_view handle,
@@ -20,12 +22,11 @@ constexpr std::string_view kProgramTitle =
 }
 
 // The records --last keeps: a ring of the last ones listed, filled as the file is read, with
-// one slot more for the record being read; the count of every speed, and each label's, taken
-// from it. All are set up by the loop that uses them: nothing to put back.
+// one slot more for the record being read; and the count of every speed. Both are set up by
+// the loop that uses them: nothing to put back.
 struct ChosenRowsState {
   CallerRecord kept[kMaxLastCallers + 1];
   EverySpeedTally every;
-  std::uint32_t labelCounts[kMaxSpeedLabels];
 };
 ChosenRowsState chosenRows;
 
@@ -41,95 +42,155 @@ bool IsExcluded(const CallerRecord& record, const BulletinChoice& choice) {
 
 Text<kTitleRowWidth> TitleRow(const BulletinChoice& choice, std::string_view version) {
   Text<kTitleRowWidth> row;
-  if (!choice.titleGiven) {
+  if (!choice.titleGiven && !choice.form.narrow) {
     row = kProgramTitle;
     row += version;
     return row;
   }
   // The title reaches callers' terminals as the caller texts do: no control byte in it.
   String blanked;
-  for (char c : choice.title.view()) blanked += static_cast<std::uint8_t>(c) < 0x20 ? ' ' : c;
+  if (choice.titleGiven) {
+    for (char c : choice.title.view()) blanked += static_cast<std::uint8_t>(c) < 0x20 ? ' ' : c;
+  } else {
+    blanked = kNarrowProgramTitle;
+    blanked += version;
+  }
+  const std::size_t width = RuleLength(choice.form);
   std::string_view title = WithoutSurroundingSpaces(blanked);
-  if (title.size() > kTitleRowWidth) title = title.substr(0, kTitleRowWidth);
-  for (std::size_t i = 0; i < (kTitleRowWidth - title.size()) / 2; ++i) row.Append(' ');
+  if (title.size() > width) title = title.substr(0, width);
+  for (std::size_t i = 0; i < (width - title.size()) / 2; ++i) row.Append(' ');
   row += title;
   return row;
 }
 
 bool ChoosesRows(const BulletinChoice& choice) {
   return choice.last != 0 || choice.excludedCount != 0 || choice.everySpeed ||
+         choice.screenRows != 0 || choice.form.narrow || choice.form.handles ||
          choice.labels.count != 0 || choice.mergeMinutes != 0;
 }
 
+namespace {
+
+// The most callers a choice with `last` or `screenRows` lists: `last`, and no more than a
+// screen of `screenRows` can hold with no count line at all (the board's blocks included).
+std::size_t MostListed(const BulletinChoice& choice, const BoardStats* board) {
+  std::size_t most = choice.last;
+  if (choice.screenRows != 0) {
+    const SpeedTally none{};
+    const std::size_t bare = AnsiReportLineEnds({.tally = &none, .board = board}, choice.form, 0);
+    const std::size_t lines = choice.screenRows - 1u;
+    const std::size_t room = lines > bare ? lines - bare : 0;
+    if (most == 0 || room < most) most = room;
+  }
+  return most;
+}
+
+// What the statistics are written from: the tally, every speed's count (`every`, given for
+// --all-speeds and for the labels, whose lines count from it) and the board's blocks.
+BulletinStatistics StatisticsOf(const BulletinChoice& choice, const SpeedTally& tally,
+                                const EverySpeedTally* every, const BoardStats* board) {
+  BulletinStatistics statistics = {
+      .tally = &tally, .everySpeed = choice.everySpeed ? every : nullptr, .board = board};
+  if (choice.labels.count != 0) {
+    statistics.labels = &choice.labels;
+    statistics.counted = every;
+  }
+  return statistics;
+}
+
+// How many of the `kept` newest records (the ring's, the newest just before `next`) fit a
+// screen of choice.screenRows: each one more adds its row and perhaps a count line, so the
+// first that passes the screen ends the count. `every` is a tally to use, all zero.
+std::size_t RowsThatFit(const BulletinChoice& choice, std::size_t next, std::size_t slots,
+                        std::size_t kept, EverySpeedTally* every, const BoardStats* board) {
+  SpeedTally tally{};
+  const BulletinStatistics statistics = StatisticsOf(choice, tally, every, board);
+  std::size_t fit = 0;
+  for (std::size_t i = next; fit < kept; ++fit) {
+    i = (i == 0 ? slots : i) - 1;
+    const std::uint16_t speed = CallerSpeed(chosenRows.kept[i]);
+    AddCaller(tally, speed);
+    if (every != nullptr) AddEverySpeed(*every, speed);
+    if (AnsiReportLineEnds(statistics, choice.form, fit + 1) > choice.screenRows - 1u) break;
+  }
+  if (every != nullptr) *every = EverySpeedTally{};
+  return fit;
+}
+
+}  // namespace
+
 BulletinStatistics RunChosenCallerLoop(CallerFile& file, const BulletinChoice& choice,
-                                       SpeedTally& tally, RowSink* const* sinks, int sinkCount) {
-  // Every speed is counted for --all-speeds, and for the labels, whose counts come from it.
+                                       SpeedTally& tally, RowSink* const* sinks, int sinkCount,
+                                       const BoardStats* board) {
   EverySpeedTally* every = nullptr;
   if (choice.everySpeed || choice.labels.count != 0) {
     every = &chosenRows.every;
     *every = EverySpeedTally{};
   }
-  BulletinStatistics statistics = {.tally = &tally,
-                                   .everySpeed = choice.everySpeed ? every : nullptr};
+  const BulletinStatistics statistics = StatisticsOf(choice, tally, every, board);
   auto list = [&](const CallerRecord& record) {
     std::uint16_t speed = CallerSpeed(record);
     AddCaller(tally, speed);
-    if (every != nullptr) ++every->counts[speed];
+    if (every != nullptr) AddEverySpeed(*every, speed);
     for (int i = 0; i < sinkCount; ++i) sinks[i]->Row(record);
+  };
+  auto unlisted = [&](const CallerRecord& record) {
+    if (!choice.jsonEveryCaller) return;
+    for (int i = 0; i < sinkCount; ++i) sinks[i]->UnlistedRow(record);
   };
   auto shown = [&](const CallerRecord& record) {
     return CallerSpeed(record) != 0 && !CallerHidden(record) && !IsExcluded(record, choice);
   };
-  // With `last`, each row goes to the slot after the newest kept one, which the ring moves past
-  // only for a listed row; the last N listed are the N slots before it.
-  const std::size_t slots = std::size_t{choice.last} + 1;
+  // With --merge-within, rows come out of the merge step, in file order, each as one record.
+  const bool merged = choice.mergeMinutes != 0;
+  if (merged) BeginCallerMerge(choice.mergeMinutes);
+
+  if (choice.last == 0 && choice.screenRows == 0) {
+    CallerRecord record, row;
+    while (ReadNextCaller(file, record)) {
+      if (!shown(record)) continue;
+      if (!merged) {
+        list(record);
+      } else if (MergeCaller(record, row)) {
+        list(row);
+      }
+    }
+    while (merged && TakeMergedRow(row)) list(row);
+    return statistics;
+  }
+  // Each row goes straight into the slot after the newest kept one, which the ring moves past
+  // only for a listed row; the last N listed are the N slots before it, and the slot it moved
+  // to holds the one that just fell out of them.
+  const std::size_t most = MostListed(choice, board);
+  const std::size_t slots = most + 1;
   std::size_t next = 0;
   std::uint64_t listed = 0;
   auto keep = [&] {
     ++listed;
     if (++next == slots) next = 0;
+    if (listed > most) unlisted(chosenRows.kept[next]);
   };
-  // A row out of the merge step (in file order, as one record): listed, or kept for `last`.
-  auto take = [&](const CallerRecord& row) {
-    if (choice.last == 0) {
-      list(row);
-      return;
-    }
-    chosenRows.kept[next] = row;
-    keep();
-  };
-
-  if (choice.mergeMinutes != 0) {
-    BeginCallerMerge(choice.mergeMinutes);
-    CallerRecord record, row;
+  if (merged) {
+    CallerRecord record;
     while (ReadNextCaller(file, record)) {
-      if (shown(record) && MergeCaller(record, row)) take(row);
+      if (shown(record) && MergeCaller(record, chosenRows.kept[next])) keep();
     }
-    while (TakeMergedRow(row)) take(row);
-  } else if (choice.last != 0) {
-    // Each record is read straight into the ring's next slot.
+    while (TakeMergedRow(chosenRows.kept[next])) keep();
+  } else {
     while (ReadNextCaller(file, chosenRows.kept[next])) {
       if (shown(chosenRows.kept[next])) keep();
     }
-  } else {
-    CallerRecord record;
-    while (ReadNextCaller(file, record)) {
-      if (shown(record)) list(record);
-    }
   }
-  if (choice.last != 0) {
-    std::size_t kept = listed < choice.last ? static_cast<std::size_t>(listed) : choice.last;
-    for (std::size_t i = (next + slots - kept) % slots; kept > 0; --kept) {
+  std::size_t kept = listed < most ? static_cast<std::size_t>(listed) : most;
+  std::size_t fit = kept;
+  if (choice.screenRows != 0) fit = RowsThatFit(choice, next, slots, kept, every, board);
+  for (std::size_t i = (next + slots - kept) % slots; kept > 0; --kept) {
+    if (kept > fit) {
+      unlisted(chosenRows.kept[i]);
+    } else {
       list(chosenRows.kept[i]);
-      if (++i == slots) i = 0;
     }
-  }
-  if (choice.labels.count != 0) {
-    for (int i = 0; i < choice.labels.count; ++i) {
-      chosenRows.labelCounts[i] = every->counts[choice.labels.labels[i].speed];
-    }
-    statistics.labels = &choice.labels;
-    statistics.labelCounts = chosenRows.labelCounts;
+    if (++i == slots) i = 0;
   }
   return statistics;
 }

@@ -17,6 +17,7 @@ constexpr Escape kJsonEscapes[] = {{'"', "\\\""}, {'\\', "\\\\"}};
 struct JsonCopy final : RowSink {
   void Header(const BulletinHeading& heading) override;
   void Row(const CallerRecord& record) override;
+  void UnlistedRow(const CallerRecord& record) override;
   void Statistics(const BulletinStatistics& statistics) override;
 };
 
@@ -24,16 +25,18 @@ struct JsonCopy final : RowSink {
 struct JsonCopyState {
   OutputFile out;
   EscapedGlyphs glyphs;
-  SpeedColumn speedColumn;
   bool anyCaller = false;
+  bool everyCaller = false;             // each caller says whether the bulletin lists it
+  const SpeedLabels* labels = nullptr;  // the labels the speeds have
 };
 JsonCopyState jsonCopy;
 JsonCopy jsonCopyWriter;
 
 void ResetJsonCopy() {
   ResetOutput(jsonCopy.out);
-  jsonCopy.speedColumn = SpeedColumn{};
   jsonCopy.anyCaller = false;
+  jsonCopy.everyCaller = false;
+  jsonCopy.labels = nullptr;
 }
 const bool registered = (pc::RegisterStateReset(&ResetJsonCopy), true);
 
@@ -89,16 +92,7 @@ Text<2> TwoDigits(unsigned value) {
 // 2024-05-17T21:04:09+02:00
 Text<32> IsoTime(const pc::DateTime& t) {
   Text<32> text;
-  text += TwoDigits(t.year / 100);
-  text += TwoDigits(t.year % 100);
-  text += '-';
-  text += TwoDigits(t.month);
-  text += '-';
-  text += TwoDigits(t.day);
-  text += 'T';
-  text += TwoDigits(t.hour);
-  text += ':';
-  text += TwoDigits(t.minute);
+  text += MinuteText(t, 'T');
   text += ':';
   text += TwoDigits(t.second);
   int offset = t.utcOffsetMinutes;
@@ -110,37 +104,46 @@ Text<32> IsoTime(const pc::DateTime& t) {
   return text;
 }
 
-void JsonCopy::Header(const BulletinHeading& heading) {
-  jsonCopy.speedColumn = heading.speedColumn;
-  Put("{\n");
-  char* at = BeginObject(kObjectRoom);
-  at = NumberMember(at, "  ", "format", 1);
-  // The title row is at most the rules' 76 characters.
-  at = Member(at, ",\n  ", "title", WithoutSurroundingSpaces(heading.titleRow));
-  at = Member(at, ",\n  ", "time", IsoTime(pc::LocalDateTime()));
-  at = CopyShort(at, ",\n  \"callers\": [");
-  EndObject(at);
-}
-
-void JsonCopy::Row(const CallerRecord& record) {
+// One caller's object: its name (up to 35 characters, as stored) and handle both, the location
+// as the bulletin shows it, the times as stored.
+void PutCaller(const CallerRecord& record, bool listed) {
   const CallerRow row = MakeCallerRow(record);
   char* at = BeginObject(kObjectRoom);
   at = CopyShort(at, jsonCopy.anyCaller ? ",\n    {" : "\n    {");
   jsonCopy.anyCaller = true;
   at = NumberMember(at, "", "line", CallerLine(record));
-  at = Member(at, ", ", "name", WithoutPadding(row.NameText));
+  at = Member(at, ", ", "name", WithoutPadding(CallerNameText(record)));
   at = Member(at, ", ", "handle", WithoutPadding(CallerHandleText(record)));
   at = NumberMember(at, ", ", "speed", row.Speed);
-  if (const SpeedLabels* labels = jsonCopy.speedColumn.labels) {
-    int label = SpeedLabelIndex(*labels, row.Speed);
-    if (label >= 0) at = Member(at, ", ", "label", labels->labels[label].text);
+  if (jsonCopy.labels != nullptr) {
+    int label = SpeedLabelIndex(*jsonCopy.labels, row.Speed);
+    if (label >= 0) at = Member(at, ", ", "label", jsonCopy.labels->labels[label].text);
   }
   at = Member(at, ", ", "location", WithoutPadding(row.LocationText));
   at = Member(at, ", ", "logOn", row.LogOnText);
   at = Member(at, ", ", "logOff", row.LogOffText);
+  if (jsonCopy.everyCaller)
+    at = CopyShort(at, listed ? ", \"listed\": true" : ", \"listed\": false");
   *at++ = '}';
   EndObject(at);
 }
+
+void JsonCopy::Header(const BulletinHeading& heading) {
+  jsonCopy.everyCaller = heading.everyCaller;
+  jsonCopy.labels = heading.form.speedColumn.labels;
+  Put("{\n");
+  char* at = BeginObject(kObjectRoom);
+  at = NumberMember(at, "  ", "format", 2);
+  // The title row is at most the rules' 76 characters.
+  at = Member(at, ",\n  ", "title", WithoutSurroundingSpaces(heading.wideTitleRow));
+  at = Member(at, ",\n  ", "time", IsoTime(heading.madeAt));
+  at = CopyShort(at, ",\n  \"callers\": [");
+  EndObject(at);
+}
+
+void JsonCopy::Row(const CallerRecord& record) { PutCaller(record, true); }
+
+void JsonCopy::UnlistedRow(const CallerRecord& record) { PutCaller(record, false); }
 
 // A list of numbers on one line: [0, 12, 7].
 template <typename Each>
@@ -202,17 +205,20 @@ void BoardObject(const BoardStats& board) {
 void JsonCopy::Statistics(const BulletinStatistics& statistics) {
   Put(jsonCopy.anyCaller ? "\n  ],\n  \"speeds\": [" : "],\n  \"speeds\": [");
   bool any = false;
-  ForEachCountLine(statistics, [&](const CountLine& line) {
+  auto entry = [&any](std::string_view speed, std::uint32_t count) {
+    char* at = BeginObject(kObjectRoom);
+    at = CopyShort(at, any ? ",\n    {\"speed\": " : "\n    {\"speed\": ");
+    any = true;
+    at = CopyShort(at, speed);
+    at = NumberMember(at, ", ", "callers", count);
+    *at++ = '}';
+    EndObject(at);
+  };
+  // A label's line: its text, its speeds and their callers.
+  auto labelEntry = [&](const CountLine& line) {
     char* at = BeginObject(kObjectRoom);
     at = CopyShort(at, any ? ",\n    {" : "\n    {");
     any = true;
-    if (line.label < 0) {
-      at = NumberMember(at, "", "speed", line.speed);
-      at = NumberMember(at, ", ", "callers", line.count);
-      *at++ = '}';
-      EndObject(at);
-      return;
-    }
     at = Member(at, "", "label", statistics.labels->labels[line.label].text);
     EndObject(CopyShort(at, ", \"speeds\": "));
     NumberList([&](auto put) { ForEachLabelledSpeed(statistics, line.label, put); });
@@ -220,7 +226,16 @@ void JsonCopy::Statistics(const BulletinStatistics& statistics) {
     at = NumberMember(at, ", ", "callers", line.count);
     *at++ = '}';
     EndObject(at);
+  };
+  ForEachCountLine(statistics, [&](const CountLine& line) {
+    if (line.label >= 0) {
+      labelEntry(line);
+    } else {
+      entry(DecimalText(line.speed), line.count);
+    }
   });
+  // The callers whose speed has no count line, so that the entries add up to the total.
+  if (std::uint32_t others = CallersWithoutCountLine(statistics)) entry("null", others);
   Put(any ? "\n  ],\n" : "],\n");
   if (statistics.board != nullptr) BoardObject(*statistics.board);
   char* at = BeginObject(kObjectRoom);

@@ -155,10 +155,22 @@ void WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
     if (!path.empty()) sinks[sinkCount++] = &output.begin(path);
   }
   const Text<kTitleRowWidth> titleRow = TitleRow(choice, sources.version);
-  const BulletinHeading heading = {.titleRow = titleRow,
-                                   .colours = &sources.colours,
-                                   .safeAnsi = choice.safeAnsi,
-                                   .speedColumn = SpeedColumnOf(choice.labels)};
+  BulletinChoice wide = choice;
+  wide.form.narrow = false;
+  const Text<kTitleRowWidth> wideTitleRow = TitleRow(wide, sources.version);
+  RowForm form = choice.form;
+  form.speedColumn = SpeedColumnOf(choice.labels);
+  // One time for every output that tells it; the reports do not.
+  const BulletinHeading heading = {
+      .titleRow = titleRow,
+      .wideTitleRow = wideTitleRow,
+      .colours = &sources.colours,
+      .safeAnsi = choice.safeAnsi,
+      .form = form,
+      .madeAt = sinkCount > 1 ? pc::LocalDateTime() : pc::DateTime{},
+      .footer = sources.htmlFooter,
+      .everyCaller = choice.jsonEveryCaller,
+  };
   for (int i = 0; i < sinkCount; ++i) sinks[i]->Header(heading);
   OpenCallerFile(callers, sources.callerPath);
   if (progress.callerFileOpened) progress.callerFileOpened(sources.callerPath);
@@ -171,7 +183,7 @@ void WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
   // or other outputs want the rows too.
   BulletinStatistics statistics = {.tally = &tally};
   if (sinkCount > 1 || ChoosesRows(choice)) {
-    statistics = RunChosenCallerLoop(callers, choice, tally, sinks, sinkCount);
+    statistics = RunChosenCallerLoop(callers, choice, tally, sinks, sinkCount, board);
   } else {
     RunCallerLoop(callers, tally, writer, sources.colours);
   }
@@ -203,6 +215,7 @@ void RunReport(const RunValues& run) {
       .colours = reportRun.colours,
       .choice = &GivenOptions().bulletin,
       .htmlPath = GivenOptions().htmlPath,
+      .htmlFooter = GivenOptions().htmlFooter,
       .jsonPath = GivenOptions().jsonPath,
   };
   const BulletinProgress progress = {

@@ -7,7 +7,6 @@
 
 #include "common/replacement_file.h"
 #include "generator/ansi_colour.h"
-#include "generator/board_files.h"
 #include "generator/text_ops.h"
 
 namespace {
@@ -20,11 +19,13 @@ constexpr std::string_view kScreenSetUp = "\x1b[?7h\x1b[40m\x1b[2J\x1b[40m";
 constexpr std::string_view kSafeScreenSetUp = "\x1b[?7h\x1b[40m\x1b[2J\x1b[H\x1b[40m";
 constexpr std::string_view kSafeEnding = "\x1b[0m";
 constexpr std::string_view kTotalLabel = "        Total Callers : ";
-// The header over a Speed column one wider: its word stays over the column's right end, as
-// the numbers and labels in it are right-aligned.
+// The headers over a Speed column one wider: its word stays over the column's right end, as the
+// numbers and labels in it are right-aligned.
 constexpr std::string_view kWideColumnHeaderText =
     " Line Name                       Speed Location                  LogOn LogOff";
-// A label's count line: " Callers by ", the label in the room of a speed and " Bps", " : ".
+constexpr std::string_view kNarrowWideColumnHeaderText = " Line Name                  Speed LogOn";
+// A label's count line: " Callers by ", the label in the room of a speed and " Bps", " : ";
+// in the 40-column bulletin a space in place of " Callers by ".
 constexpr std::string_view kLabelCountStart = " Callers by ";
 constexpr std::size_t kLabelCountRoom = 9;
 
@@ -46,52 +47,78 @@ Text<16> RightAligned(std::uint32_t value, std::size_t width) {
   return text;
 }
 
-constexpr const int* kGroupSlots = kRowGroupSlots;
-
-// The six switches from the remembered colour, which they leave as the row does.
-void MakeSwitches(RowSwitches& s, const ReportColours& colours) {
+// The switches of a row (six, or the 40-column row's four) from the remembered colour, which
+// they leave as the row does.
+void MakeSwitches(RowSwitches& s, const ReportColours& colours, bool narrow) {
+  const RowForm form = {.narrow = narrow};
   s.colours = colours;
+  s.narrow = narrow;
   s.before = CurrentAnsiColour();
-  for (int group = 0; group < 6; ++group) {
-    Text<11> code = ColourCodeText(ColourSlot(s.colours, kGroupSlots[group]));
+  for (int group = 0; group < RowGroupCount(form); ++group) {
+    Text<11> code = ColourCodeText(ColourSlot(s.colours, RowGroupSlots(form)[group]));
     s.switches.lengths[group] = AnsiColourInto(s.switches.bytes[group], code, "00");
   }
   s.after = CurrentAnsiColour();
   s.valid = true;
 }
 
-const RowSwitches& SwitchesFor(RowSwitches& s, const ReportColours& colours) {
+const RowSwitches& SwitchesFor(RowSwitches& s, const ReportColours& colours, bool narrow) {
   AnsiColourState before = CurrentAnsiColour();
-  if (s.valid && s.before == before && std::memcmp(&s.colours, &colours, sizeof colours) == 0) {
+  if (s.valid && s.narrow == narrow && s.before == before &&
+      std::memcmp(&s.colours, &colours, sizeof colours) == 0) {
     RestoreAnsiColour(s.after);
     return s;
   }
-  MakeSwitches(s, colours);
+  MakeSwitches(s, colours, narrow);
   return s;
 }
 
-// A row's pieces with the speed as the column shows it. Inline, as RowPiecesOf is: every row of
-// a chosen loop comes here.
-[[gnu::always_inline]] inline RowPieces ColumnRowPieces(const CallerRecord& record,
-                                                        const SpeedColumn& column) {
-  RowPieces pieces = RowPiecesOf(record);
-  if (column.labels != nullptr) {
-    pieces.speedLength = SpeedColumnGroup(pieces.speed, CallerSpeed(record), column);
+// The lines above and below the rows into both reports, each switch into the ANSI one.
+struct ReportLines {
+  ReportWriter& writer;
+  void Colour(std::int16_t value) { PutColourSwitch(writer, value); }
+  void Line(ReportLine, std::string_view text) {
+    PutBoth(writer, text);
+    PutBoth(writer, kLineEnd);
+  }
+};
+
+struct LineCounter {
+  std::size_t lines = 0;
+  void Colour(std::int16_t) {}
+  void Line(ReportLine, std::string_view) { ++lines; }
+};
+
+// A row's pieces as the form shows them: the name or the handle, the speed or its label.
+// Inline, as RowPiecesOf is: every row of a chosen loop comes here.
+[[gnu::always_inline]] inline RowPieces FormRowPieces(const CallerRecord& record,
+                                                      const RowForm& form) {
+  RowPieces pieces = RowPiecesOf(record, ShownNameOffset(record, form.handles));
+  if (form.speedColumn.labels != nullptr) {
+    pieces.speedLength = SpeedColumnGroup(pieces.speed, CallerSpeed(record), form.speedColumn);
   }
   return pieces;
 }
 
 }  // namespace
 
-std::string_view ColumnHeaderText(const SpeedColumn& column) {
-  return column.width > kSpeedColumnWidth ? kWideColumnHeaderText : kColumnHeaderText;
+std::string_view ColumnHeaderText(const RowForm& form) {
+  const bool wide = form.speedColumn.width > kSpeedColumnWidth;
+  if (form.narrow) return wide ? kNarrowWideColumnHeaderText : kNarrowColumnHeaderText;
+  return wide ? kWideColumnHeaderText : kColumnHeaderText;
 }
 
-char* PlainRowText(char* to, const CallerRecord& record, char* groupEnd[6],
-                   const SpeedColumn& column) {
-  const RowPieces pieces = ColumnRowPieces(record, column);
-  char* end = PutRow<false>(to, pieces, nullptr);
+char* PlainRowText(char* to, const CallerRecord& record, const RowForm& form, char* groupEnd[6]) {
+  const RowPieces pieces = FormRowPieces(record, form);
   groupEnd[0] = to + kRowLineGroupBytes;
+  if (form.narrow) {
+    char* end = PutRow<false, true>(to, pieces, nullptr);
+    groupEnd[1] = groupEnd[0] + kNarrowNameColumns + 1;
+    groupEnd[2] = groupEnd[1] + pieces.speedLength;
+    groupEnd[3] = end;
+    return end;
+  }
+  char* end = PutRow<false>(to, pieces, nullptr);
   groupEnd[1] = groupEnd[0] + kRowTextGroupBytes;
   groupEnd[2] = groupEnd[1] + pieces.speedLength;
   groupEnd[3] = groupEnd[2] + kRowTextGroupBytes;
@@ -100,28 +127,73 @@ char* PlainRowText(char* to, const CallerRecord& record, char* groupEnd[6],
   return end;
 }
 
-Text<64> SpeedCountLine(std::uint16_t speed, std::uint32_t count) {
-  Text<64> line(" Callers at ");
+namespace {
+
+// `label`, the speed in 5 columns, " Bps : " and the count in 3 (or all its digits).
+Text<64> SpeedCountText(std::string_view label, std::uint16_t speed, std::uint32_t count) {
+  Text<64> line(label);
   line += RightAligned(speed, 5);
   line += " Bps : ";
   line += RightAligned(count, 3);
   return line;
 }
 
-Text<64> CountLineText(const BulletinStatistics& statistics, const CountLine& line) {
-  if (line.label < 0) return SpeedCountLine(line.speed, line.count);
-  Text<64> text(kLabelCountStart);
+Text<64> LabelledTotal(std::string_view label, std::uint32_t total) {
+  Text<64> line(label);
+  line += RightAligned(total, 3);
+  return line;
+}
+
+}  // namespace
+
+Text<64> SpeedCountLine(std::uint16_t speed, std::uint32_t count) {
+  return SpeedCountText(" Callers at ", speed, count);
+}
+
+Text<64> TotalLine(std::uint32_t total) { return LabelledTotal(kTotalLabel, total); }
+
+Text<64> CountLineText(const BulletinStatistics& statistics, const CountLine& line, bool narrow) {
+  if (line.label < 0) {
+    return narrow ? NarrowSpeedCountLine(line.speed, line.count)
+                  : SpeedCountLine(line.speed, line.count);
+  }
+  const std::string_view start = narrow ? std::string_view(" ") : kLabelCountStart;
+  Text<64> text(start);
   text += statistics.labels->labels[line.label].text;
-  while (text.size() < kLabelCountStart.size() + kLabelCountRoom) text.Append(' ');
+  while (text.size() < start.size() + kLabelCountRoom) text.Append(' ');
   text += " : ";
   text += RightAligned(line.count, 3);
   return text;
 }
 
-Text<64> TotalLine(std::uint32_t total) {
-  Text<64> line(kTotalLabel);
-  line += RightAligned(total, 3);
-  return line;
+// "14400 Bps :   1" after a space, and the second of a line after three more: the colons of
+// the second counts stand at column 30, where the total's stands.
+constexpr std::string_view kNarrowCountsGap = "   ";
+constexpr std::string_view kNarrowTotalLabel = "               Total Callers : ";
+constexpr std::size_t kNarrowLineMost = 39;  // never the 40th column, where a terminal wraps
+
+Text<64> NarrowSpeedCountLine(std::uint16_t speed, std::uint32_t count) {
+  return SpeedCountText(" ", speed, count);
+}
+
+bool NarrowCountsPair(const Text<64>& first, const Text<64>& second, Text<64>& line) {
+  // The second without its leading space, after the gap.
+  if (first.size() + kNarrowCountsGap.size() + second.size() - 1 > kNarrowLineMost) return false;
+  line = first;
+  line += kNarrowCountsGap;
+  line += second.view().substr(1);
+  return true;
+}
+
+Text<64> NarrowTotalLine(std::uint32_t total) { return LabelledTotal(kNarrowTotalLabel, total); }
+
+std::size_t AnsiReportLineEnds(const BulletinStatistics& statistics, const RowForm& form,
+                               std::size_t rows) {
+  const BulletinHeading heading = {.titleRow = {}, .colours = &kDefaultReportColours, .form = form};
+  LineCounter counter;
+  ForEachHeaderLine(heading, counter);
+  ForEachStatisticsLine(statistics, kDefaultReportColours, form, counter);
+  return 1 + counter.lines + rows;  // the set-up line, and one line a row
 }
 
 void ResetReportWriter(ReportWriter& writer) {
@@ -129,7 +201,6 @@ void ResetReportWriter(ReportWriter& writer) {
   ResetOutput(writer.plain);
   writer.rowSwitches.valid = false;
   writer.resetAtEnd = false;
-  writer.speedColumn = SpeedColumn{};
   writer.basePath.clear();
 }
 
@@ -156,39 +227,32 @@ void CreateReports(ReportWriter& writer, std::string_view basePath) {
 }
 
 void WriteReportHeader(ReportWriter& writer, const BulletinHeading& heading) {
-  const ReportColours& colours = *heading.colours;
   writer.resetAtEnd = heading.safeAnsi;
-  writer.speedColumn = heading.speedColumn;
   PutOutput(writer.ansi, heading.safeAnsi ? kSafeScreenSetUp : kScreenSetUp);
   PutOutput(writer.ansi, kLineEnd);
 
-  PutOutput(writer.ansi, AnsiColourView("07", "00"));
-  PutOutput(writer.ansi, AnsiColourView("14", "00"));
-  PutBoth(writer, heading.titleRow);
-  PutBoth(writer, kLineEnd);
-
-  char rule[kRuleLength];
-  std::memset(rule, kDoubleRuleChar, kRuleLength);
-  PutColourSwitch(writer, colours.RuleColour);
-  PutBoth(writer, std::string_view(rule, kRuleLength));
-  PutBoth(writer, kLineEnd);
-
-  PutColourSwitch(writer, colours.HeaderColour);
-  PutBoth(writer, ColumnHeaderText(heading.speedColumn));
-  PutBoth(writer, kLineEnd);
-
-  std::memset(rule, kSingleRuleChar, kRuleLength);
-  PutColourSwitch(writer, colours.RuleColour);
-  PutBoth(writer, std::string_view(rule, kRuleLength));
-  PutBoth(writer, kLineEnd);
+  ReportLines lines{writer};
+  ForEachHeaderLine(heading, lines);
 }
 
-void WriteCallerRow(ReportWriter& writer, const CallerRecord& record,
-                    const ReportColours& colours) {
-  const RowSwitches& switches = SwitchesFor(writer.rowSwitches, colours);
-  EndCallerRows(writer,
-                PutCallerPieces(writer, BeginCallerRows(writer),
-                                ColumnRowPieces(record, writer.speedColumn), switches.switches));
+void WriteCallerRow(ReportWriter& writer, const CallerRecord& record, const ReportColours& colours,
+                    const RowForm& form) {
+  const RowSwitches& switches = SwitchesFor(writer.rowSwitches, colours, form.narrow);
+  RowCursor at = BeginCallerRows(writer);
+  if (!form.narrow && !form.handles && form.speedColumn.labels == nullptr) {
+    EndCallerRows(writer, PutCallerRow(writer, at, record, switches.switches));
+    return;
+  }
+  at = FlushCallerRows(writer, at);
+  const RowPieces pieces = FormRowPieces(record, form);
+  if (form.narrow) {
+    at.plain = PutRow<false, true>(at.plain, pieces, nullptr);
+    at.ansi = PutRow<true, true>(at.ansi, pieces, &switches.switches);
+  } else {
+    at.plain = PutRow<false>(at.plain, pieces, nullptr);
+    at.ansi = PutRow<true>(at.ansi, pieces, &switches.switches);
+  }
+  EndCallerRows(writer, at);
 }
 
 RowCursor BeginCallerRows(ReportWriter& writer) {
@@ -210,8 +274,8 @@ void EndCallerRows(ReportWriter& writer, RowCursor at) {
 
 void MakeCallerRowSwitches(CallerRowSwitches& switches, const ReportColours& colours) {
   const AnsiColourState before = CurrentAnsiColour();
-  MakeSwitches(switches.first, colours);
-  MakeSwitches(switches.later, colours);
+  MakeSwitches(switches.first, colours, false);
+  MakeSwitches(switches.later, colours, false);
   RestoreAnsiColour(before);
 }
 
@@ -220,27 +284,9 @@ void EndCallerRowColours(const CallerRowSwitches& switches, bool anyRow) {
 }
 
 void WriteReportStatistics(ReportWriter& writer, const BulletinStatistics& statistics,
-                           const ReportColours& colours) {
-  PutBoth(writer, kLineEnd);
-  PutBoth(writer, kLineEnd);
-
-  PutColourSwitch(writer, colours.SpeedCountColour);
-  ForEachCountLine(statistics, [&](const CountLine& line) {
-    PutBoth(writer, CountLineText(statistics, line));
-    PutBoth(writer, kLineEnd);
-  });
-  // The board's blocks are in the count lines' colour.
-  if (statistics.board != nullptr) {
-    for (int i = 0; i < BoardLineCount(*statistics.board); ++i) {
-      PutBoth(writer, BoardLine(*statistics.board, i));
-      PutBoth(writer, kLineEnd);
-    }
-  }
-  PutBoth(writer, kLineEnd);
-
-  PutColourSwitch(writer, colours.TotalColour);
-  PutBoth(writer, TotalLine(statistics.tally->total));
-  PutBoth(writer, kLineEnd);
+                           const ReportColours& colours, const RowForm& form) {
+  ReportLines lines{writer};
+  ForEachStatisticsLine(statistics, colours, form, lines);
   if (writer.resetAtEnd) PutOutput(writer.ansi, kSafeEnding);
 }
 

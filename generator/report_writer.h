@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "common/replacement_file.h"
 #include "common/report_colours.h"
 #include "generator/ansi_colour.h"
+#include "generator/board_files.h"
 #include "generator/output_file.h"
 #include "generator/record_row.h"
 #include "generator/row_sink.h"
@@ -17,31 +19,62 @@
 // The reports' fixed texts, which every output of the bulletin shows the same.
 constexpr std::string_view kColumnHeaderText =
     " Line Name                      Speed Location                  LogOn LogOff";
+constexpr std::string_view kNarrowColumnHeaderText = " Line Name                 Speed LogOn";
 constexpr std::size_t kRuleLength = 76;
+constexpr std::size_t kNarrowRuleLength = 38;  // the 40-column bulletin's, its title's width
 constexpr char kDoubleRuleChar = '\xCD';
 constexpr char kSingleRuleChar = '\xC4';
-// The colour slots of a row's six groups: LineNumberColour, NameColour, SpeedColour,
-// LocationColour and TimeColour twice.
+// The colour slots of a row's groups: LineNumberColour, NameColour, SpeedColour,
+// LocationColour and TimeColour twice; the 40-column row has no location and no log-off time.
 constexpr int kRowGroupSlots[6] = {3, 4, 5, 6, 7, 7};
+constexpr int kNarrowRowGroupSlots[4] = {3, 4, 5, 7};
+constexpr int RowGroupCount(const RowForm& form) { return form.narrow ? 4 : 6; }
+constexpr const int* RowGroupSlots(const RowForm& form) {
+  return form.narrow ? kNarrowRowGroupSlots : kRowGroupSlots;
+}
+constexpr std::size_t RuleLength(const RowForm& form) {
+  return form.narrow ? kNarrowRuleLength : kRuleLength;
+}
 
-// The column header over a Speed column of that width.
-std::string_view ColumnHeaderText(const SpeedColumn& column);
+// The column header of the form: of 80 or 40 columns, over a Speed column one wider where a
+// label needs it.
+std::string_view ColumnHeaderText(const RowForm& form);
 
 // A row as the plain report has it, its line end included, written at `to` with room for
-// kRowTextRoom bytes; groupEnd[i] is where group i ends. Pre: CallerRecordPossible(record).
+// kRowTextRoom bytes; groupEnd[i] is where group i (of RowGroupCount) ends.
+// Pre: CallerRecordPossible(record).
 constexpr std::size_t kRowTextRoom = 512;
-char* PlainRowText(char* to, const CallerRecord& record, char* groupEnd[6],
-                   const SpeedColumn& column = {});
+char* PlainRowText(char* to, const CallerRecord& record, const RowForm& form, char* groupEnd[6]);
 // A count line (" Callers at 14400 Bps :   1", " Callers by Telnet    :  12") and the total
 // line, without their line ends.
 Text<64> SpeedCountLine(std::uint16_t speed, std::uint32_t count);
-Text<64> CountLineText(const BulletinStatistics& statistics, const CountLine& line);
+Text<64> CountLineText(const BulletinStatistics& statistics, const CountLine& line,
+                       bool narrow = false);
 Text<64> TotalLine(std::uint32_t total);
+
+// What a line of the reports is, for an output that shows each kind its own way: the board's
+// blocks below the counts are Board lines, but for the usage graph's bars and hours.
+enum class ReportLine { Title, Rule, ColumnHeader, Empty, Counts, Board, Graph, Total };
+
+// The lines of the reports above the rows and below them, in order, for every output that shows
+// them (the reports, the web copy) and for counting them: `to.Colour(value)` where the ANSI
+// report switches to the colour of that value, `to.Line(kind, text)` for each line, its text
+// without the line end. The ANSI report's set-up line comes before these.
+template <typename To>
+void ForEachHeaderLine(const BulletinHeading& heading, To& to);
+template <typename To>
+void ForEachStatisticsLine(const BulletinStatistics& statistics, const ReportColours& colours,
+                           const RowForm& form, To& to);
+// The line ends of the ANSI report with `rows` rows and these statistics: what a screen of
+// N rows must hold in N - 1, so that the BBS's prompt fits below.
+std::size_t AnsiReportLineEnds(const BulletinStatistics& statistics, const RowForm& form,
+                               std::size_t rows);
 
 // The six colour switches of the last row. The next row repeats them whenever it starts from
 // the same remembered colour with the same colours, which is every row after the first.
 struct RowSwitches {
   bool valid = false;
+  bool narrow = false;  // the 40-column row's four, else the six
   ReportColours colours;
   AnsiColourState before, after;
   RowSwitchBytes switches;
@@ -55,7 +88,6 @@ struct ReportWriter {
   OutputFile plain;
   RowSwitches rowSwitches;
   bool resetAtEnd = false;  // the ANSI report ends with every attribute reset
-  SpeedColumn speedColumn;  // the heading's
 };
 
 // No report begun and no switches kept, as at program start.
@@ -65,9 +97,10 @@ void ResetReportWriter(ReportWriter& writer);
 void CreateReports(ReportWriter& writer, std::string_view basePath);
 void WriteReportHeader(ReportWriter& writer, const BulletinHeading& heading);
 // One row, for a loop that writes rows one by one. Pre: CallerRecordPossible(record).
-void WriteCallerRow(ReportWriter& writer, const CallerRecord& record, const ReportColours& colours);
+void WriteCallerRow(ReportWriter& writer, const CallerRecord& record, const ReportColours& colours,
+                    const RowForm& form = {});
 void WriteReportStatistics(ReportWriter& writer, const BulletinStatistics& statistics,
-                           const ReportColours& colours);
+                           const ReportColours& colours, const RowForm& form = {});
 void WriteReportStatistics(ReportWriter& writer, const SpeedTally& tally,
                            const ReportColours& colours);
 // Puts both reports in place, and with them the run's other outputs (`more`), as one.
@@ -78,14 +111,16 @@ void CloseReports(ReportWriter& writer, ReplacementFile* const* more = nullptr, 
 struct ReportSink final : RowSink {
   ReportWriter* writer;
   const ReportColours* colours = nullptr;
+  RowForm form;
   explicit ReportSink(ReportWriter& w) : writer(&w) {}
   void Header(const BulletinHeading& heading) override {
     colours = heading.colours;
+    form = heading.form;
     WriteReportHeader(*writer, heading);
   }
-  void Row(const CallerRecord& record) override { WriteCallerRow(*writer, record, *colours); }
+  void Row(const CallerRecord& record) override { WriteCallerRow(*writer, record, *colours, form); }
   void Statistics(const BulletinStatistics& statistics) override {
-    WriteReportStatistics(*writer, statistics, *colours);
+    WriteReportStatistics(*writer, statistics, *colours, form);
   }
 };
 
@@ -101,24 +136,19 @@ RowCursor BeginCallerRows(ReportWriter& writer);
 RowCursor FlushCallerRows(ReportWriter& writer, RowCursor at);
 void EndCallerRows(ReportWriter& writer, RowCursor at);
 
-// A row's pieces into both reports, behind `switches` in the ANSI one.
-[[gnu::always_inline]] inline RowCursor PutCallerPieces(ReportWriter& writer, RowCursor at,
-                                                        const RowPieces& pieces,
-                                                        const RowSwitchBytes& switches) {
+// The row of a record into both reports, behind `switches` in the ANSI one; one pass over the
+// record's bytes gives both. Pre: CallerRecordPossible(record).
+[[gnu::always_inline]] inline RowCursor PutCallerRow(ReportWriter& writer, RowCursor at,
+                                                     const CallerRecord& record,
+                                                     const RowSwitchBytes& switches) {
   if (at.plain > writer.plain.buffer + (kOutputBufferBytes - kRowRoom) ||
       at.ansi > writer.ansi.buffer + (kOutputBufferBytes - kRowRoom)) {
     at = FlushCallerRows(writer, at);
   }
+  const RowPieces pieces = RowPiecesOf(record);
   at.plain = PutRow<false>(at.plain, pieces, nullptr);
   at.ansi = PutRow<true>(at.ansi, pieces, &switches);
   return at;
-}
-// The row of a record into both reports; one pass over the record's bytes gives both.
-// Pre: CallerRecordPossible(record).
-[[gnu::always_inline]] inline RowCursor PutCallerRow(ReportWriter& writer, RowCursor at,
-                                                     const CallerRecord& record,
-                                                     const RowSwitchBytes& switches) {
-  return PutCallerPieces(writer, at, RowPiecesOf(record), switches);
 }
 
 // The switches of the reports' own loop, both made before it. The first row's follow the
@@ -134,3 +164,76 @@ struct CallerRowSwitches {
 void MakeCallerRowSwitches(CallerRowSwitches& switches, const ReportColours& colours);
 // The remembered colour as the rows leave it: as a row leaves it, or as it was without rows.
 void EndCallerRowColours(const CallerRowSwitches& switches, bool anyRow);
+
+// The lines' texts of the 40-column bulletin's statistics: two counts to a line, and the total
+// under the second's.
+Text<64> NarrowSpeedCountLine(std::uint16_t speed, std::uint32_t count);
+Text<64> NarrowTotalLine(std::uint32_t total);
+// The two counts of a 40-column line (each as NarrowSpeedCountLine or a label's gives it), or
+// the first alone where both would pass 39 columns (only counts of six digits and more do).
+bool NarrowCountsPair(const Text<64>& first, const Text<64>& second, Text<64>& line);
+
+template <typename To>
+void ForEachHeaderLine(const BulletinHeading& heading, To& to) {
+  const ReportColours& colours = *heading.colours;
+  const std::size_t ruleLength = RuleLength(heading.form);
+  char rule[kRuleLength];
+  // The title's colour is fixed: grey, then yellow.
+  to.Colour(7);
+  to.Colour(14);
+  to.Line(ReportLine::Title, heading.titleRow);
+  std::memset(rule, kDoubleRuleChar, ruleLength);
+  to.Colour(colours.RuleColour);
+  to.Line(ReportLine::Rule, std::string_view(rule, ruleLength));
+  to.Colour(colours.HeaderColour);
+  to.Line(ReportLine::ColumnHeader, ColumnHeaderText(heading.form));
+  std::memset(rule, kSingleRuleChar, ruleLength);
+  to.Colour(colours.RuleColour);
+  to.Line(ReportLine::Rule, std::string_view(rule, ruleLength));
+}
+
+template <typename To>
+void ForEachStatisticsLine(const BulletinStatistics& statistics, const ReportColours& colours,
+                           const RowForm& form, To& to) {
+  to.Line(ReportLine::Empty, {});
+  to.Line(ReportLine::Empty, {});
+  to.Colour(colours.SpeedCountColour);
+  if (!form.narrow) {
+    ForEachCountLine(statistics, [&](const CountLine& line) {
+      to.Line(ReportLine::Counts, CountLineText(statistics, line));
+    });
+  } else {
+    Text<64> first;  // a count waiting for its second on the line
+    ForEachCountLine(statistics, [&](const CountLine& count) {
+      const Text<64> text = CountLineText(statistics, count, true);
+      if (first.empty()) {
+        first = text;
+        return;
+      }
+      Text<64> line;
+      if (NarrowCountsPair(first, text, line)) {
+        to.Line(ReportLine::Counts, line);
+        first.clear();
+      } else {
+        to.Line(ReportLine::Counts, first);
+        first = text;
+      }
+    });
+    if (!first.empty()) to.Line(ReportLine::Counts, first);
+  }
+  // The board's blocks, in the count lines' colour.
+  if (statistics.board != nullptr) {
+    const BoardStats& board = *statistics.board;
+    for (int i = 0; i < BoardLineCount(board, form.narrow); ++i) {
+      const BoardLine line = BoardLineAt(board, i, form.narrow);
+      to.Line(line.text.empty() ? ReportLine::Empty
+              : line.graph      ? ReportLine::Graph
+                                : ReportLine::Board,
+              line.text);
+    }
+  }
+  to.Line(ReportLine::Empty, {});
+  to.Colour(colours.TotalColour);
+  const std::uint32_t total = statistics.tally->total;
+  to.Line(ReportLine::Total, form.narrow ? NarrowTotalLine(total) : TotalLine(total));
+}

@@ -17,29 +17,66 @@ RunOptionsState runOptions;
 void ResetRunOptions() { runOptions = RunOptionsState{}; }
 const bool registered = (pc::RegisterStateReset(&ResetRunOptions), true);
 
-}  // namespace
-
-const RunOptions& GivenOptions() { return runOptions.options; }
-
-namespace {
-
-// A number of decimal digits from 1 to `most`, or 0.
-unsigned NumberUpTo(std::string_view value, unsigned most) {
-  unsigned n = 0;
+// A whole number from `least` to `most`, else false.
+bool NumberIn(std::string_view value, unsigned least, unsigned most, unsigned& n) {
+  if (value.empty()) return false;
+  n = 0;
   for (char c : value) {
-    if (c < '0' || c > '9') return 0;
+    if (c < '0' || c > '9') return false;
     n = n * 10 + static_cast<unsigned>(c - '0');
-    if (n > most) return 0;
+    if (n > most) return false;
   }
-  return n;
+  return n >= least;
 }
 
 }  // namespace
 
+const RunOptions& GivenOptions() { return runOptions.options; }
+
 std::string_view TakeLast(std::string_view value) {
-  unsigned n = NumberUpTo(value, kMaxLastCallers);
-  if (n == 0) return "wants a number from 1 to 32767";
+  static_assert(kMaxLastCallers == 32767, "the reason names the range");
+  unsigned n = 0;
+  if (!NumberIn(value, 1, kMaxLastCallers, n)) return "wants a number from 1 to 32767";
   runOptions.options.bulletin.last = static_cast<std::uint16_t>(n);
+  return {};
+}
+
+std::string_view TakeRows(std::string_view value) {
+  static_assert(kFewestScreenRows == 11 && kMostScreenRows == 200, "the reason names the range");
+  unsigned n = 0;
+  if (!NumberIn(value, kFewestScreenRows, kMostScreenRows, n)) {
+    return "wants a number from 11 to 200";
+  }
+  runOptions.options.bulletin.screenRows = static_cast<std::uint8_t>(n);
+  return {};
+}
+
+std::string_view TakeColumns(std::string_view value) {
+  if (value != "40" && value != "80") return "wants 40 or 80";
+  runOptions.options.bulletin.form.narrow = value == "40";
+  return {};
+}
+
+std::string_view TakeHandles(std::string_view) {
+  runOptions.options.bulletin.form.handles = true;
+  return {};
+}
+
+std::string_view TakeJsonAll(std::string_view) {
+  runOptions.options.bulletin.jsonEveryCaller = true;
+  return {};
+}
+
+std::string_view TakeHtmlFooter(std::string_view value) {
+  String footer = pc::ArgumentToCodePage(value);
+  // It reaches the page as the caller texts do: no control byte in it.
+  for (std::size_t i = 0; i < footer.size(); ++i) {
+    if (static_cast<std::uint8_t>(footer[i]) < 0x20) footer[i] = ' ';
+  }
+  bool any = false;
+  for (char c : footer.view()) any = any || c != ' ';
+  if (!any) return "wants a text";
+  runOptions.options.htmlFooter = footer;
   return {};
 }
 
@@ -91,8 +128,8 @@ std::string_view TakeBoardStats(std::string_view) {
 
 std::string_view TakeMergeWithin(std::string_view value) {
   static_assert(kMaxMergeMinutes == 1440, "the reason names the limit");
-  unsigned n = NumberUpTo(value, kMaxMergeMinutes);
-  if (n == 0) return "wants a number of minutes from 1 to 1440";
+  unsigned n = 0;
+  if (!NumberIn(value, 1, kMaxMergeMinutes, n)) return "wants a number of minutes from 1 to 1440";
   runOptions.options.bulletin.mergeMinutes = static_cast<std::uint16_t>(n);
   return {};
 }
@@ -142,6 +179,12 @@ std::string_view TakeJson(std::string_view value) {
 std::string_view CheckOutputTargets() {
   const RunOptions& o = runOptions.options;
   String& refusal = runOptions.refusal;
+  if (!o.htmlFooter.empty() && o.htmlPath.empty()) {
+    return "--html-footer is for the web copy: give --html too";
+  }
+  if (o.bulletin.jsonEveryCaller && o.jsonPath.empty()) {
+    return "--json-all is for the JSON: give --json too";
+  }
   if (!o.htmlPath.empty() && !o.jsonPath.empty() && SameTarget(o.htmlPath, o.jsonPath)) {
     refusal = "--html and --json name the same file";
     return refusal;

@@ -16,13 +16,6 @@ struct LabelLine {
   std::uint32_t count;
 };
 
-// Where a speed's count line stands: the table's speeds and, without every speed counted, any
-// labelled speed in rising order; with every speed counted, the others after them, rising.
-std::uint32_t PlaceOf(const BulletinStatistics& statistics, std::uint16_t speed) {
-  bool after = statistics.everySpeed != nullptr && !IsTalliedSpeed(speed);
-  return (after ? 0x10000u : 0u) + speed;
-}
-
 }  // namespace
 
 std::string_view AddSpeedLabel(SpeedLabels& labels, std::string_view value) {
@@ -90,8 +83,9 @@ void ForEachCountLine(const BulletinStatistics& statistics, void (*visit)(const 
     });
     return;
   }
-  // One line per text, at the place of its lowest speed (whether that one had callers or not,
-  // so that the line keeps its place from run to run); only those with callers are shown.
+  // One line per text, at the place of its lowest speed among the speeds' lines, which stand in
+  // rising order (whether that speed had callers or not, so that the line keeps its place from
+  // run to run); only those with callers are shown.
   LabelLine lines[kMaxSpeedLabels];
   int lineCount = 0;
   for (int i = 0; i < labels->count; ++i) {
@@ -106,12 +100,10 @@ void ForEachCountLine(const BulletinStatistics& statistics, void (*visit)(const 
     } else if (speed < lines[line].lowest) {
       lines[line].lowest = speed;
     }
-    lines[line].count += statistics.labelCounts[i];
+    lines[line].count += statistics.counted->counts[speed];
   }
   for (int i = 1; i < lineCount; ++i) {
-    for (int j = i;
-         j > 0 && PlaceOf(statistics, lines[j].lowest) < PlaceOf(statistics, lines[j - 1].lowest);
-         --j) {
+    for (int j = i; j > 0 && lines[j].lowest < lines[j - 1].lowest; --j) {
       const LabelLine moved = lines[j];
       lines[j] = lines[j - 1];
       lines[j - 1] = moved;
@@ -119,7 +111,7 @@ void ForEachCountLine(const BulletinStatistics& statistics, void (*visit)(const 
   }
   int next = 0;
   auto visitLabels = [&](std::uint32_t before) {
-    for (; next < lineCount && PlaceOf(statistics, lines[next].lowest) < before; ++next) {
+    for (; next < lineCount && lines[next].lowest < before; ++next) {
       if (lines[next].count == 0) continue;
       visit({.speed = lines[next].lowest, .count = lines[next].count, .label = lines[next].label},
             context);
@@ -127,8 +119,20 @@ void ForEachCountLine(const BulletinStatistics& statistics, void (*visit)(const 
   };
   ForEachSpeedLine(statistics, [&](std::uint16_t speed, std::uint32_t count) {
     if (SpeedLabelIndex(*labels, speed) >= 0) return;  // counted in its label's line
-    visitLabels(PlaceOf(statistics, speed));
+    visitLabels(speed);
     visit({.speed = speed, .count = count}, context);
   });
-  visitLabels(0x20000);
+  visitLabels(0x10000);
+}
+
+std::uint32_t CallersWithoutCountLine(const BulletinStatistics& statistics) {
+  std::uint32_t without = CallersWithoutSpeedLine(statistics);
+  const SpeedLabels* labels = statistics.labels;
+  if (without == 0 || labels == nullptr) return without;
+  // A labelled speed outside the table has its label's line.
+  for (int i = 0; i < labels->count; ++i) {
+    const std::uint16_t speed = labels->labels[i].speed;
+    if (!IsTalliedSpeed(speed)) without -= statistics.counted->counts[speed];
+  }
+  return without;
 }

@@ -52,8 +52,8 @@ struct CountLine {
   int label = -1;  // a label's line: the index of its text's first entry
 };
 // The count lines in the bulletin's order, as visit(line): the speeds' lines as
-// ForEachSpeedLine gives them, without the labelled speeds, and each label's line with callers
-// at the place of its lowest speed, whether the table has that speed or not.
+// ForEachSpeedLine gives them (in rising order), without the labelled speeds, and each label's
+// line with callers at the place of its lowest speed, whether the table has that speed or not.
 void ForEachCountLine(const BulletinStatistics& statistics, void (*visit)(const CountLine&, void*),
                       void* context);
 template <typename Visit>
@@ -62,6 +62,9 @@ void ForEachCountLine(const BulletinStatistics& statistics, Visit visit) {
       statistics,
       [](const CountLine& line, void* context) { (*static_cast<Visit*>(context))(line); }, &visit);
 }
+// The callers whose speed has no count line: those outside the table without a label, unless
+// every speed has its line (then none).
+std::uint32_t CallersWithoutCountLine(const BulletinStatistics& statistics);
 // The speeds of a label's line (every entry with its text), rising, as visit(speed).
 template <typename Visit>
 void ForEachLabelledSpeed(const BulletinStatistics& statistics, int label, Visit visit) {

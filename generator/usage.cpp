@@ -17,13 +17,20 @@
   "\n"                                                                                \
   "Options (--name=value or --name value):\n"                                         \
   "  --last=N        list only the N most recent callers (1 to 32767)\n"              \
+  "  --rows=N        only the newest callers that fit a screen of N rows with the\n"  \
+  "                  prompt below (11 to 200; 25 for 80x25); with --last, fewer\n"    \
   "  --exclude=NAME  leave out that name or handle, in any case (up to 64 times)\n"   \
-  "  --all-speeds    a count line for every speed, not only the usual ones\n"         \
+  "  --all-speeds    a count line for every speed present, in rising order\n"         \
+  "  --columns=N     40: a bulletin for 40-column terminals; 80: the usual one\n"     \
+  "  --handles       show a caller's handle, where there is one, for the name\n"      \
   "  --title=TEXT    the board's name, centred in place of the title\n"               \
   "  --safe-ansi     an .ANS for any terminal: cursor homed, colours reset at end\n"  \
   "  --strict        a failed start-up check ends with exit status 1, not 0\n"        \
   "  --html=FILE     also the bulletin as a web page (UTF-8 HTML), in the same run\n" \
+  "  --html-footer=TEXT\n"                                                            \
+  "                  a line of yours under the web page (how to reach the board)\n"   \
   "  --json=FILE     also the bulletin as JSON for programs, in the same run\n"       \
+  "  --json-all      the JSON lists every caller, each marked as listed or not\n"     \
   "  --label=SPEED:TEXT\n"                                                            \
   "                  show TEXT (1 to 6 characters) for that speed, and count the\n"   \
   "                  speeds of one TEXT on one line (up to 64 speeds)\n"              \
@@ -91,13 +98,18 @@ namespace {
 
 constexpr OptionRule kGeneratorOptions[] = {
     {.name = "--last", .takesValue = true, .take = TakeLast},
+    {.name = "--rows", .takesValue = true, .take = TakeRows},
     {.name = "--exclude", .takesValue = true, .take = TakeExclude},
     {.name = "--all-speeds", .takesValue = false, .take = TakeAllSpeeds},
+    {.name = "--columns", .takesValue = true, .take = TakeColumns},
+    {.name = "--handles", .takesValue = false, .take = TakeHandles},
     {.name = "--title", .takesValue = true, .take = TakeTitle},
     {.name = "--safe-ansi", .takesValue = false, .take = TakeSafeAnsi},
     {.name = "--strict", .takesValue = false, .take = TakeStrict},
     {.name = "--html", .takesValue = true, .take = TakeHtml},
+    {.name = "--html-footer", .takesValue = true, .take = TakeHtmlFooter},
     {.name = "--json", .takesValue = true, .take = TakeJson},
+    {.name = "--json-all", .takesValue = false, .take = TakeJsonAll},
     {.name = "--label", .takesValue = true, .take = TakeLabel},
     {.name = "--board-stats", .takesValue = false, .take = TakeBoardStats},
     {.name = "--merge-within", .takesValue = true, .take = TakeMergeWithin},

@@ -179,6 +179,11 @@ std::uint16_t FilePosition(FileHandle handle, std::uint64_t& position);
 // component of `path` matched as the other calls match it; a link to nothing gives its target.
 // Only links the user who runs the program or root made are followed: 5 at any other.
 std::uint16_t FileFinalName(std::string_view path, String& name);
+// Who owns the name itself (a link is not followed), for a message that names the owner: the
+// user's name as the system's list of users gives it (/etc/passwd on Linux, read alike by every
+// build, static or not), or the user's number where the list has none; on Windows DOMAIN\name,
+// or the SID's text. As the host gives it (UTF-8), like a path.
+std::uint16_t FileOwnerName(std::string_view path, String& name);
 // The open file takes the permission bits of the file at `path`, and its owner and group where
 // the process may set them (else they stay its own); nothing when there is no such file.
 std::uint16_t FileTakeAccess(FileHandle handle, std::string_view path);

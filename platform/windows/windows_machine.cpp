@@ -29,11 +29,24 @@ namespace {
 
 using namespace pc::win;
 
+// Where the log goes: a file, or a pipe or device.
+struct LogTarget {
+  HANDLE out = INVALID_HANDLE_VALUE;
+  bool file = false;
+};
+LogTarget logTarget;
+
+// Into a file each line goes at its end, as into one opened for appending: cmd's >> only puts
+// the file's position at the end when it opens it, so two runs sharing a log would each write
+// their lines over the other's.
 void WriteLog(const char* data, std::size_t length) {
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   while (length > 0) {
+    OVERLAPPED atEnd{};
+    atEnd.Offset = atEnd.OffsetHigh = 0xFFFFFFFF;
     DWORD written = 0;
-    if (!WriteFile(out, data, static_cast<DWORD>(length), &written, nullptr) || written == 0) {
+    if (!WriteFile(logTarget.out, data, static_cast<DWORD>(length), &written,
+                   logTarget.file ? &atEnd : nullptr) ||
+        written == 0) {
       return;  // a closed pipe or a full disk: nothing left to tell
     }
     data += written;
@@ -327,7 +340,7 @@ void EmergencyEnd(int code) {
         WriteConsoleW(machine.modes.output, L"\r\n", 2, &written, nullptr);
       }
     } else {
-      real::FlushConsoleLog(machine.log);
+      real::EndConsoleLog(machine.log);
     }
     GiveConsoleBack(machine.modes);
   }
@@ -353,6 +366,8 @@ void StartMachine(int, char**) {
   WindowsMachine& m = machine;
   FindConsole(m.modes);
   QueryHost(m.host);
+  logTarget.out = GetStdHandle(STD_OUTPUT_HANDLE);
+  logTarget.file = GetFileType(logTarget.out) == FILE_TYPE_DISK;
   real::StartConsoleLog(m.log, WriteLog, Charset::Utf8, real::LineEnd::CrLf);
   m.input.input = m.modes.input;
   m.input.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);

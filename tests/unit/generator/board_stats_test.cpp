@@ -377,13 +377,13 @@ TEST(BoardStats, TheGraphIsScaledToTheBusiestHour) {
       board.busyPerHour[hour] = static_cast<std::uint16_t>(c.busy[hour]);
     }
     ASSERT_EQ(BoardLineCount(board), 11);  // its empty line, the heading, 8 rows, the hours
-    EXPECT_EQ(std::string(BoardLine(board, 1).view()),
+    EXPECT_EQ(std::string(BoardLineAt(board, 1).text.view()),
               " Minutes on line by hour since 12-31-99" + c.heading);
     // Each bar read from the rows: a full block is two half rows, a lower half one, and no bar
     // has a gap or a half block under another block.
     std::vector<int> halfRows(24, 0);
     for (int row = 0; row < 8; ++row) {
-      std::string line(BoardLine(board, 2 + row).view());
+      std::string line(BoardLineAt(board, 2 + row).text.view());
       EXPECT_LE(line.size(), 79u);
       line.resize(73, ' ');
       for (int hour = 0; hour < 24; ++hour) {
@@ -395,7 +395,7 @@ TEST(BoardStats, TheGraphIsScaledToTheBusiestHour) {
       }
     }
     EXPECT_EQ(halfRows, c.halfRows);
-    EXPECT_EQ(std::string(BoardLine(board, 10).view()).substr(0, 10), " 00 01 02 ");
+    EXPECT_EQ(std::string(BoardLineAt(board, 10).text.view()).substr(0, 10), " 00 01 02 ");
   }
 }
 
@@ -425,6 +425,86 @@ TEST(BoardStats, TheJsonHasTheMembersOfTheFilesRead) {
               std::string::npos)
         << out.json;
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::size_t LineEnds(const std::string& text) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+    ++n;
+  return n;
+}
+
+// --rows counts the blocks' lines: the newest callers that fit with them, one more would not;
+// in 40 columns the blocks have their narrow forms. (The blocks alone take 15 or 16 lines: on a
+// screen of 25 rows few callers or none are left room.)
+TEST(BoardStats, TheBlocksCountTowardsTheRowsInEitherWidth) {
+  std::string records;
+  for (int i = 0; i < 40; ++i) {
+    records += Record({.name = "Caller " + std::to_string(i),
+                       .speed = static_cast<std::uint16_t>(i % 3 == 0 ? 2400 : 14400)});
+  }
+  for (bool narrow : {false, true}) {
+    for (int screen : {26, 30, 60}) {
+      SCOPED_TRACE(std::to_string(screen) + (narrow ? " rows, 40 columns" : " rows"));
+      Bbs bbs;
+      WriteBoardFiles(bbs);
+      WriteFile(bbs.bbs + "/lastcall.bbs", records);
+      std::vector<std::string> options = {"--board-stats", "--rows=" + std::to_string(screen)};
+      if (narrow) options.push_back("--columns=40");
+      Outputs out = RunWithOutputs(bbs, options);
+      ASSERT_EQ(out.exitCode, 0);
+      for (const std::string& line : out.lines) EXPECT_LE(line.size(), narrow ? 39u : 79u) << line;
+      EXPECT_LE(LineEnds(out.ansi), static_cast<std::size_t>(screen - 1));
+      std::size_t rows = 0;
+      while (4 + rows < out.lines.size() && !out.lines[4 + rows].empty()) ++rows;
+      options[1] = "--last=" + std::to_string(rows + 1);
+      Outputs more = RunWithOutputs(bbs, options);
+      EXPECT_GT(LineEnds(more.ansi), static_cast<std::size_t>(screen - 1))
+          << "one more caller would have fitted";
+    }
+  }
+}
+
+// The 40-column bulletin's blocks: the colon of the calls under the total's, a bar a column wide
+// for each hour, the nodes below their heading; --handles shows a node's handle where it has one.
+TEST(BoardStats, FortyColumnsHaveBlocksOfTheirOwn) {
+  Bbs bbs;
+  WriteBoardFiles(bbs);
+  WriteFile(bbs.bbs + "/USERON.BBS", UserOn({{.name = "Marta", .handle = "Mar", .line = 2},
+                                             {.name = std::string(35, 'N'), .line = 12}}));
+  Outputs out = RunWithOutputs(bbs, {"--board-stats", "--columns=40", "--handles"});
+  ASSERT_EQ(out.exitCode, 0);
+  const std::string F = "\xDB", H = "\xDC", evening(1 + 18, ' ');
+  const std::vector<std::string> expected = {
+      "",
+      "         Calls to this board : 54321",
+      "",
+      " Minutes on line by hour since 01-15-27",
+      evening + "  " + F,
+      evening + "  " + F,
+      evening + "  " + F,
+      evening + "  " + F,
+      evening + "  " + F + F,
+      evening + "  " + F + F,
+      evening + " " + F + F + F,
+      evening + H + F + F + F,
+      " 0     6     12    18   23",
+      "",
+      " On line now:",
+      "   2 Mar",
+      "  12 " + std::string(34, 'N'),
+      "",
+      "               Total Callers :   2",
+  };
+  EXPECT_EQ(std::vector<std::string>(out.lines.end() - static_cast<long>(expected.size()),
+                                     out.lines.end()),
+            expected);
+  EXPECT_NE(out.json.find("{\"name\": \"Marta\", \"handle\": \"Mar\", \"line\": 2}"),
+            std::string::npos);
 }
 
 }  // namespace

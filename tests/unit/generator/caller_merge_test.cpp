@@ -191,3 +191,33 @@ TEST(CallerMerge, ARowIsLookedForInABoundedWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// --rows and --json-all take the merged rows as rows: the newest rows that fit, and in the JSON
+// every row the file gives, those not listed marked so.
+TEST(CallerMerge, TheRowsAreWhatTheScreenAndTheJsonCount) {
+  Bbs bbs;
+  std::string records;
+  for (int i = 0; i < 20; ++i) {
+    // Each caller twice in a row, the second 2 minutes after the first's log-off.
+    const std::string name = "Caller " + std::to_string(i);
+    records += Call(name, "10:00", "10:10") + Call(name, "10:12", "10:20");
+  }
+  WriteFile(bbs.bbs + "/lastcall.bbs", records);
+  Outputs out = RunWithOutputs(bbs, {"--merge-within=5", "--rows=20", "--json-all"});
+  ASSERT_EQ(out.exitCode, 0);
+  // 9 lines of the bulletin without a row, one count line: 9 rows on a screen of 20.
+  const std::vector<std::string> rows = RowsOf(out);
+  ASSERT_EQ(rows.size(), 9u);
+  EXPECT_EQ(rows.front(), "1 Caller 11 14400 A 10:00-10:20");
+  EXPECT_EQ(rows.back(), "1 Caller 19 14400 A 10:00-10:20");
+  const std::vector<std::string> callers = JsonListLines(out.json, "callers");
+  ASSERT_EQ(callers.size(), 20u);
+  EXPECT_NE(callers[0].find("\"name\": \"Caller 0\""), std::string::npos);
+  EXPECT_NE(callers[0].find("\"logOn\": \"10:00\", \"logOff\": \"10:20\", \"listed\": false"),
+            std::string::npos);
+  EXPECT_NE(callers[19].find("\"listed\": true"), std::string::npos);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
-// What the outputs of a bulletin show as text, to compare one with another: the ANSI report
-// without its escape sequences, the web copy without its markup, the plain report in UTF-8.
+// What the outputs of a bulletin show as text, to compare one with another (the ANSI report
+// without its escape sequences is run_fixture.h's): the web copy without its markup, the plain
+// report in UTF-8; and a whole run with all four outputs.
 #pragma once
 
 #include <string>
@@ -10,30 +11,24 @@
 
 namespace run_test {
 
-// The ANSI report without its set-up line and its escape sequences: the plain report.
-inline std::string WithoutSequences(const std::string& ansi) {
-  std::string text;
-  std::size_t i = ansi.find("\r\n");
-  i = i == std::string::npos ? ansi.size() : i + 2;
-  while (i < ansi.size()) {
-    if (ansi[i] == '\x1b') {
-      i = ansi.find_first_of("mhJH", i) + 1;  // the only finals the reports use
-      continue;
-    }
-    text += ansi[i++];
-  }
-  return text;
-}
-
-// What the page's block shows: its text without the markup, the entities as their characters.
+// What the page's bulletin shows: its text without the markup, each line's element ended by a
+// line end (the line ends between the elements are the source's only; an element that holds
+// lines, as the graph's does, adds none of its own), the entities as their characters.
 inline std::string PageText(const std::string& html) {
-  std::size_t start = html.find("<pre>") + 5, end = html.find("</pre>");
+  std::size_t start = html.find("<main>") + 6, end = html.find("</main>");
   std::string text;
+  bool lineEnded = false;  // the last element closed was a line's, none opened since
   for (std::size_t i = start; i < end; ++i) {
     if (html[i] == '<') {
+      if (html.compare(i, 4, "<div") == 0) lineEnded = false;
+      if (html.compare(i, 5, "</div") == 0) {
+        if (!lineEnded) text += '\n';
+        lineEnded = true;
+      }
       i = html.find('>', i);
       continue;
     }
+    if (html[i] == '\n') continue;
     if (html[i] == '&') {
       std::size_t semicolon = html.find(';', i);
       std::string entity = html.substr(i, semicolon - i + 1);
@@ -43,9 +38,11 @@ inline std::string PageText(const std::string& html) {
       if (entity == "&quot;") text += '"';
       if (entity == "&#39;") text += '\'';
       i = semicolon;
+      lineEnded = false;
       continue;
     }
     text += html[i];
+    lineEnded = false;
   }
   return text;
 }
@@ -59,7 +56,7 @@ inline std::string PlainAsUtf8(const std::string& plain) {
 
 // The colour class of the span that holds `text`.
 inline int ClassOf(const std::string& html, const std::string& text) {
-  std::size_t at = html.find(text, html.find("<pre>"));
+  std::size_t at = html.find(text, html.find("<main>"));
   if (at == std::string::npos) return -1;
   std::size_t span = html.rfind("<span class=\"c", at);
   if (span == std::string::npos || html.find("</span>", span) < at) return -1;

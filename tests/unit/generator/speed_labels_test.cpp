@@ -45,7 +45,8 @@ TEST(SpeedLabels, LabelsShowInTheSpeedColumnAndCountByLabel) {
         " Callers at 64000 Bps :   1"},
        {"{\"speed\": 2400, \"callers\": 1}",
         "{\"label\": \"Tel\", \"speeds\": [38400], \"callers\": 2}",
-        "{\"speed\": 57600, \"callers\": 1}", "{\"speed\": 64000, \"callers\": 1}"}},
+        "{\"speed\": 57600, \"callers\": 1}", "{\"speed\": 64000, \"callers\": 1}",
+        "{\"speed\": null, \"callers\": 2}"}},
       {"three speeds of one label: one line at the place of the lowest, outside the table",
        {"--label=38400:Telnet", "--label=57600:Telnet", "--label=11520:Telnet",
         "--label=64000:SSH"},
@@ -55,18 +56,20 @@ TEST(SpeedLabels, LabelsShowInTheSpeedColumnAndCountByLabel) {
         " Callers by SSH       :   1"},
        {"{\"speed\": 2400, \"callers\": 1}",
         "{\"label\": \"Telnet\", \"speeds\": [11520, 38400, 57600], \"callers\": 4}",
-        "{\"label\": \"SSH\", \"speeds\": [64000], \"callers\": 1}"}},
-      {"every speed: a label of others among the others, rising",
+        "{\"label\": \"SSH\", \"speeds\": [64000], \"callers\": 1}",
+        "{\"speed\": null, \"callers\": 1}"}},
+      {"every speed: labels of others in rising order among them, none left over",
        {"--all-speeds", "--label=11520:Fast", "--label=33600:V.34"},
        kHeader,
        {"38400", " 2400", "57600", "38400", " Fast", "64000", " V.34"},
-       {" Callers at  2400 Bps :   1", " Callers at 38400 Bps :   2", " Callers at 57600 Bps :   1",
-        " Callers at 64000 Bps :   1", " Callers by Fast      :   1",
-        " Callers by V.34      :   1"},
-       {"{\"speed\": 2400, \"callers\": 1}", "{\"speed\": 38400, \"callers\": 2}",
-        "{\"speed\": 57600, \"callers\": 1}", "{\"speed\": 64000, \"callers\": 1}",
+       {" Callers at  2400 Bps :   1", " Callers by Fast      :   1", " Callers by V.34      :   1",
+        " Callers at 38400 Bps :   2", " Callers at 57600 Bps :   1",
+        " Callers at 64000 Bps :   1"},
+       {"{\"speed\": 2400, \"callers\": 1}",
         "{\"label\": \"Fast\", \"speeds\": [11520], \"callers\": 1}",
-        "{\"label\": \"V.34\", \"speeds\": [33600], \"callers\": 1}"}},
+        "{\"label\": \"V.34\", \"speeds\": [33600], \"callers\": 1}",
+        "{\"speed\": 38400, \"callers\": 2}", "{\"speed\": 57600, \"callers\": 1}",
+        "{\"speed\": 64000, \"callers\": 1}"}},
       {"a label nobody called with: no line, the column still wider; a speed labelled again",
        {"--label=300:Analog", "--label=2400:X", "--label=2400:V.22"},
        kWideHeader,
@@ -75,14 +78,14 @@ TEST(SpeedLabels, LabelsShowInTheSpeedColumnAndCountByLabel) {
         " Callers at 64000 Bps :   1"},
        {"{\"label\": \"V.22\", \"speeds\": [2400], \"callers\": 1}",
         "{\"speed\": 38400, \"callers\": 2}", "{\"speed\": 57600, \"callers\": 1}",
-        "{\"speed\": 64000, \"callers\": 1}"}},
+        "{\"speed\": 64000, \"callers\": 1}", "{\"speed\": null, \"callers\": 2}"}},
       {"the code page's letters from UTF-8; only the listed callers count",
        {"--label=38400:T\xC3\xA9l\xC3\xA9", "--last=4"},
        kHeader,
        {" T\x82l\x82", "11520", "64000", "33600"},
        {" Callers by T\x82l\x82      :   1", " Callers at 64000 Bps :   1"},
        {"{\"label\": \"T\xC3\xA9l\xC3\xA9\", \"speeds\": [38400], \"callers\": 1}",
-        "{\"speed\": 64000, \"callers\": 1}"}},
+        "{\"speed\": 64000, \"callers\": 1}", "{\"speed\": null, \"callers\": 2}"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -122,6 +125,39 @@ TEST(SpeedLabels, TheJsonKeepsTheSpeedAndAddsTheLabel) {
                           "\"logOn\": \"00:46\", \"logOff\": \"01:03\"}",
                 kCaller + "2400, \"location\": \"SomeWhere\", \"logOn\": \"00:46\", "
                           "\"logOff\": \"01:03\"}"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The 40-column bulletin shows the labels as the wide one does: right-aligned in the Speed
+// column (one wider, with its header, for a 6-character label), counted on lines of their own,
+// two to a line; every line within 39 columns.
+TEST(SpeedLabels, FortyColumnsShowTheLabelsToo) {
+  Bbs bbs;
+  WriteFile(bbs.bbs + "/lastcall.bbs",
+            Record({.name = "Ann", .speed = 38400}) + Record({.name = "Bob", .speed = 2400}) +
+                Record({.name = "Cid", .speed = 11520}) + Record({.name = "Dan", .speed = 64000}));
+  Outputs out = RunWithOutputs(
+      bbs, {"--columns=40", "--label=38400:Telnet", "--label=11520:Telnet", "--label=64000:SSH"});
+  ASSERT_EQ(out.exitCode, 0);
+  const std::vector<std::string> expected = {
+      " Line Name                  Speed LogOn",
+      std::string(38, '\xC4'),
+      " 1    Ann                  Telnet 00:46",
+      " 1    Bob                    2400 00:46",
+      " 1    Cid                  Telnet 00:46",
+      " 1    Dan                     SSH 00:46",
+      "",
+      "",
+      "  2400 Bps :   1   Telnet    :   2",
+      " SSH       :   1",
+      "",
+      "               Total Callers :   4",
+  };
+  EXPECT_EQ(std::vector<std::string>(out.lines.begin() + 2, out.lines.end()), expected);
+  for (const std::string& line : out.lines) EXPECT_LE(line.size(), 39u) << line;
 }
 
 }  // namespace
