@@ -44,16 +44,16 @@ void ShowCallersLeftOut(const CallerFile& file) {
     label += damage.impossibleRecords == 1 ? " damaged record left out (at offset "
                                            : " damaged records left out (first at offset ";
     label += DecimalText(static_cast<std::int64_t>(damage.firstImpossibleOffset));
-    label += ") of";
-    LeftOutLine(label, file.path);
+    label += ") of [";
+    ShowProblem(label, file.path);
   }
   if (damage.partialBytes > 0) {
     String label("Partial record left out (");
     label += DecimalText(static_cast<std::int64_t>(damage.partialBytes));
     label += damage.partialBytes == 1 ? " byte at offset " : " bytes at offset ";
     label += DecimalText(static_cast<std::int64_t>(damage.partialOffset));
-    label += ") of";
-    LeftOutLine(label, file.path);
+    label += ") of [";
+    ShowProblem(label, file.path);
   }
 }
 
@@ -83,7 +83,8 @@ void ShowBoardFilesLeftOut(const BoardStats& board) {
       what += DecimalText(f.file.error);
       what += ")";
     }
-    LeftOutLine(what, f.file.path);
+    what += " [";
+    ShowProblem(what, f.file.path);
   }
 }
 

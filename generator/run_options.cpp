@@ -134,6 +134,11 @@ std::string_view TakeMergeWithin(std::string_view value) {
   return {};
 }
 
+std::string_view TakeQuiet(std::string_view) {
+  runOptions.options.quiet = true;
+  return {};
+}
+
 namespace {
 
 // A path names a file when it fits a text, as the report names must.

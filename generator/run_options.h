@@ -11,6 +11,7 @@ struct RunOptions {
   // --json-all, --label, --board-stats, --merge-within
   BulletinChoice bulletin;
   bool strict = false;  // a failed start-up check ends with exit code 1 instead of 0
+  bool quiet = false;   // nothing shown; each problem one line on standard error
   String htmlPath;      // the web copy, written with the reports; empty: none
   String htmlFooter;    // the sysop's line under it, code page 437, control bytes as spaces
   String jsonPath;      // the JSON copy likewise
@@ -32,6 +33,7 @@ std::string_view TakeStrict(std::string_view value);
 std::string_view TakeLabel(std::string_view value);
 std::string_view TakeBoardStats(std::string_view value);
 std::string_view TakeMergeWithin(std::string_view value);
+std::string_view TakeQuiet(std::string_view value);
 std::string_view TakeHtml(std::string_view value);
 std::string_view TakeJson(std::string_view value);
 // Once every option is taken: the reason two outputs would land on one file (the web copy and

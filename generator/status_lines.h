@@ -1,8 +1,11 @@
 // The three shapes of the generator's console lines (status line, item status line, error
 // headline), their pieces and colours: every message of the driver and the report run takes one.
+// With --quiet the console shows nothing, and each problem is instead one journal line on
+// standard error: "QUORL: <what> [<file>]".
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "platform/text.h"
@@ -23,8 +26,26 @@ String ShownPath(std::string_view path);
 // control byte as its character) in light grey, "]" in white; then a line end and an empty line
 // when `lineEnd` is set, nothing otherwise.
 void ItemStatusLine(std::string_view label, std::string_view item, bool lineEnd = true);
-// What a run left out or could not read, as one item status line: "■ <what> [<file>]". Every
-// such line goes through here.
-void LeftOutLine(std::string_view what, std::string_view file);
 // "■ " in white, the text in light red, a line end and an empty line.
 void ErrorHeadline(std::string_view text);
+
+// --quiet, before anything is shown: from now on the console shows and logs nothing (the lines
+// above go nowhere), and the run-time error report is a journal line too.
+void QuietStatusLines();
+bool StatusLinesQuiet();
+// With --quiet, "QUORL: <what> [<file>]" on standard error ("QUORL: <what>" without a file),
+// written when it happens, `what` given in pieces; nothing without. Control bytes show as "?".
+void JournalLine(std::initializer_list<std::string_view> what, std::string_view file = {});
+
+// A line about something left out or not read (records left out, a file missing), made once:
+// the item status line on the screen, "■ 2 damaged records left out (first at offset 118) of
+// [/srv/bbs/lastcall.bbs]", or with --quiet the journal line of the same words, "QUORL: 2
+// damaged records left out (first at offset 118) [/srv/bbs/lastcall.bbs]" (the label without
+// its "[" and a final " of"). Every such line goes through here, so that --quiet leaves none of
+// them out.
+void ShowProblem(std::string_view label, std::string_view item);
+// A failed start-up check's item status line, which ends after "]" (the label as the screen has
+// it: "Unable to open ["), or with --quiet the journal line that names the cause instead:
+// "QUORL: RA is not set, so lastcall.bbs was looked for in / [/lastcall.bbs]".
+void ShowFailedCheck(std::string_view label, std::string_view item,
+                     std::initializer_list<std::string_view> cause);

@@ -26,6 +26,8 @@
   "  --title=TEXT    the board's name, centred in place of the title\n"               \
   "  --safe-ansi     an .ANS for any terminal: cursor homed, colours reset at end\n"  \
   "  --strict        a failed start-up check ends with exit status 1, not 0\n"        \
+  "  --quiet         nothing on the screen or in the log; each problem one line on\n" \
+  "                  standard error, QUORL: WHAT [FILE] (for a journal)\n"            \
   "  --html=FILE     also the bulletin as a web page (UTF-8 HTML), in the same run\n" \
   "  --html-footer=TEXT\n"                                                            \
   "                  a line of yours under the web page (how to reach the board)\n"   \
@@ -49,10 +51,10 @@
   "  0          a finished run, or a problem told in QUORL's own words (a missing\n" \
   "             file, a bad argument)\n"                                             \
   "  1          with --strict: a start-up check failed (its lines say which)\n"      \
-  "  2          a command line it refuses (an unknown option, a bad value), or\n"    \
-  "             \"Runtime error 002 at ...\": a file was not found\n"                \
-  "  3 5 100 101 150 ...\n"                                                          \
-  "             \"Runtime error NNN at ...\": a file operation failed\n"
+  "  2 3 5 100 101 150 ...\n"                                                        \
+  "             \"Runtime error NNN at ...\": a file operation failed (2: a file\n"  \
+  "             was not found)\n"                                                    \
+  "  64         a command line it refuses (an unknown option, a bad value)\n"
 
 // clang-format off
 #ifdef _WIN32
@@ -106,6 +108,7 @@ constexpr OptionRule kGeneratorOptions[] = {
     {.name = "--title", .takesValue = true, .take = TakeTitle},
     {.name = "--safe-ansi", .takesValue = false, .take = TakeSafeAnsi},
     {.name = "--strict", .takesValue = false, .take = TakeStrict},
+    {.name = "--quiet", .takesValue = false, .take = TakeQuiet},
     {.name = "--html", .takesValue = true, .take = TakeHtml},
     {.name = "--html-footer", .takesValue = true, .take = TakeHtmlFooter},
     {.name = "--json", .takesValue = true, .take = TakeJson},

@@ -112,11 +112,22 @@ std::string_view ParamStr(int index);  // 1..ParamCount(); anything else gives t
 // Writes the text to standard output and ends with exit code 0 before the screen was ever
 // shown: the terminal is not touched. For the usage and version texts.
 [[noreturn]] void PrintAndEnd(std::string_view text);
-// The same on standard error, ending with exit code 2: for a command line the program refuses.
+// The status a refused command line ends with: EX_USAGE of the BSD exit statuses, apart from the
+// run-time error numbers (2 is "file not found" there).
+constexpr std::uint8_t kUsageErrorExitCode = 64;
+// The same on standard error, ending with kUsageErrorExitCode: for a command line the program
+// refuses.
 [[noreturn]] void UsageErrorAndEnd(std::string_view text);
 // The same on standard error, ending with exit code 1: for work the program finds it cannot do
 // before it starts (a file it may not write), so that nothing is typed in vain.
 [[noreturn]] void StartFailureAndEnd(std::string_view text);
+// One line on standard error (the text ends with its line end), in one write, when it happens:
+// for a program that tells its problems there as they come (a journal's lines).
+void WriteStandardError(std::string_view line);
+// From now on the console shows and logs nothing: no screen on the terminal or in the console
+// window (it is left as it was found), no log on standard output, no tone. Before anything is
+// shown, for a program that says what it must on standard error instead.
+void SilenceConsole();
 bool GetEnv(std::string_view name, std::string_view& value);  // false when unset
 std::string_view ProgramPath();  // the running program's full path, as DOS 3+ records it
 
@@ -258,6 +269,10 @@ void AddExitHandler(ExitHandler proc);
 // "Runtime error NNN at <where> [<file>]." at the cursor, then Halt(code): every failure names
 // the file it concerns, shown as the status lines show paths.
 [[noreturn]] void RunError(std::uint16_t code, std::string_view where, std::string_view file);
+// A program's own form of that report (one line for a journal, say), made in its place before
+// Halt(code); nullptr puts the report at the cursor back.
+using RunErrorReport = void (*)(std::uint16_t code, std::string_view where, std::string_view file);
+void SetRunErrorReport(RunErrorReport report);
 // Ctrl-C / Ctrl-Break: "^C" and a line end at the cursor, then Halt(255). Console operations,
 // key reads and mouse reads call it when a break is pending.
 void CheckBreak();

@@ -82,6 +82,7 @@ struct WindowsMachine final : Machine {
   std::uint16_t soundHertz = 0;
   std::uint8_t portPhase = 0;
   volatile LONG ending = 0;
+  bool silent = false;  // SilenceConsole: no screen in the window, no log, no tone
 
   int WindowColumns() const { return window.Right - window.Left + 1; }
   int WindowRows() const { return window.Bottom - window.Top + 1; }
@@ -136,7 +137,7 @@ struct WindowsMachine final : Machine {
   }
 
   void PresentScreen() {
-    if (!modes.outputIsConsole || ending) return;
+    if (!modes.outputIsConsole || ending || silent) return;
     // A window moved or resized is painted anew: at once on the resize event, and a change
     // without one (the window scrolled) is looked for a few times a second, not on every pass
     // of a key-waiting loop.
@@ -230,7 +231,7 @@ struct WindowsMachine final : Machine {
 
   // ---------------------------------------------------------------- speaker and time
 
-  void Sound(std::uint16_t hertz) override { soundHertz = hertz; }
+  void Sound(std::uint16_t hertz) override { soundHertz = silent ? 0 : hertz; }
   void NoSound() override { soundHertz = 0; }
   // Beep plays a tone for a given time: a tone sounds through the delay that follows it. A
   // system without a speaker returns at once; the delay still lasts its time.
@@ -282,11 +283,18 @@ struct WindowsMachine final : Machine {
 
   // ---------------------------------------------------------------- console log and the end
 
+  // A log that goes nowhere (silenced) is not made at all.
+  bool Logging() const { return !modes.outputIsConsole && log.write != nullptr; }
   void ConsoleEcho(std::string_view text) override {
-    if (!modes.outputIsConsole) real::LogConsoleText(log, text);
+    if (Logging()) real::LogConsoleText(log, text);
   }
   void ConsoleEchoGlyphs(std::string_view text) override {
-    if (!modes.outputIsConsole) real::LogConsoleGlyphs(log, text);
+    if (Logging()) real::LogConsoleGlyphs(log, text);
+  }
+
+  void Silence() override {
+    silent = true;
+    log.write = nullptr;
   }
 
   // The prompt's place in the console's own cursor, scrolling by one line below the last row.
@@ -301,7 +309,8 @@ struct WindowsMachine final : Machine {
   // Everything the end of the program owes the console, once.
   void Leave() {
     if (InterlockedExchange(&ending, 1) != 0) return;
-    switch (real::HowToLeave(modes.outputIsConsole, gate.tooSmall)) {
+    // A silent run showed nothing in the window: it is left as found.
+    switch (real::HowToLeave(modes.outputIsConsole && !silent, gate.tooSmall)) {
       case real::Leaving::BelowTheNotice:
         PlacePrompt(real::PlaceBelow(noticeLines, WindowRows()));
         break;

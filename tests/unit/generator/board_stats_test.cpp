@@ -508,3 +508,26 @@ TEST(BoardStats, FortyColumnsHaveBlocksOfTheirOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// With --quiet each block left out is one journal line in the words of its status line, and
+// the run says nothing else.
+TEST(BoardStats, WithQuietEachBlockLeftOutIsOneJournalLine) {
+  Bbs bbs;
+  WriteFile(bbs.bbs + "/SYSINFO.BBS", SysInfo(1).substr(0, 100));
+  WriteFile(bbs.bbs + "/USERON.BBS", UserOn({{.name = "Marta"}}));
+  script::Settings settings = bbs.settings;
+  settings.params = {"--quiet", "--board-stats", bbs.out + "/lc"};
+  ASSERT_EQ(RunMain(settings), 0);
+  EXPECT_EQ(script::StandardOutput(), "");
+  const std::string sep = kAppended;
+  EXPECT_EQ(script::StandardError(),
+            "QUORL: Calls to this board left out, only 100 of 168 bytes [" + bbs.bbs + sep +
+                "SYSINFO.BBS]\n"
+                "QUORL: Usage by hour left out, no such file [" +
+                bbs.bbs + sep + "TIMELOG.BBS]\n");
+  EXPECT_EQ(Lines(ReadFile(bbs.out + "/lc.ASC")).end()[-3], "          On line now :   1 Marta");
+}
+
+}  // namespace

@@ -295,7 +295,7 @@ TEST(BulletinOptions, ChosenLoopWritesTheSameRowsAsTheReportsOwn) {
   EXPECT_EQ(ansi[1], ansi[0]);
 }
 
-// A value QUORL cannot take is refused before the banner: exit code 2, one line naming the option
+// A value QUORL cannot take is refused before the banner: exit code 64, one line naming the option
 // on standard error, no screen, nothing read or written.
 TEST(BulletinOptions, BadValuesAreUsageErrors) {
   struct Case {
@@ -366,7 +366,7 @@ TEST(BulletinOptions, BadValuesAreUsageErrors) {
     auto before = Snapshot(bbs.dir.path());
     script::Settings settings = bbs.settings;
     settings.params = c.params;
-    EXPECT_EQ(RunMain(settings), 2);
+    EXPECT_EQ(RunMain(settings), 64);
     EXPECT_EQ(script::StandardOutput(), "");
     EXPECT_EQ(script::StandardError().substr(0, c.said.size()), c.said);
     EXPECT_EQ(script::StandardError().back(), '\n');

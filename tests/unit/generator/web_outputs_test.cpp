@@ -317,7 +317,7 @@ TEST(WebOutputs, TargetsThatMeetAreUsageErrors) {
     script::Settings settings = bbs.settings;
     settings.params = {bbs.out + "/lc"};
     for (const std::string& p : c.params) settings.params.push_back(at(p));
-    EXPECT_EQ(RunMain(settings), 2);
+    EXPECT_EQ(RunMain(settings), 64);
     EXPECT_EQ(script::StandardError().substr(0, at(c.said).size()), at(c.said));
     ExpectNoScreen();
     EXPECT_EQ(Snapshot(bbs.dir.path()), before);
