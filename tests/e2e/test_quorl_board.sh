@@ -2,7 +2,8 @@
 # QUORL's --label, --merge-within and --board-stats together on the sample BBS in a real terminal
 # (tmux): a caller who dropped and called again, one across midnight, Telnet speeds labelled, the
 # board's own files beside lastcall.bbs; the bulletin line for line, the JSON read back by
-# python3, the .ANS's graph as a terminal draws it; then, in a log as cron writes it, the board's
+# python3, the web copy laid out by headless Chromium at a phone's and a desktop's width, the
+# .ANS's graph as a terminal draws it; then, in a log as cron writes it, the board's
 # files missing and short: their blocks left out with one line each, the bulletin written all
 # the same and the run ending with 0.
 #   bash tests/e2e/test_quorl_board.sh BUILD_DIR SOURCE_DIR
@@ -35,11 +36,11 @@ PY
 
 e2e_start board 80 30 env RA="$work/bbs" "$work/bin/QUORL" --label=38400:Telnet \
   --label=57600:Telnet --label=11520:Telnet --merge-within=10 --board-stats --last=6 \
-  --json="$work/out/board.json" "$work/out/board"
+  --json="$work/out/board.json" --html="$work/out/board.html" "$work/out/board"
 expect_exit board 0 "QUORL with the board's options"
 wait_for board "Quorlist v1.0 finished." || true
 same_stty board
-[ "$(screen board | grep -c '^■')" = 6 ] || fail "status lines: $(screen board | grep '^■')"
+[ "$(screen board | grep -c '^■')" = 7 ] || fail "status lines: $(screen board | grep '^■')"
 
 plain=$(iconv -f CP437 -t UTF-8 "$work/out/board.ASC" | tr -d '\r')
 expected=$(cat <<'TEXT'
@@ -99,6 +100,29 @@ assert len(board["busyPerHour"]) == 24 and max(board["busyPerHour"]) == 418, boa
 assert board["online"] == [{"name": "Rosa Delgado", "handle": "Rosita", "line": 1}], board
 assert list(data)[-2:] == ["board", "total"] and data["total"] == 6, list(data)
 PY
+
+# The web copy as a phone and a desktop lay it out: the page never scrolls sideways (the graph
+# scrolls inside its own block), and every field of each row, the wider Speed column's
+# included, lies inside the window.
+if command -v chromium >/dev/null || command -v chromium-browser >/dev/null; then
+  for width in 360 1280; do
+    python3 "$source_dir/tests/e2e/browser_page.py" measure "$work/out/board.html" "$width" 900 \
+      >"$work/measure.json" || { fail "chromium laid out no page at $width pixels"; continue; }
+    python3 - "$work/measure.json" <<'PY' || fail "the web copy at $width pixels"
+import json, sys
+page = json.load(open(sys.argv[1]))
+width = page["clientWidth"]
+assert page["scrollWidth"] <= width, (page["scrollWidth"], width)
+assert len(page["rows"]) == 6, len(page["rows"])
+for row in page["rows"]:
+    assert [g["text"].strip() for g in row][2] in ("Telnet", "14400", "64000", "28800", "1200"), row
+    for group in row:
+        assert -0.5 <= group["left"] and group["right"] <= width + 0.5, (group, width)
+PY
+  done
+else
+  echo "chromium not installed: the web copy's layout not measured" >&2
+fi
 
 # The .ANS as a caller's terminal draws it: the graph in block characters, in the count lines'
 # colour (light green in the default QUORL.CFG).
