@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "common/cursor_shape.h"
+#include "generator/board_files.h"
 #include "generator/html_writer.h"
 #include "generator/json_writer.h"
 #include "generator/run_options.h"
@@ -53,6 +54,40 @@ void ShowCallersLeftOut(const CallerFile& file) {
     label += DecimalText(static_cast<std::int64_t>(damage.partialOffset));
     label += ") of [";
     ShowProblem(label, file.path);
+  }
+}
+
+// Each block of the board's statistics that a file could not give, in the blocks' order.
+void ShowBoardFilesLeftOut(const BoardStats& board) {
+  const struct {
+    const BoardFile& file;
+    std::string_view block;
+    std::string_view beforeSize, afterSize;  // what a short file's size is said with
+  } files[] = {
+      {board.sysInfo, "Calls to this board", "only ", " of 168 bytes"},
+      {board.timeLog, "Usage by hour", "only ", " of 71 bytes"},
+      {board.userOn, "On line now", "", " bytes, not whole nodes of 214"},
+  };
+  for (const auto& f : files) {
+    if (f.file.state == BoardFileState::Read) continue;
+    String what(f.block);
+    what += " left out, ";
+    if (f.file.state == BoardFileState::Missing) {
+      what += "no such file";
+    } else if (f.file.state == BoardFileState::Short) {
+      what += f.beforeSize;
+      what += DecimalText(static_cast<std::int64_t>(f.file.bytes));
+      what += f.afterSize;
+    } else if (f.file.link.found()) {
+      what += "another user's link";
+    } else {
+      what += "not readable (error ";
+      what += DecimalText(f.file.error);
+      what += ")";
+    }
+    what += " [";
+    if (f.file.link.found()) LinkNotFollowedLine(f.file.link);
+    ShowProblem(what, f.file.path);
   }
 }
 
@@ -127,13 +162,15 @@ void WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
   BulletinChoice wide = choice;
   wide.form.narrow = false;
   const Text<kTitleRowWidth> wideTitleRow = TitleRow(wide, sources.version);
+  RowForm form = choice.form;
+  form.speedColumn = SpeedColumnOf(choice.labels);
   // One time for every output that tells it; the reports do not.
   const BulletinHeading heading = {
       .titleRow = titleRow,
       .wideTitleRow = wideTitleRow,
       .colours = &sources.colours,
       .safeAnsi = choice.safeAnsi,
-      .form = choice.form,
+      .form = form,
       .madeAt = sinkCount > 1 ? pc::LocalDateTime() : pc::DateTime{},
       .footer = sources.htmlFooter,
       .everyCaller = choice.jsonEveryCaller,
@@ -141,16 +178,22 @@ void WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
   for (int i = 0; i < sinkCount; ++i) sinks[i]->Header(heading);
   OpenCallerFile(callers, sources.callerPath);
   if (progress.callerFileOpened) progress.callerFileOpened(sources.callerPath);
+  // The board's files beside the caller file, read before its records so that the blocks'
+  // lines are known while the rows are chosen.
+  const BoardStats* board = nullptr;
+  if (choice.boardStats) board = &ReadBoardStats(pc::DirectoryPart(sources.callerPath), choice);
   tally = SpeedTally{};
   // The loop is chosen once for the run: the reports' own, unless callers or lines are chosen
   // or other outputs want the rows too.
   BulletinStatistics statistics = {.tally = &tally};
   if (sinkCount > 1 || ChoosesRows(choice)) {
-    statistics = RunChosenCallerLoop(callers, choice, tally, sinks, sinkCount);
+    statistics = RunChosenCallerLoop(callers, choice, tally, sinks, sinkCount, board);
   } else {
     RunCallerLoop(callers, tally, writer, sources.colours);
   }
   if (progress.callerFileRead) progress.callerFileRead(callers);
+  if (board != nullptr && progress.boardFilesRead) progress.boardFilesRead(*board);
+  statistics.board = board;
   for (int i = 0; i < sinkCount; ++i) sinks[i]->Statistics(statistics);
   if (progress.reportsComplete) progress.reportsComplete(sources.basePath);
 
@@ -182,6 +225,7 @@ void RunReport(const RunValues& run) {
   const BulletinProgress progress = {
       .callerFileOpened = ShowCallerFileRead,
       .callerFileRead = ShowCallersLeftOut,
+      .boardFilesRead = ShowBoardFilesLeftOut,
       .reportsComplete = ShowReportsWritten,
       .outputComplete = ShowOutputWritten,
   };
