@@ -62,8 +62,8 @@ void WriteReportStatistics(ReportWriter& writer, const BulletinStatistics& stati
                            const ReportColours& colours);
 void WriteReportStatistics(ReportWriter& writer, const SpeedTally& tally,
                            const ReportColours& colours);
-// Puts both reports in place, and with them the run's other outputs (`more`), as one.
-void CloseReports(ReportWriter& writer, ReplacementFile* const* more = nullptr, int moreCount = 0);
+// Puts both reports in place as one.
+void CloseReports(ReportWriter& writer);
 
 // The pair of reports as one output of the bulletin, where the rows are chosen for them; the
 // colours are the heading's, as every output's are.
@@ -75,9 +75,7 @@ struct ReportSink final : RowSink {
     colours = heading.colours;
     WriteReportHeader(*writer, heading);
   }
-  void Row(const CallerRecord& record) override {
-    WriteCallerRow(*writer, record, *colours);
-  }
+  void Row(const CallerRecord& record) override { WriteCallerRow(*writer, record, *colours); }
   void Statistics(const BulletinStatistics& statistics) override {
     WriteReportStatistics(*writer, statistics, *colours);
   }

@@ -41,3 +41,10 @@ void ErrorHeadline(std::string_view text) {
   pc::ConsoleWriteLine();
   pc::ConsoleWriteLine();
 }
+
+void LeftOutLine(std::string_view text, std::string_view file) { ItemStatusLine(text, file); }
+
+void OutputFailureLine(std::uint16_t error, std::string_view where, std::string_view file) {
+  pc::ShowRunError(error, where, file);
+  pc::ConsoleWriteLine();
+}

@@ -25,3 +25,10 @@ String ShownPath(std::string_view path);
 void ItemStatusLine(std::string_view label, std::string_view item, bool lineEnd = true);
 // "■ " in white, the text in light red, a line end and an empty line.
 void ErrorHeadline(std::string_view text);
+// What a run left out of a file, or could not read or write of it: the text, then the file as
+// an item ("2 damaged records left out (first at offset 118) of [" and the path). Every such
+// line takes this one way.
+void LeftOutLine(std::string_view text, std::string_view file);
+// A failed file operation that spoils one output and not the run, in the run-time's own form
+// ("Runtime error 005 at WriteWebCopy [/srv/www/lc.html]."), and an empty line.
+void OutputFailureLine(std::uint16_t error, std::string_view where, std::string_view file);

@@ -310,6 +310,11 @@ void Halt(std::uint8_t exitCode) {
 }
 
 void RunError(std::uint16_t code, std::string_view where, std::string_view file) {
+  ShowRunError(code, where, file);
+  Halt(static_cast<std::uint8_t>(code));
+}
+
+void ShowRunError(std::uint16_t code, std::string_view where, std::string_view file) {
   char number[8];
   std::snprintf(number, sizeof number, "%03u", static_cast<unsigned>(code % 1000));
   WriteRaw("Runtime error ");
@@ -326,7 +331,6 @@ void RunError(std::uint16_t code, std::string_view where, std::string_view file)
   for (char ch : shown.view()) PutConsoleGlyph(static_cast<std::uint8_t>(ch));
   machine->ConsoleEchoGlyphs(shown);
   WriteRaw("].\r\n");
-  Halt(static_cast<std::uint8_t>(code));
 }
 
 void CheckEnd() {

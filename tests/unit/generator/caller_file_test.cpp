@@ -37,6 +37,7 @@ class CallerFileTest : public ::testing::Test {
 // Reads every record of lastcall.bbs in the current directory, as the caller loop does, and
 // what was left out of it.
 std::vector<std::string> ReadAll(int& exitCode, CallerFileDamage* damage = nullptr) {
+  LeftAlone("lastcall.bbs");
   std::vector<std::string> records;
   exitCode = pc::script::Run([&] {
     CallerFile file;

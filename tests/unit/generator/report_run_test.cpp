@@ -19,6 +19,7 @@ namespace {
 using namespace run_test;
 
 int RunQuorl(const pc::script::Settings& settings, const std::function<void()>& faults = nullptr) {
+  LeaveCallerFileAlone(settings);
   pc::script::Reset(settings);
   if (faults) faults();
   pc::SetCursorType(0x20, 0x00);
