@@ -165,8 +165,9 @@ struct CallerRecords {
 // The next records of the file, at most `most`, possible or not; none at the end. The first
 // take waits for a file that changed just now to stand still, and looks through a file that is
 // no whole number of records for a tear and for another BBS's records (then there are none to
-// take). A tear is skipped; an incomplete rest at the end that stays so after the wait for a
-// record being written is left out. What is left out is noted in `file.damage`.
+// take); a file of whole records is judged by the records taken, at their end. A tear is
+// skipped; an incomplete rest at the end that stays so after the wait for a record being
+// written is left out. What is left out is noted in `file.damage`.
 CallerRecords TakeCallerRecords(CallerFile& file, std::size_t most = kCallerReadBufferRecords);
 // Notes in `file.damage` a record taken that CallerRecordPossible refuses, at `offset`:
 // garbage as a row would be worse than no row, so it is neither shown nor counted.

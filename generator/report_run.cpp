@@ -42,14 +42,10 @@ String Bytes(std::uint64_t count) {
   return text;
 }
 
-// What the bulletin lacks of the caller file, one line of each kind, right below the line that
-// named it: a log then tells at once which run left out what, and where to look.
-void ShowCallersLeftOut(const CallerFile& file) {
+// What this BBS's records lack in the file: damaged records, a tear, a partial record.
+void ShowRecordsLeftOut(const CallerFile& file) {
   const CallerFileDamage& damage = file.damage;
   auto offset = [](std::uint64_t at) { return DecimalText(static_cast<std::int64_t>(at)); };
-  if (damage.notCallerRecords) {
-    LeftOutLine("Bulletin kept: no 118-byte caller records in [", file.path);
-  }
   if (damage.impossibleRecords > 0) {
     String label(DecimalText(static_cast<std::int64_t>(damage.impossibleRecords)));
     label += damage.impossibleRecords == 1 ? " damaged record left out (at offset "
@@ -58,17 +54,10 @@ void ShowCallersLeftOut(const CallerFile& file) {
     label += ") of [";
     LeftOutLine(label, file.path);
   }
-  if (damage.tear.exact()) {
-    String label("Fragment of ");
+  if (damage.tear.found) {
+    String label(damage.tear.exact() ? "Fragment of " : "Tear not located exactly: ");
     label += Bytes(damage.tear.bytes);
-    label += " left out (at offset ";
-    label += offset(damage.tear.offset);
-    label += ") of [";
-    LeftOutLine(label, file.path);
-  } else if (damage.tear.found) {
-    String label("Tear not located exactly: ");
-    label += Bytes(damage.tear.bytes);
-    label += " left out (from offset ";
+    label += damage.tear.exact() ? " left out (at offset " : " left out (from offset ";
     label += offset(damage.tear.offset);
     label += ") of [";
     LeftOutLine(label, file.path);
@@ -81,7 +70,18 @@ void ShowCallersLeftOut(const CallerFile& file) {
     label += ") of [";
     LeftOutLine(label, file.path);
   }
-  if (damage.stillChanging) {
+}
+
+// What the bulletin lacks of the caller file, one line of each kind, right below the line that
+// named it: a log then tells at once which run left out what, and where to look. Of another
+// BBS's file, what this one's records would lack says nothing.
+void ShowCallersLeftOut(const CallerFile& file) {
+  if (file.damage.notCallerRecords) {
+    LeftOutLine("Bulletin kept: no 118-byte caller records in [", file.path);
+  } else {
+    ShowRecordsLeftOut(file);
+  }
+  if (file.damage.stillChanging) {
     LeftOutLine("Still changing when read, callers may be missing from [", file.path);
   }
 }
