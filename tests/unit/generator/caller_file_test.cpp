@@ -647,8 +647,12 @@ TEST_F(CallerFileTest, AFileChangedJustNowIsReadOnceItStandsStill) {
     SCOPED_TRACE(c.what);
     pc::script::Reset();
     WriteFile("lastcall.bbs", twenty.substr(0, c.atStart * 118));
-    std::filesystem::last_write_time("lastcall.bbs", std::filesystem::file_time_type::clock::now() -
-                                                         std::chrono::seconds(c.ageSeconds));
+    // The write dates it now; a time set is whole seconds on some systems.
+    if (c.ageSeconds != 0) {
+      std::filesystem::last_write_time(
+          "lastcall.bbs",
+          std::filesystem::file_time_type::clock::now() - std::chrono::seconds(c.ageSeconds));
+    }
     std::size_t written = c.atStart;
     pc::script::OnDelay([&](int) {
       if (!c.rewriting || written == 20) return;
