@@ -4,7 +4,8 @@
 # 1. Throughput: QUORL over a RECORDS-record lastcall.bbs (default 1,000,000) against copying
 #    the same bytes with cat (read lastcall.bbs, write both reports), taken in turn, RUNS pairs.
 # 2. Peak resident memory of a run over RECORDS records and over 10 records.
-# 3. Start-up: a run over 20 records against /bin/true, median of many runs each.
+# 3. Start-up: a run over 20 records against /bin/true, taken in turn STARTUP_RUNS (101) times:
+#    the medians, and the median and middle half of the pair by pair differences.
 # Works on tmpfs (/dev/shm) when there is one, so the disk does not set the pace.
 set -euo pipefail
 
@@ -75,17 +76,22 @@ echo "peak RSS: $records records ${rssBig} KiB, 10 records ${rssSmall} KiB," \
   "difference $((rssBig - rssSmall)) KiB"
 
 # ---- start-up
-qs=() ts=()
+qs=() ts=() ds=()
 quorl "$work/tiny"
 for ((i = 0; i < startupRuns; i++)); do
   t0=$(now_us); quorl "$work/tiny"; t1=$(now_us)
   # /bin/true started as quorl starts QUORL: the same variable, the same redirections.
   RA="$work/tiny" /bin/true >/dev/null 2>&1; t2=$(now_us)
-  qs+=($((t1 - t0))) ts+=($((t2 - t1)))
+  qs+=($((t1 - t0))) ts+=($((t2 - t1))) ds+=($((t1 - t0 - (t2 - t1))))
 done
 qsMed=$(printf '%s\n' "${qs[@]}" | median)
 tsMed=$(printf '%s\n' "${ts[@]}" | median)
-echo "start-up: 20 records, $startupRuns runs each"
-echo "  QUORL        median $(awk -v t="$qsMed" 'BEGIN {printf "%.2f", t / 1000}') ms"
-echo "  /bin/true    median $(awk -v t="$tsMed" 'BEGIN {printf "%.2f", t / 1000}') ms"
-echo "  difference   $(awk -v a="$qsMed" -v b="$tsMed" 'BEGIN {printf "%.2f", (a - b) / 1000}') ms"
+# The pair by pair differences, and their middle half: how far the machine's noise spreads them.
+read -r dLow dMed dHigh < <(printf '%s\n' "${ds[@]}" | sort -n |
+  awk '{a[NR]=$1} END {printf "%s %s %s\n", a[int(NR/4)+1], a[int(NR/2)+1], a[int(3*NR/4)+1]}')
+ms() { awk -v t="$1" 'BEGIN {printf "%.2f", t / 1000}'; }
+echo "start-up: 20 records, $startupRuns runs each, $(file -b "$work/bin/QUORL" | grep -o '[a-z-]* linked' | head -n 1)"
+echo "  QUORL        median $(ms "$qsMed") ms"
+echo "  /bin/true    median $(ms "$tsMed") ms"
+echo "  difference   $(ms "$(awk -v a="$qsMed" -v b="$tsMed" 'BEGIN {print a - b}')") ms (medians); pair by pair median $(ms "$dMed") ms," \
+  "middle half $(ms "$dLow") to $(ms "$dHigh") ms"

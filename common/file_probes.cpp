@@ -15,11 +15,36 @@ bool JoinPath(String& path, std::string_view directory, std::string_view name) {
   return fits;
 }
 
-bool FileExists(std::string_view name, String* found) {
-  if (name.empty()) return false;
+bool FileExists(std::string_view name, String* found) { return FileReadProbe(name, found) == 0; }
+
+std::uint16_t FileReadProbe(std::string_view name, String* found) {
+  if (name.empty()) return pc::kFileNotFound;
   pc::FileHandle handle = pc::kNoFile;
   String opened;
-  if (pc::FileOpenRead(name, handle, opened) != pc::kOk) return false;
+  if (std::uint16_t error = pc::FileOpenRead(name, handle, opened)) return error;
   if (found != nullptr) *found = opened;
-  return pc::FileClose(handle) == pc::kOk;
+  return pc::FileClose(handle);
+}
+
+Text<40> FileErrorReason(std::uint16_t error) {
+  struct Reason {
+    std::uint16_t error;
+    std::string_view words;
+  };
+  static constexpr Reason kReasons[] = {
+      {pc::kFileNotFound, "no such file"},
+      {pc::kPathNotFound, "no such directory"},
+      {pc::kTooManyOpenFiles, "too many open files"},
+      {pc::kAccessDenied, "permission denied"},
+      {pc::kDiskReadError, "the file ends too early"},
+      {pc::kDiskWriteError, "the disk is full"},
+      {pc::kWriteProtected, "the medium is read-only"},
+      {pc::kDriveNotReady, "the drive is not ready"},
+  };
+  for (const Reason& r : kReasons) {
+    if (r.error == error) return Text<40>(r.words);
+  }
+  Text<40> words("error ");
+  words += DecimalText(error).view();
+  return words;
 }

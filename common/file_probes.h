@@ -3,6 +3,7 @@
 // program: a failure is a result of false.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/text.h"
@@ -19,3 +20,10 @@ bool JoinPath(String& path, std::string_view directory, std::string_view name);
 // do with the files they probe. `found`, when given, gets the path under the name the file
 // system holds (the last component matched by case), for the status lines.
 bool FileExists(std::string_view name, String* found = nullptr);
+// The same probe, with the DOS error that made it fail (0 when the file opens for reading): 2 no
+// such file (nor a FIFO or a device, which are not there), 3 no such directory, 5 not readable.
+std::uint16_t FileReadProbe(std::string_view name, String* found = nullptr);
+
+// What a DOS error number means for a file, in a few words: "permission denied"; "error N" for
+// one without words.
+Text<40> FileErrorReason(std::uint16_t error);

@@ -29,8 +29,8 @@ struct ProgramCommandLine {
 // dropped; "-h" and "-V" as the only argument are --help and --version. Every other argument is
 // a parameter. --help (else --version) anywhere prints its text and ends with exit code 0; an
 // unknown option, a missing or refused value, or a value given to a flag ends with one line on
-// standard error and exit code 2, as does a refusal of the check. All of that before the screen
-// is touched or a file opened.
+// standard error and exit code 64 (pc::kUsageErrorExitCode), as does a refusal of the check.
+// All of that before the screen is touched or a file opened.
 // Otherwise each option has been taken and the function returns.
 void AnswerProgramOptions(const ProgramCommandLine& line);
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "common/configuration_lookup.h"
+#include "common/file_probes.h"
 #include "common/program_options.h"
 #include "platform/files/dos_files.h"
 #include "platform/pc.h"
@@ -193,27 +194,4 @@ void ChooseColourFile() {
                         : "; run it where you may write, or as the file's owner"});
   }
   choice.shownPath = pc::HostTextToCodePage(InFull(choice.path));
-}
-
-Text<40> FileErrorReason(std::uint16_t error) {
-  struct Reason {
-    std::uint16_t error;
-    std::string_view words;
-  };
-  static constexpr Reason kReasons[] = {
-      {pc::kFileNotFound, "no such file"},
-      {pc::kPathNotFound, "no such directory"},
-      {pc::kTooManyOpenFiles, "too many open files"},
-      {pc::kAccessDenied, "permission denied"},
-      {pc::kDiskReadError, "the file ends too early"},
-      {pc::kDiskWriteError, "the disk is full"},
-      {pc::kWriteProtected, "the medium is read-only"},
-      {pc::kDriveNotReady, "the drive is not ready"},
-  };
-  for (const Reason& r : kReasons) {
-    if (r.error == error) return Text<40>(r.words);
-  }
-  Text<40> words("error ");
-  words += DecimalText(error).view();
-  return words;
 }

@@ -27,5 +27,3 @@ std::string_view TakeEditOption(std::string_view value);
 // why and the program ends with exit code 1, before the screen was touched.
 void ChooseColourFile();
 
-// What a DOS error number means for a file, in a few words: "permission denied".
-Text<40> FileErrorReason(std::uint16_t error);

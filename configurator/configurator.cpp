@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "common/cursor_shape.h"
+#include "common/file_probes.h"
 #include "configurator/colour_file.h"
 #include "platform/pc.h"
 #include "platform/text.h"

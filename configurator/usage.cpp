@@ -10,12 +10,18 @@
 // One text per system built for, each as the user reads it there; an option is listed in both,
 // and what both say alike (the command line, the keys) is written once.
 #define QUORLCFG_USAGE_LINE "Usage: QUORLCFG [--edit [FILE]] | --help | --version\n"
-#define QUORLCFG_KEY_LINES                                  \
-  "Keys:\n"                                                 \
-  "  1 to 15              the colour of the field\n"        \
-  "  Enter, Down, Up      the next or the previous field\n" \
-  "  F10                  save QUORL.CFG and end\n"         \
-  "  Ctrl-C               end without saving (exit status 255)\n"
+#define QUORLCFG_KEY_LINES                                                            \
+  "Keys:\n"                                                                           \
+  "  1 to 15              the colour of the field\n"                                  \
+  "  Enter, Down, Up      the next or the previous field\n"                           \
+  "  F10                  save QUORL.CFG and end\n"                                   \
+  "  Ctrl-C               end without saving (exit status 255)\n"                     \
+  "\n"                                                                                \
+  "Exit status:\n"                                                                    \
+  "  0                    saved (with --edit also: nothing changed)\n"                \
+  "  1                    the file to save cannot be written, or FILE not read\n"     \
+  "  64                   a command line it refuses (an unknown option, two FILEs)\n" \
+  "  255                  Ctrl-C: nothing saved\n"
 
 // clang-format off
 #ifdef _WIN32

@@ -13,7 +13,9 @@
 
 constexpr std::uint16_t kMaxLastCallers = 32767;
 constexpr int kMaxExcludedNames = 64;
-constexpr std::size_t kTitleRowWidth = 76;  // the rules' width
+constexpr std::size_t kTitleRowWidth = 76;      // the rules' width
+constexpr std::uint8_t kFewestScreenRows = 11;  // room for the bulletin without a caller
+constexpr std::uint8_t kMostScreenRows = 200;
 
 // A caller name as it is compared: without its surrounding spaces, letters in one case.
 using NameKey = Text<kCallerNameRoom>;
@@ -23,24 +25,32 @@ bool MakeNameKey(std::string_view text, NameKey& key);
 // The default shows what the bulletin always showed.
 struct BulletinChoice {
   std::uint16_t last = 0;  // only the last N listed callers, 1..kMaxLastCallers; 0 lists all
+  // Only the newest callers whose bulletin fits a screen of this many rows with the prompt
+  // below it, kFewestScreenRows..kMostScreenRows; 0: no such limit. With `last` the fewer win.
+  std::uint8_t screenRows = 0;
+  RowForm form;  // 40 columns, handles
   int excludedCount = 0;
   NameKey excluded[kMaxExcludedNames];  // callers whose name or handle has one of these keys
   bool everySpeed = false;  // a statistics line for each speed present, not only the tallied
   bool titleGiven = false;
   String title;  // the board's name in code page 437, in place of the program's title
   bool safeAnsi = false;
+  bool jsonEveryCaller = false;  // the JSON lists every caller shown, whether listed or not
 };
 
 bool IsExcluded(const CallerRecord& record, const BulletinChoice& choice);
 // The title row of every output: the program's title and version, or the board's name
-// (control bytes as spaces, cut to the rules' width) centred over the rules.
+// (control bytes as spaces, cut to the rules' width) centred over the rules, of 76 columns or
+// of the 40-column bulletin's 38.
 Text<kTitleRowWidth> TitleRow(const BulletinChoice& choice, std::string_view version);
 // True when the rows or the statistics lines are not those of the reports' own loop.
 bool ChoosesRows(const BulletinChoice& choice);
 
-// Every caller the choice lists, in file order: tallied and handed to each sink. With `last`,
-// the file is read to its end first, keeping only the last records listed, so a file another
-// node appends to meanwhile gives the last N of the records read. Returns what the statistics
-// are written from (with every speed's count where the choice wants it).
+// Every caller the choice lists, in file order: tallied and handed to each sink. With `last` or
+// `screenRows`, the file is read to its end first, keeping only the last records listed, so a
+// file another node appends to meanwhile gives the last N of the records read; of those, the
+// newest that fit the screen. With `jsonEveryCaller`, each caller shown but not listed goes to
+// the sinks' UnlistedRow, in file order before the rows. Returns what the statistics are
+// written from (with every speed's count where the choice wants it).
 BulletinStatistics RunChosenCallerLoop(CallerFile& file, const BulletinChoice& choice,
                                        SpeedTally& tally, RowSink* const* sinks, int sinkCount);

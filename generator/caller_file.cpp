@@ -216,7 +216,15 @@ std::string_view CallerName(const CallerRecord& record) {
 }
 
 std::string_view CallerHandle(const CallerRecord& record) {
+  if (record.bytes[kCallerNameOffset] > kCallerNameRoom) return {};
   return StoredText(record, kCallerHandleOffset, kCallerNameRoom);
+}
+
+bool CallerHasHandle(const CallerRecord& record) {
+  for (char c : CallerHandle(record)) {
+    if (static_cast<std::uint8_t>(c) > ' ') return true;
+  }
+  return false;
 }
 
 bool CallerTimeShaped(const std::uint8_t* field) {

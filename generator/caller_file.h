@@ -58,9 +58,13 @@ inline bool CallerRecordPossible(const CallerRecord& record) {
          record.bytes[kCallerLogOffOffset] <= kCallerLogOffCapacity;
 }
 // The name's 72 bytes hold the name and then the handle, each a length byte and at most 35
-// characters. Both as stored (code page 437, control bytes and all), for comparing.
+// characters. Both as stored (code page 437, control bytes and all), for comparing. A name
+// whose length byte is above 35 runs into the handle's bytes: its first 35 characters, and no
+// handle.
 std::string_view CallerName(const CallerRecord& record);
 std::string_view CallerHandle(const CallerRecord& record);
+// A handle with something to show: a character other than a space or a control byte.
+bool CallerHasHandle(const CallerRecord& record);
 
 // A record's time field as every BBS writing this file writes it: length 5, "HH:MM" with an hour
 // of 00-23 and a minute of 00-59. Not a rule for taking a record (an odd time is still shown as

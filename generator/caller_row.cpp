@@ -47,10 +47,20 @@ CallerRow MakeCallerRow(const CallerRecord& record) {
   return row;
 }
 
-Text<kCallerNameRoom> CallerHandleText(const CallerRecord& record) {
+namespace {
+
+Text<kCallerNameRoom> ShownText(std::string_view stored) {
   Text<kCallerNameRoom> text;
-  for (char c : CallerHandle(record)) {
-    text.Append(static_cast<char>(Shown(static_cast<std::uint8_t>(c))));
-  }
+  for (char c : stored) text.Append(static_cast<char>(Shown(static_cast<std::uint8_t>(c))));
   return text;
+}
+
+}  // namespace
+
+Text<kCallerNameRoom> CallerNameText(const CallerRecord& record) {
+  return ShownText(CallerName(record));
+}
+
+Text<kCallerNameRoom> CallerHandleText(const CallerRecord& record) {
+  return ShownText(CallerHandle(record));
 }

@@ -21,5 +21,7 @@ struct CallerRow {
 };
 
 CallerRow MakeCallerRow(const CallerRecord& record);
-// The handle as the outputs show caller texts: control bytes as spaces.
+// The name (its first 35 characters) and the handle as the outputs show caller texts: control
+// bytes as spaces.
+Text<kCallerNameRoom> CallerNameText(const CallerRecord& record);
 Text<kCallerNameRoom> CallerHandleText(const CallerRecord& record);

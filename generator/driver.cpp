@@ -3,6 +3,7 @@
 #include "generator/driver.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "common/configuration_lookup.h"
 #include "common/cursor_shape.h"
@@ -45,26 +46,80 @@ void ShowBanner() {
   }
 }
 
+// The sound of a failed check; with --quiet its one journal line says it all.
+void FailureBeep() {
+  if (!StatusLinesQuiet()) ErrorBeep();
+}
+
 // With --strict a scheduler sees the failure too: the same lines, exit code 1.
 [[noreturn]] void FailCheck() {
   CursorOn();
   pc::Halt(GivenOptions().strict ? 1 : 0);
 }
 
+// A failed check whose one line names an item: the beep, the line (with --quiet the journal line
+// that names the cause instead), the end.
+[[noreturn]] void FailCheckOn(std::string_view label, std::string_view item,
+                              std::initializer_list<std::string_view> cause) {
+  FailureBeep();
+  ShowFailedCheck(label, item, cause);
+  FailCheck();
+}
+
 // Neither report is, or leads through its links to, what a run must not replace: a link another
 // user made (it could point anywhere, and a root run would replace what it names), or a device,
 // FIFO or socket (a rename would put a file in its place). A read-only or otherwise refused
 // report still ends the run with its run-time error, as it always did.
-bool ReportsReplaceable(std::string_view base) {
+// `refused` gets the report refused and `why` the reason, for the journal.
+bool ReportsReplaceable(std::string_view base, String& refused, pc::ReplaceRefusal& why) {
   for (std::string_view extension : {".ANS", ".ASC"}) {
-    String report(base);
-    report += extension;
-    pc::ReplaceRefusal why = pc::ReplaceRefusal::None;
-    pc::CheckReplaceable(report, &why);
+    refused = base;
+    refused += extension;
+    why = pc::ReplaceRefusal::None;
+    pc::CheckReplaceable(refused, &why);
     if (why == pc::ReplaceRefusal::UntrustedLink || why == pc::ReplaceRefusal::NotAFile)
       return false;
   }
   return true;
+}
+
+// Where QUORL.CFG was looked for and why none was read, in one journal line (--quiet only: the
+// screen says "QUORL.CFG not found.").
+void JournalConfigurationMissing() {
+  if (!StatusLinesQuiet()) return;
+  String beside, installed;
+  std::string_view programDirectory = ProgramDirectory();
+  std::string_view configurationDirectory = pc::ConfigurationDirectory();
+  bool besideFits = JoinPath(beside, programDirectory, "QUORL.CFG");
+  bool installedFits =
+      !configurationDirectory.empty() && JoinPath(installed, configurationDirectory, "QUORL.CFG");
+  // One that is there but cannot be read is the one to name.
+  for (const String* path : {&beside, &installed}) {
+    if (path == &beside ? !besideFits : !installedFits) continue;
+    std::uint16_t error = FileReadProbe(*path);
+    if (error == pc::kFileNotFound || error == pc::kPathNotFound) continue;
+    JournalLine({"QUORL.CFG cannot be read (", FileErrorReason(error), ")"}, *path);
+    return;
+  }
+  if (configurationDirectory.empty()) {
+    JournalLine({"QUORL.CFG not found beside QUORL; run QUORLCFG there to create it"}, beside);
+  } else {
+    JournalLine({"QUORL.CFG found neither beside QUORL (in ", programDirectory,
+                 ") nor in its installation's configuration directory; run QUORLCFG there to "
+                 "create it"},
+                installed);
+  }
+}
+
+// A directory as the journal names it: without a final separator, but for the root; the
+// current directory by name.
+std::string_view NamedDirectory(std::string_view directory) {
+  if (directory.empty()) return "the current directory";
+  if (directory.size() > 1 && pc::IsPathSeparator(directory.back()) &&
+      directory[directory.size() - 2] != ':') {
+    directory.remove_suffix(1);
+  }
+  return directory;
 }
 
 void SyntaxHelpStart() {
@@ -94,24 +149,30 @@ void RunGenerator() {
   // A run is over in milliseconds: the report directory is listed once, for the probe, the
   // cleanup of what killed runs left and the temporary files.
   pc::KeepDirectoryListings();
+  // --quiet: nothing is shown from the banner on; each problem is a journal line.
+  if (GivenOptions().quiet) QuietStatusLines();
   RunValues& run = driver.run;
   run.versionText = "1.0";
   ShowBanner();
 
   run.configPath = FindConfiguration();
   if (run.configPath.empty()) {
-    ErrorBeep();
+    FailureBeep();
     ErrorHeadline("QUORL.CFG not found.");
     StatusLine("Run QUORLCFG to create QUORL.CFG");
+    JournalConfigurationMissing();
     FailCheck();
   }
 
   if (ParameterCount() < 1) {
-    ErrorBeep();
+    FailureBeep();
     ErrorHeadline("Invalid number of parameters found!");
     SyntaxHelpStart();
     StatusLine("QUORL <Files to create without extension>");
     SyntaxHelpEnd();
+    JournalLine(
+        {"no report named: give its path without extension, as in QUORL "
+         "[OPTION]... REPORT (see QUORL --help)"});
     FailCheck();
   }
 
@@ -119,7 +180,10 @@ void RunGenerator() {
   run.reportBasePath = parameter;
   ReportPathParts parts = SplitReportPath(run.reportBasePath);
   if (!parts.extension.empty()) {
-    ErrorBeep();
+    FailureBeep();
+    JournalLine({"the report is named with an extension (", parts.extension.view(),
+                 "); give its path without one: QUORL adds .ANS and .ASC"},
+                parameter);
     ErrorHeadline("Error!");
     SyntaxHelpStart();
     StatusPiece(kStatusLightRed, kStatusBullet);
@@ -132,15 +196,31 @@ void RunGenerator() {
   }
 
   std::string_view ra;
-  if (!pc::GetEnv("RA", ra)) ra = {};
+  bool raSet = pc::GetEnv("RA", ra);
+  if (!raSet) ra = {};
   bool callerPathFits = JoinPath(run.callerPath, ra, "lastcall.bbs");
   // Opened as the run will read it, under the name found on disk, so that the status lines
   // name the very file read.
   String found;
-  if (!callerPathFits || !FileExists(run.callerPath, &found)) {
-    ErrorBeep();
-    ItemStatusLine("Unable to open [", run.callerPath, false);
-    FailCheck();
+  std::uint16_t error =
+      callerPathFits ? FileReadProbe(run.callerPath, &found) : std::uint16_t{pc::kPathNotFound};
+  if (error != pc::kOk) {
+    constexpr std::string_view kLabel = "Unable to open [";
+    std::string_view item = run.callerPath;
+    if (ra.empty()) {
+      FailCheckOn(kLabel, item,
+                  {raSet ? "RA is empty" : "RA is not set", ", so lastcall.bbs was looked for in ",
+                   pc::DirectoryPart(item)});
+    }
+    if (!callerPathFits) FailCheckOn(kLabel, item, {"the path of lastcall.bbs in RA is too long"});
+    if (error == pc::kPathNotFound) {
+      FailCheckOn(kLabel, item, {"the BBS directory ", NamedDirectory(ra), " (RA) does not exist"});
+    }
+    if (error == pc::kFileNotFound) {
+      FailCheckOn(kLabel, item,
+                  {"lastcall.bbs not found in the BBS directory ", NamedDirectory(ra), " (RA)"});
+    }
+    FailCheckOn(kLabel, item, {"lastcall.bbs cannot be read (", FileErrorReason(error), ")"});
   }
   run.callerPath = found;
 
@@ -152,13 +232,38 @@ void RunGenerator() {
   // reports to the device, not to a file; a wildcard (* or ? on Windows) names no file at all.
   bool named = !parts.name.empty() && !pc::IsDeviceName(run.reportBasePath) &&
                !pc::HasReservedCharacter(run.reportBasePath);
-  if (!namesFit || !named || !DirectoryWritable(parts.directory) ||
-      !ReportsReplaceable(run.reportBasePath)) {
-    ErrorBeep();
+  std::uint16_t probeError = pc::kOk;
+  String refused;
+  pc::ReplaceRefusal why = pc::ReplaceRefusal::None;
+  if (!namesFit || !named || !DirectoryWritable(parts.directory, &probeError) ||
+      !ReportsReplaceable(run.reportBasePath, refused, why)) {
     String item = run.reportBasePath;
     item += ".ANS/ASC";
-    ItemStatusLine("Unable to create [", item, false);
-    FailCheck();
+    constexpr std::string_view kLabel = "Unable to create [";
+    std::string_view directory = NamedDirectory(parts.directory);
+    if (!namesFit) FailCheckOn(kLabel, item, {"the report's path is too long"});
+    if (parts.name.empty()) {
+      FailCheckOn(kLabel, item, {"the report's path names no file, only a directory"});
+    }
+    if (pc::IsDeviceName(run.reportBasePath)) {
+      FailCheckOn(kLabel, item, {"the report's name names a device, not a file"});
+    }
+    if (pc::HasReservedCharacter(run.reportBasePath)) {
+      FailCheckOn(kLabel, item, {"the report's name holds a character no file name may have"});
+    }
+    if (probeError == pc::kPathNotFound) {
+      FailCheckOn(kLabel, item, {"the report directory ", directory, " does not exist"});
+    }
+    if (probeError != pc::kOk) {
+      FailCheckOn(kLabel, item,
+                  {"no file can be made in the report directory ", directory, " (",
+                   FileErrorReason(probeError), ")"});
+    }
+    if (why == pc::ReplaceRefusal::UntrustedLink) {
+      FailCheckOn(kLabel, item, {"the report ", refused, " is a link another user made"});
+    }
+    FailCheckOn(kLabel, item,
+                {"the report ", refused, " is no file (a device, a FIFO or a socket)"});
   }
 
   RunReport(run);

@@ -1,5 +1,6 @@
-// The web copy's page: its head and style, and each line of the bulletin as spans of one colour,
-// coloured as the ANSI report's switches colour it and converted from code page 437.
+// The web copy's page: its head and style, each line of the bulletin as an element of its own
+// (a row's groups each in a span, so that a narrow window can wrap them), coloured as the ANSI
+// report's switches colour it and converted from code page 437; then the time and the footer.
 #include "generator/html_writer.h"
 
 #include "generator/output_file.h"
@@ -19,8 +20,9 @@ constexpr Escape kHtmlEscapes[] = {
     {'<', "&lt;"}, {'>', "&gt;"}, {'&', "&amp;"}, {'"', "&quot;"}, {'\'', "&#39;"},
 };
 
-// The line of a caller row fits the room reserved for it with every character escaped.
-constexpr std::size_t kLineRoom = kRowTextRoom * sizeof(EscapedGlyph::bytes) + 6 * 32;
+// The line of a caller row fits the room reserved for it with every character escaped, its
+// spans and its element.
+constexpr std::size_t kLineRoom = kRowTextRoom * sizeof(EscapedGlyph::bytes) + 6 * 32 + 64;
 
 // The page begins with its head; the title and the colour classes go in between the pieces.
 constexpr std::string_view kPageStart =
@@ -30,26 +32,64 @@ constexpr std::string_view kPageStart =
     "<meta charset=\"utf-8\">\n"
     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
     "<title>";
-// The block is centred; its font shrinks with a narrow window until the 76 columns fit (46em
-// hold them in the usual monospace fonts), down to 8px; below that the block scrolls inside
-// itself, never the page. The width is the body's (container units), which leaves out a
-// vertical scroll bar; a browser without them takes the window's, less room for one.
+// The bulletin is centred; its font shrinks with a narrow window until the 76 columns fit (46em
+// hold them in the usual monospace fonts). The width is the body's (container units), which
+// leaves out a vertical scroll bar; a browser without them takes the window's, less room for
+// one. Below 48em (80 columns of 16-pixel type) a row's groups wrap as whole groups, in type
+// that fits 38 columns (23em): line, name and speed, then location and times; the rules are
+// cut to the window, the title wraps, and nothing is wider than the window.
 constexpr std::string_view kStyle =
     "</title>\n"
     "<style>\n"
     ":root{color-scheme:dark}\n"
     "html,body{margin:0;background:#000;color:#AAAAAA}\n"
     "body{padding:8px;container-type:inline-size}\n"
-    "pre{width:max-content;max-width:100%;margin:0 auto;overflow-x:auto;line-height:1.25;"
+    "main,footer{line-height:1.25;"
     "font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",Menlo,Consolas,monospace;"
     "font-size:max(8px,min(16px,calc((100vw - 32px) / 46)));"
-    "font-size:max(8px,min(16px,calc(100cqw / 46)))}\n";
+    "font-size:max(8px,min(16px,calc(100cqw / 46)))}\n"
+    "main{width:max-content;max-width:100%;margin:0 auto;overflow-x:auto}\n"
+    "main>div{min-height:1.25em;white-space:pre}\n"
+    "footer{margin-top:1.25em;text-align:center;overflow-wrap:anywhere}\n"
+    "footer p{margin:0}\n"
+    "@media (max-width:48em){\n"
+    "main,footer{font-size:max(8px,min(16px,calc((100vw - 32px) / 23)));"
+    "font-size:max(8px,min(16px,calc(100cqw / 23)))}\n"
+    "main{width:auto;overflow-x:visible}\n"
+    "main>div{white-space:pre-wrap;overflow-wrap:anywhere}\n"
+    ".r{display:flex;flex-wrap:wrap}\n"
+    ".r>span{white-space:pre}\n"
+    ".t{white-space:normal;text-align:center}\n"
+    ".u{white-space:pre;overflow:hidden}\n"
+    "}\n";
 constexpr std::string_view kBodyStart =
     "</style>\n"
     "</head>\n"
     "<body>\n"
-    "<pre>";
-constexpr std::string_view kPageEnd = "</pre>\n</body>\n</html>\n";
+    "<main>\n";
+constexpr std::string_view kBulletinEnd = "</main>\n<footer>\n";
+constexpr std::string_view kPageEnd = "</footer>\n</body>\n</html>\n";
+
+// Each kind of line as the element that holds it: the rules are decoration, which assistive
+// technology is told to pass over.
+constexpr std::string_view LineStart(ReportLine kind) {
+  switch (kind) {
+    case ReportLine::Title:
+      return "<div class=\"t\">";
+    case ReportLine::Rule:
+      return "<div class=\"u\" aria-hidden=\"true\">";
+    case ReportLine::ColumnHeader:
+      return "<div class=\"r h\">";
+    default:
+      return "<div>";
+  }
+}
+constexpr std::string_view kRowStart = "<div class=\"r\">";
+constexpr std::string_view kLineEnd = "</div>\n";
+
+// Where the column header's groups end, as a row's do with 5-character times.
+constexpr std::size_t kHeaderGroupEnds[6] = {6, 32, 38, 64, 70, 76};
+constexpr std::size_t kNarrowHeaderGroupEnds[4] = {6, 27, 33, 38};
 
 struct WebCopy final : RowSink {
   void Header(const BulletinHeading& heading) override;
@@ -62,6 +102,9 @@ struct WebCopyState {
   OutputFile out;
   EscapedGlyphs glyphs;
   const ReportColours* colours = nullptr;
+  RowForm form;
+  pc::DateTime madeAt;
+  String footer;
   int colour = 0;  // what the ANSI report's last switch chose
   int open = 0;    // the colour of the span open on the line, -1 for none
 };
@@ -71,6 +114,8 @@ WebCopy webCopyWriter;
 void ResetWebCopy() {
   ResetOutput(webCopy.out);
   webCopy.colours = nullptr;
+  webCopy.form = {};
+  webCopy.footer.clear();
   webCopy.colour = 7;
   webCopy.open = -1;
 }
@@ -93,9 +138,9 @@ constexpr std::string_view kSpanClose = "</span>";
 
 // A line of the page is written straight into the output's block, where room for the longest
 // line is made first.
-char* BeginLine() {
+char* BeginLine(std::string_view start) {
   ReserveOutput(webCopy.out, kLineRoom);
-  return webCopy.out.buffer + webCopy.out.fill;
+  return CopyShort(webCopy.out.buffer + webCopy.out.fill, start);
 }
 
 // Code page 437 text in the current colour, in the line's open span when it has that colour.
@@ -110,25 +155,49 @@ char* Show(char* at, std::string_view text) {
   return PutEscaped(at, text, webCopy.glyphs);
 }
 
+// One group of a row (or of the column header) in a span of its own, empty or not, so that a
+// narrow window wraps the row between whole groups.
+char* ShowGroup(char* at, std::string_view text) {
+  if (webCopy.open >= 0) at = CopyShort(at, kSpanClose);
+  at = CopyShort(at, kSpanOpen[webCopy.colour % 16]);
+  at = PutEscaped(at, text, webCopy.glyphs);
+  webCopy.open = -1;
+  return CopyShort(at, kSpanClose);
+}
+
 void EndLine(char* at) {
   if (webCopy.open >= 0) at = CopyShort(at, kSpanClose);
   webCopy.open = -1;
-  *at++ = '\n';
+  at = CopyShort(at, kLineEnd);
   webCopy.out.fill = static_cast<std::size_t>(at - webCopy.out.buffer);
 }
 
-void ShowLine(std::string_view text) { EndLine(Show(BeginLine(), text)); }
-
-void ShowRule(char c) {
-  char rule[kRuleLength];
-  for (char& r : rule) r = c;
-  ShowLine(std::string_view(rule, kRuleLength));
-}
+// The lines above and below the rows, each in the element of its kind.
+struct PageLines {
+  void Colour(std::int16_t value) { Switch(value); }
+  void Line(ReportLine kind, std::string_view text) {
+    char* at = BeginLine(LineStart(kind));
+    if (kind == ReportLine::ColumnHeader) {
+      const std::size_t* ends = webCopy.form.narrow ? kNarrowHeaderGroupEnds : kHeaderGroupEnds;
+      std::size_t from = 0;
+      for (int group = 0; group < RowGroupCount(webCopy.form); ++group) {
+        at = ShowGroup(at, text.substr(from, ends[group] - from));
+        from = ends[group];
+      }
+    } else {
+      at = Show(at, text);
+    }
+    EndLine(at);
+  }
+};
 
 void WebCopy::Header(const BulletinHeading& heading) {
   webCopy.colours = heading.colours;
+  webCopy.form = heading.form;
+  webCopy.madeAt = heading.madeAt;
+  webCopy.footer = heading.footer;
   Put(kPageStart);
-  PutEscapedOutput(webCopy.out, WithoutSurroundingSpaces(heading.titleRow), webCopy.glyphs);
+  PutEscapedOutput(webCopy.out, WithoutSurroundingSpaces(heading.wideTitleRow), webCopy.glyphs);
   Put(kStyle);
   for (int c = 0; c < 16; ++c) {
     Put(".c");
@@ -138,46 +207,41 @@ void WebCopy::Header(const BulletinHeading& heading) {
     Put("}\n");
   }
   Put(kBodyStart);
-
-  // The title's colour is fixed: grey, then yellow, as the ANSI report switches.
-  Switch(7);
-  Switch(14);
-  ShowLine(heading.titleRow);
-  const ReportColours& colours = *heading.colours;
-  Switch(colours.RuleColour);
-  ShowRule(kDoubleRuleChar);
-  Switch(colours.HeaderColour);
-  ShowLine(kColumnHeaderText);
-  Switch(colours.RuleColour);
-  ShowRule(kSingleRuleChar);
+  PageLines lines;
+  ForEachHeaderLine(heading, lines);
 }
 
 void WebCopy::Row(const CallerRecord& record) {
   char text[kRowTextRoom];
   char* groupEnd[6];
-  PlainRowText(text, record, groupEnd);
-  groupEnd[5] -= 2;  // the line end is the page's own
-  char* at = BeginLine();
+  const int groups = RowGroupCount(webCopy.form);
+  PlainRowText(text, record, webCopy.form, groupEnd);
+  groupEnd[groups - 1] -= 2;  // the line end is the page's own
+  char* at = BeginLine(kRowStart);
   const char* from = text;
-  for (int group = 0; group < 6; ++group) {
-    Switch(ColourSlot(*webCopy.colours, kRowGroupSlots[group]));
-    at = Show(at, std::string_view(from, static_cast<std::size_t>(groupEnd[group] - from)));
+  for (int group = 0; group < groups; ++group) {
+    Switch(ColourSlot(*webCopy.colours, RowGroupSlots(webCopy.form)[group]));
+    at = ShowGroup(at, std::string_view(from, static_cast<std::size_t>(groupEnd[group] - from)));
     from = groupEnd[group];
   }
   EndLine(at);
 }
 
 void WebCopy::Statistics(const BulletinStatistics& statistics) {
-  const ReportColours& colours = *webCopy.colours;
-  ShowLine({});
-  ShowLine({});
-  Switch(colours.SpeedCountColour);
-  ForEachSpeedLine(statistics, [](std::uint16_t speed, std::uint32_t count) {
-    ShowLine(SpeedCountLine(speed, count));
-  });
-  ShowLine({});
-  Switch(colours.TotalColour);
-  ShowLine(TotalLine(statistics.tally->total));
+  PageLines lines;
+  ForEachStatisticsLine(statistics, *webCopy.colours, webCopy.form, lines);
+  Put(kBulletinEnd);
+  // When it was made, in the machine's local time, to the minute.
+  Put("<p><time datetime=\"");
+  Put(MinuteText(webCopy.madeAt, 'T'));
+  Put("\">");
+  Put(MinuteText(webCopy.madeAt, ' '));
+  Put("</time></p>\n");
+  if (!webCopy.footer.empty()) {
+    Put("<p>");
+    PutEscapedOutput(webCopy.out, webCopy.footer, webCopy.glyphs);
+    Put("</p>\n");
+  }
   Put(kPageEnd);
 }
 

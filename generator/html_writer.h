@@ -1,7 +1,8 @@
 // The bulletin as a web page: one self-contained UTF-8 HTML5 file (inline CSS, no script, no
 // outside file) that looks like the ANSI report on a caller's screen: the same lines in the same
-// colours, white on black in a monospace font, and a block that scrolls inside itself where a
-// phone is narrower than its 76 columns.
+// colours, white on black in a monospace font. Where the window holds less than about 80
+// columns of its type (a phone), each caller's row wraps into two lines with every field shown,
+// and the page never scrolls sideways. Under the bulletin, when it was made and the sysop's line.
 #pragma once
 
 #include <string_view>

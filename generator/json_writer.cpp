@@ -16,6 +16,7 @@ constexpr Escape kJsonEscapes[] = {{'"', "\\\""}, {'\\', "\\\\"}};
 struct JsonCopy final : RowSink {
   void Header(const BulletinHeading& heading) override;
   void Row(const CallerRecord& record) override;
+  void UnlistedRow(const CallerRecord& record) override;
   void Statistics(const BulletinStatistics& statistics) override;
 };
 
@@ -24,6 +25,7 @@ struct JsonCopyState {
   OutputFile out;
   EscapedGlyphs glyphs;
   bool anyCaller = false;
+  bool everyCaller = false;  // each caller says whether the bulletin lists it
 };
 JsonCopyState jsonCopy;
 JsonCopy jsonCopyWriter;
@@ -31,6 +33,7 @@ JsonCopy jsonCopyWriter;
 void ResetJsonCopy() {
   ResetOutput(jsonCopy.out);
   jsonCopy.anyCaller = false;
+  jsonCopy.everyCaller = false;
 }
 const bool registered = (pc::RegisterStateReset(&ResetJsonCopy), true);
 
@@ -86,16 +89,7 @@ Text<2> TwoDigits(unsigned value) {
 // 2024-05-17T21:04:09+02:00
 Text<32> IsoTime(const pc::DateTime& t) {
   Text<32> text;
-  text += TwoDigits(t.year / 100);
-  text += TwoDigits(t.year % 100);
-  text += '-';
-  text += TwoDigits(t.month);
-  text += '-';
-  text += TwoDigits(t.day);
-  text += 'T';
-  text += TwoDigits(t.hour);
-  text += ':';
-  text += TwoDigits(t.minute);
+  text += MinuteText(t, 'T');
   text += ':';
   text += TwoDigits(t.second);
   int offset = t.utcOffsetMinutes;
@@ -107,45 +101,59 @@ Text<32> IsoTime(const pc::DateTime& t) {
   return text;
 }
 
-void JsonCopy::Header(const BulletinHeading& heading) {
-  Put("{\n");
-  char* at = BeginObject(kObjectRoom);
-  at = NumberMember(at, "  ", "format", 1);
-  // The title row is at most the rules' 76 characters.
-  at = Member(at, ",\n  ", "title", WithoutSurroundingSpaces(heading.titleRow));
-  at = Member(at, ",\n  ", "time", IsoTime(pc::LocalDateTime()));
-  at = CopyShort(at, ",\n  \"callers\": [");
-  EndObject(at);
-}
-
-void JsonCopy::Row(const CallerRecord& record) {
+// One caller's object: its name (up to 35 characters, as stored) and handle both, the location
+// as the bulletin shows it, the times as stored.
+void PutCaller(const CallerRecord& record, bool listed) {
   const CallerRow row = MakeCallerRow(record);
   char* at = BeginObject(kObjectRoom);
   at = CopyShort(at, jsonCopy.anyCaller ? ",\n    {" : "\n    {");
   jsonCopy.anyCaller = true;
   at = NumberMember(at, "", "line", CallerLine(record));
-  at = Member(at, ", ", "name", WithoutPadding(row.NameText));
+  at = Member(at, ", ", "name", WithoutPadding(CallerNameText(record)));
   at = Member(at, ", ", "handle", WithoutPadding(CallerHandleText(record)));
   at = NumberMember(at, ", ", "speed", row.Speed);
   at = Member(at, ", ", "location", WithoutPadding(row.LocationText));
   at = Member(at, ", ", "logOn", row.LogOnText);
   at = Member(at, ", ", "logOff", row.LogOffText);
+  if (jsonCopy.everyCaller)
+    at = CopyShort(at, listed ? ", \"listed\": true" : ", \"listed\": false");
   *at++ = '}';
   EndObject(at);
 }
 
+void JsonCopy::Header(const BulletinHeading& heading) {
+  jsonCopy.everyCaller = heading.everyCaller;
+  Put("{\n");
+  char* at = BeginObject(kObjectRoom);
+  at = NumberMember(at, "  ", "format", 2);
+  // The title row is at most the rules' 76 characters.
+  at = Member(at, ",\n  ", "title", WithoutSurroundingSpaces(heading.wideTitleRow));
+  at = Member(at, ",\n  ", "time", IsoTime(heading.madeAt));
+  at = CopyShort(at, ",\n  \"callers\": [");
+  EndObject(at);
+}
+
+void JsonCopy::Row(const CallerRecord& record) { PutCaller(record, true); }
+
+void JsonCopy::UnlistedRow(const CallerRecord& record) { PutCaller(record, false); }
+
 void JsonCopy::Statistics(const BulletinStatistics& statistics) {
   Put(jsonCopy.anyCaller ? "\n  ],\n  \"speeds\": [" : "],\n  \"speeds\": [");
   bool any = false;
-  ForEachSpeedLine(statistics, [&any](std::uint16_t speed, std::uint32_t count) {
+  auto entry = [&any](std::string_view speed, std::uint32_t count) {
     char* at = BeginObject(kObjectRoom);
-    at = CopyShort(at, any ? ",\n    {" : "\n    {");
+    at = CopyShort(at, any ? ",\n    {\"speed\": " : "\n    {\"speed\": ");
     any = true;
-    at = NumberMember(at, "", "speed", speed);
+    at = CopyShort(at, speed);
     at = NumberMember(at, ", ", "callers", count);
     *at++ = '}';
     EndObject(at);
+  };
+  ForEachSpeedLine(statistics, [&](std::uint16_t speed, std::uint32_t count) {
+    entry(DecimalText(speed), count);
   });
+  // The callers whose speed has no count line, so that the entries add up to the total.
+  if (std::uint32_t others = CallersWithoutSpeedLine(statistics)) entry("null", others);
   char* at = BeginObject(kObjectRoom);
   at = CopyShort(at, any ? "\n  ],\n" : "],\n");
   at = NumberMember(at, "  ", "total", statistics.tally->total);

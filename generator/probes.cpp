@@ -19,19 +19,22 @@ void ProbeName(String& name, std::string_view directory, int attempt) {
 
 }  // namespace
 
-bool DirectoryWritable(std::string_view directory) {
+bool DirectoryWritable(std::string_view directory, std::uint16_t* error) {
+  std::uint16_t failed = 0;
+  std::uint16_t& why = error != nullptr ? *error : failed;
   String name;
   for (int attempt = 0; attempt < kProbeNames; ++attempt) {
     ProbeName(name, directory, attempt);
     pc::FileHandle handle = pc::kNoFile;
-    std::uint16_t error = pc::FileCreateNew(name, handle);
+    why = pc::FileCreateNew(name, handle);
     // Someone else's file of that name: leave it alone and try the next name.
-    if (error == pc::kFileExists) continue;
-    if (error != pc::kOk) return false;
-    bool closed = pc::FileClose(handle) == pc::kOk;
+    if (why == pc::kFileExists) continue;
+    if (why != pc::kOk) return false;
+    why = pc::FileClose(handle);
     // The file is ours, so it goes even when the close failed.
-    bool erased = pc::FileErase(name) == pc::kOk;
-    return closed && erased;
+    std::uint16_t erased = pc::FileErase(name);
+    if (why == pc::kOk) why = erased;
+    return why == pc::kOk;
   }
   return false;
 }

@@ -3,6 +3,7 @@
 // program: every failure becomes a result of false.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "common/file_probes.h"
@@ -10,7 +11,8 @@
 #include "platform/text.h"
 
 // True when a new file can be created, closed and erased in the directory (empty: the current
-// one). An existing probe file is never touched; another name is tried instead.
-bool DirectoryWritable(std::string_view directory);
+// one). An existing probe file is never touched; another name is tried instead. `error`, when
+// given, gets the DOS error of the step that failed (80 when every probe name was taken).
+bool DirectoryWritable(std::string_view directory, std::uint16_t* error = nullptr);
 // 300 Hz for 300 ms, 200 Hz for 300 ms, then silence.
 void ErrorBeep();

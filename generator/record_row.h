@@ -140,12 +140,21 @@ inline void AnySpeedGroup(char group[8], std::uint16_t speed) {
   }
 }
 
+// Where the text a row shows as the name lies: the handle's, with handles shown and the record
+// having one; else the name's.
+inline std::size_t ShownNameOffset(const CallerRecord& record, bool handles) {
+  return handles && CallerHasHandle(record) ? kCallerHandleOffset : kCallerNameOffset;
+}
+
 // Pre: CallerRecordPossible(record), so that the times lie inside their fields (they are cut to
-// them all the same, so that no record can make a row longer than its room).
-inline RowPieces RowPiecesOf(const CallerRecord& record) {
+// them all the same, so that no record can make a row longer than its room). `nameOffset` is
+// the name's or the handle's (ShownNameOffset).
+inline RowPieces RowPiecesOf(const CallerRecord& record,
+                             std::size_t nameOffset = kCallerNameOffset) {
+  static_assert(kCallerHandleOffset + 1 + 10 + 16 <= kCallerRecordBytes);
   RowPieces p;
   std::memcpy(p.line, kRowLineGroups.groups[CallerLine(record)], sizeof p.line);
-  TextGroup(p.name, record, kCallerNameOffset);
+  TextGroup(p.name, record, nameOffset);
   AnySpeedGroup(p.speed, CallerSpeed(record));
   TextGroup(p.location, record, kCallerLocationOffset);
   // Log-on: bytes 106-113, of which the first 5 at most are its own. Log-off: bytes 112-117,
@@ -169,9 +178,14 @@ struct RowSwitchBytes {
   std::size_t lengths[6];
 };
 
+// The 40-column row: the line group, the name's first 20 columns and a space, the speed group,
+// the log-on time and the line end (38 columns with a 5-character time); its four switches are
+// the first four of RowSwitchBytes.
+constexpr std::size_t kNarrowNameColumns = 20;
+
 // The row at `to`, behind `switches` when given; returns its end. Each piece is stored whole, in
 // order, and the next overwrites the spare bytes of the one before.
-template <bool kWithSwitches>
+template <bool kWithSwitches, bool kNarrow = false>
 [[gnu::always_inline]] inline char* PutRow(char* to, const RowPieces& p,
                                            const RowSwitchBytes* switches) {
   // A group behind its switch: `stored` bytes go at once, of which `kept` are the group's.
@@ -190,6 +204,17 @@ template <bool kWithSwitches>
     to += kRowTextGroupBytes;
   };
   put(0, p.line, sizeof p.line, kRowLineGroupBytes);
+  if constexpr (kNarrow) {
+    put(1, &p.name[0], sizeof p.name[0], 0);
+    std::memcpy(to + 10, &p.name[1], sizeof p.name[1]);
+    to[kNarrowNameColumns] = ' ';
+    to += kNarrowNameColumns + 1;
+    put(2, p.speed, sizeof p.speed, kRowSpeedGroupBytes);
+    put(3, &p.logOn, sizeof p.logOn, 0);
+    to[p.logOnLength] = '\r';
+    to[p.logOnLength + 1] = '\n';
+    return to + p.logOnLength + 2;
+  }
   putText(1, p.name);
   put(2, p.speed, sizeof p.speed, kRowSpeedGroupBytes);
   putText(3, p.location);

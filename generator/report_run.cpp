@@ -52,7 +52,7 @@ void ShowRecordsLeftOut(const CallerFile& file) {
                                            : " damaged records left out (first at offset ";
     label += offset(damage.firstImpossibleOffset);
     label += ") of [";
-    LeftOutLine(label, file.path);
+    ShowProblem(label, file.path);
   }
   if (damage.tear.found) {
     String label(damage.tear.exact() ? "Fragment of " : "Tear not located exactly: ");
@@ -60,7 +60,7 @@ void ShowRecordsLeftOut(const CallerFile& file) {
     label += damage.tear.exact() ? " left out (at offset " : " left out (from offset ";
     label += offset(damage.tear.offset);
     label += ") of [";
-    LeftOutLine(label, file.path);
+    ShowProblem(label, file.path);
   }
   if (damage.partialBytes > 0) {
     String label("Partial record left out (");
@@ -68,7 +68,7 @@ void ShowRecordsLeftOut(const CallerFile& file) {
     label += " at offset ";
     label += offset(damage.partialOffset);
     label += ") of [";
-    LeftOutLine(label, file.path);
+    ShowProblem(label, file.path);
   }
 }
 
@@ -77,12 +77,12 @@ void ShowRecordsLeftOut(const CallerFile& file) {
 // BBS's file, what this one's records would lack says nothing.
 void ShowCallersLeftOut(const CallerFile& file) {
   if (file.damage.notCallerRecords) {
-    LeftOutLine("Bulletin kept: no 118-byte caller records in [", file.path);
+    ShowProblem("Bulletin kept: no 118-byte caller records in [", file.path);
   } else {
     ShowRecordsLeftOut(file);
   }
   if (file.damage.stillChanging) {
-    LeftOutLine("Still changing when read, callers may be missing from [", file.path);
+    ShowProblem("Still changing when read, callers may be missing from [", file.path);
   }
 }
 
@@ -196,8 +196,21 @@ BulletinOutcome WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTa
   ReportSink reports(writer);
   RowSink* sinks[1 + kOtherOutputCount] = {};
   const Text<kTitleRowWidth> titleRow = TitleRow(choice, sources.version);
+  BulletinChoice wide = choice;
+  wide.form.narrow = false;
+  const Text<kTitleRowWidth> wideTitleRow = TitleRow(wide, sources.version);
+  // One time for every output that tells it; the reports do not.
   const BulletinHeading heading = {
-      .titleRow = titleRow, .colours = &sources.colours, .safeAnsi = choice.safeAnsi};
+      .titleRow = titleRow,
+      .wideTitleRow = wideTitleRow,
+      .colours = &sources.colours,
+      .safeAnsi = choice.safeAnsi,
+      .form = choice.form,
+      .madeAt = !sources.htmlPath.empty() || !sources.jsonPath.empty() ? pc::LocalDateTime()
+                                                                       : pc::DateTime{},
+      .footer = sources.htmlFooter,
+      .everyCaller = choice.jsonEveryCaller,
+  };
   // A read begun again writes its outputs again from the colour the first began with.
   const AnsiColourState colourAtStart = CurrentAnsiColour();
   int sinkCount = BeginOutputs(writer, reports, sources, heading, sinks);
@@ -245,6 +258,7 @@ void RunReport(const RunValues& run) {
       .colours = reportRun.colours,
       .choice = &GivenOptions().bulletin,
       .htmlPath = GivenOptions().htmlPath,
+      .htmlFooter = GivenOptions().htmlFooter,
       .jsonPath = GivenOptions().jsonPath,
   };
   const BulletinProgress progress = {

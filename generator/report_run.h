@@ -35,6 +35,7 @@ struct BulletinSources {
   ReportColours colours;
   const BulletinChoice* choice = nullptr;  // what the options chose; none: the bulletin as always
   std::string_view htmlPath = {};          // the web copy besides the reports; empty: none
+  std::string_view htmlFooter = {};        // the sysop's line under it
   std::string_view jsonPath = {};          // the JSON copy likewise
 };
 // Steps of the report run's own between the bulletin's steps; each may be left empty.

@@ -38,36 +38,61 @@ Text<16> RightAligned(std::uint32_t value, std::size_t width) {
   return text;
 }
 
-constexpr const int* kGroupSlots = kRowGroupSlots;
-
-// The six switches from the remembered colour, which they leave as the row does.
-void MakeSwitches(RowSwitches& s, const ReportColours& colours) {
+// The switches of a row (six, or the 40-column row's four) from the remembered colour, which
+// they leave as the row does.
+void MakeSwitches(RowSwitches& s, const ReportColours& colours, bool narrow) {
+  const RowForm form = {.narrow = narrow};
   s.colours = colours;
+  s.narrow = narrow;
   s.before = CurrentAnsiColour();
-  for (int group = 0; group < 6; ++group) {
-    Text<11> code = ColourCodeText(ColourSlot(s.colours, kGroupSlots[group]));
+  for (int group = 0; group < RowGroupCount(form); ++group) {
+    Text<11> code = ColourCodeText(ColourSlot(s.colours, RowGroupSlots(form)[group]));
     s.switches.lengths[group] = AnsiColourInto(s.switches.bytes[group], code, "00");
   }
   s.after = CurrentAnsiColour();
   s.valid = true;
 }
 
-const RowSwitches& SwitchesFor(RowSwitches& s, const ReportColours& colours) {
+const RowSwitches& SwitchesFor(RowSwitches& s, const ReportColours& colours, bool narrow) {
   AnsiColourState before = CurrentAnsiColour();
-  if (s.valid && s.before == before && std::memcmp(&s.colours, &colours, sizeof colours) == 0) {
+  if (s.valid && s.narrow == narrow && s.before == before &&
+      std::memcmp(&s.colours, &colours, sizeof colours) == 0) {
     RestoreAnsiColour(s.after);
     return s;
   }
-  MakeSwitches(s, colours);
+  MakeSwitches(s, colours, narrow);
   return s;
 }
 
+// The lines above and below the rows into both reports, each switch into the ANSI one.
+struct ReportLines {
+  ReportWriter& writer;
+  void Colour(std::int16_t value) { PutColourSwitch(writer, value); }
+  void Line(ReportLine, std::string_view text) {
+    PutBoth(writer, text);
+    PutBoth(writer, kLineEnd);
+  }
+};
+
+struct LineCounter {
+  std::size_t lines = 0;
+  void Colour(std::int16_t) {}
+  void Line(ReportLine, std::string_view) { ++lines; }
+};
+
 }  // namespace
 
-char* PlainRowText(char* to, const CallerRecord& record, char* groupEnd[6]) {
-  const RowPieces pieces = RowPiecesOf(record);
-  char* end = PutRow<false>(to, pieces, nullptr);
+char* PlainRowText(char* to, const CallerRecord& record, const RowForm& form, char* groupEnd[6]) {
+  const RowPieces pieces = RowPiecesOf(record, ShownNameOffset(record, form.handles));
   groupEnd[0] = to + kRowLineGroupBytes;
+  if (form.narrow) {
+    char* end = PutRow<false, true>(to, pieces, nullptr);
+    groupEnd[1] = groupEnd[0] + kNarrowNameColumns + 1;
+    groupEnd[2] = groupEnd[1] + kRowSpeedGroupBytes;
+    groupEnd[3] = end;
+    return end;
+  }
+  char* end = PutRow<false>(to, pieces, nullptr);
   groupEnd[1] = groupEnd[0] + kRowTextGroupBytes;
   groupEnd[2] = groupEnd[1] + kRowSpeedGroupBytes;
   groupEnd[3] = groupEnd[2] + kRowTextGroupBytes;
@@ -76,18 +101,61 @@ char* PlainRowText(char* to, const CallerRecord& record, char* groupEnd[6]) {
   return end;
 }
 
-Text<64> SpeedCountLine(std::uint16_t speed, std::uint32_t count) {
-  Text<64> line(" Callers at ");
+namespace {
+
+// `label`, the speed in 5 columns, " Bps : " and the count in 3 (or all its digits).
+Text<64> CountLine(std::string_view label, std::uint16_t speed, std::uint32_t count) {
+  Text<64> line(label);
   line += RightAligned(speed, 5);
   line += " Bps : ";
   line += RightAligned(count, 3);
   return line;
 }
 
-Text<64> TotalLine(std::uint32_t total) {
-  Text<64> line(kTotalLabel);
+Text<64> LabelledTotal(std::string_view label, std::uint32_t total) {
+  Text<64> line(label);
   line += RightAligned(total, 3);
   return line;
+}
+
+}  // namespace
+
+Text<64> SpeedCountLine(std::uint16_t speed, std::uint32_t count) {
+  return CountLine(" Callers at ", speed, count);
+}
+
+Text<64> TotalLine(std::uint32_t total) { return LabelledTotal(kTotalLabel, total); }
+
+// "14400 Bps :   1" after a space, and the second of a line after three more: the colons of
+// the second counts stand at column 30, where the total's stands.
+constexpr std::string_view kNarrowCountsGap = "   ";
+constexpr std::string_view kNarrowTotalLabel = "               Total Callers : ";
+constexpr std::size_t kNarrowLineMost = 39;  // never the 40th column, where a terminal wraps
+
+Text<64> NarrowSpeedCountLine(std::uint16_t speed, std::uint32_t count) {
+  return CountLine(" ", speed, count);
+}
+
+bool NarrowCountsPair(const Text<64>& first, std::uint16_t speed, std::uint32_t count,
+                      Text<64>& line) {
+  const Text<64> second = NarrowSpeedCountLine(speed, count);
+  // The second without its leading space, after the gap.
+  if (first.size() + kNarrowCountsGap.size() + second.size() - 1 > kNarrowLineMost) return false;
+  line = first;
+  line += kNarrowCountsGap;
+  line += second.view().substr(1);
+  return true;
+}
+
+Text<64> NarrowTotalLine(std::uint32_t total) { return LabelledTotal(kNarrowTotalLabel, total); }
+
+std::size_t AnsiReportLineEnds(const BulletinStatistics& statistics, const RowForm& form,
+                               std::size_t rows) {
+  const BulletinHeading heading = {.titleRow = {}, .colours = &kDefaultReportColours, .form = form};
+  LineCounter counter;
+  ForEachHeaderLine(heading, counter);
+  ForEachStatisticsLine(statistics, kDefaultReportColours, form, counter);
+  return 1 + counter.lines + rows;  // the set-up line, and one line a row
 }
 
 void ResetReportWriter(ReportWriter& writer) {
@@ -121,36 +189,32 @@ void CreateReports(ReportWriter& writer, std::string_view basePath) {
 }
 
 void WriteReportHeader(ReportWriter& writer, const BulletinHeading& heading) {
-  const ReportColours& colours = *heading.colours;
   writer.resetAtEnd = heading.safeAnsi;
   PutOutput(writer.ansi, heading.safeAnsi ? kSafeScreenSetUp : kScreenSetUp);
   PutOutput(writer.ansi, kLineEnd);
 
-  PutOutput(writer.ansi, AnsiColourView("07", "00"));
-  PutOutput(writer.ansi, AnsiColourView("14", "00"));
-  PutBoth(writer, heading.titleRow);
-  PutBoth(writer, kLineEnd);
-
-  char rule[kRuleLength];
-  std::memset(rule, kDoubleRuleChar, kRuleLength);
-  PutColourSwitch(writer, colours.RuleColour);
-  PutBoth(writer, std::string_view(rule, kRuleLength));
-  PutBoth(writer, kLineEnd);
-
-  PutColourSwitch(writer, colours.HeaderColour);
-  PutBoth(writer, kColumnHeaderText);
-  PutBoth(writer, kLineEnd);
-
-  std::memset(rule, kSingleRuleChar, kRuleLength);
-  PutColourSwitch(writer, colours.RuleColour);
-  PutBoth(writer, std::string_view(rule, kRuleLength));
-  PutBoth(writer, kLineEnd);
+  ReportLines lines{writer};
+  ForEachHeaderLine(heading, lines);
 }
 
-void WriteCallerRow(ReportWriter& writer, const CallerRecord& record,
-                    const ReportColours& colours) {
-  const RowSwitches& switches = SwitchesFor(writer.rowSwitches, colours);
-  EndCallerRows(writer, PutCallerRow(writer, BeginCallerRows(writer), record, switches.switches));
+void WriteCallerRow(ReportWriter& writer, const CallerRecord& record, const ReportColours& colours,
+                    const RowForm& form) {
+  const RowSwitches& switches = SwitchesFor(writer.rowSwitches, colours, form.narrow);
+  RowCursor at = BeginCallerRows(writer);
+  if (!form.narrow && !form.handles) {
+    EndCallerRows(writer, PutCallerRow(writer, at, record, switches.switches));
+    return;
+  }
+  at = FlushCallerRows(writer, at);
+  const RowPieces pieces = RowPiecesOf(record, ShownNameOffset(record, form.handles));
+  if (form.narrow) {
+    at.plain = PutRow<false, true>(at.plain, pieces, nullptr);
+    at.ansi = PutRow<true, true>(at.ansi, pieces, &switches.switches);
+  } else {
+    at.plain = PutRow<false>(at.plain, pieces, nullptr);
+    at.ansi = PutRow<true>(at.ansi, pieces, &switches.switches);
+  }
+  EndCallerRows(writer, at);
 }
 
 RowCursor BeginCallerRows(ReportWriter& writer) {
@@ -172,8 +236,8 @@ void EndCallerRows(ReportWriter& writer, RowCursor at) {
 
 void MakeCallerRowSwitches(CallerRowSwitches& switches, const ReportColours& colours) {
   const AnsiColourState before = CurrentAnsiColour();
-  MakeSwitches(switches.first, colours);
-  MakeSwitches(switches.later, colours);
+  MakeSwitches(switches.first, colours, false);
+  MakeSwitches(switches.later, colours, false);
   RestoreAnsiColour(before);
 }
 
@@ -182,20 +246,9 @@ void EndCallerRowColours(const CallerRowSwitches& switches, bool anyRow) {
 }
 
 void WriteReportStatistics(ReportWriter& writer, const BulletinStatistics& statistics,
-                           const ReportColours& colours) {
-  PutBoth(writer, kLineEnd);
-  PutBoth(writer, kLineEnd);
-
-  PutColourSwitch(writer, colours.SpeedCountColour);
-  ForEachSpeedLine(statistics, [&](std::uint16_t speed, std::uint32_t count) {
-    PutBoth(writer, SpeedCountLine(speed, count));
-    PutBoth(writer, kLineEnd);
-  });
-  PutBoth(writer, kLineEnd);
-
-  PutColourSwitch(writer, colours.TotalColour);
-  PutBoth(writer, TotalLine(statistics.tally->total));
-  PutBoth(writer, kLineEnd);
+                           const ReportColours& colours, const RowForm& form) {
+  ReportLines lines{writer};
+  ForEachStatisticsLine(statistics, colours, form, lines);
   if (writer.resetAtEnd) PutOutput(writer.ansi, kSafeEnding);
 }
 

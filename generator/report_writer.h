@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "common/replacement_file.h"
@@ -16,25 +17,54 @@
 // The reports' fixed texts, which every output of the bulletin shows the same.
 constexpr std::string_view kColumnHeaderText =
     " Line Name                      Speed Location                  LogOn LogOff";
+constexpr std::string_view kNarrowColumnHeaderText = " Line Name                 Speed LogOn";
 constexpr std::size_t kRuleLength = 76;
+constexpr std::size_t kNarrowRuleLength = 38;  // the 40-column bulletin's, its title's width
 constexpr char kDoubleRuleChar = '\xCD';
 constexpr char kSingleRuleChar = '\xC4';
-// The colour slots of a row's six groups: LineNumberColour, NameColour, SpeedColour,
-// LocationColour and TimeColour twice.
+// The colour slots of a row's groups: LineNumberColour, NameColour, SpeedColour,
+// LocationColour and TimeColour twice; the 40-column row has no location and no log-off time.
 constexpr int kRowGroupSlots[6] = {3, 4, 5, 6, 7, 7};
+constexpr int kNarrowRowGroupSlots[4] = {3, 4, 5, 7};
+constexpr int RowGroupCount(const RowForm& form) { return form.narrow ? 4 : 6; }
+constexpr const int* RowGroupSlots(const RowForm& form) {
+  return form.narrow ? kNarrowRowGroupSlots : kRowGroupSlots;
+}
+constexpr std::size_t RuleLength(const RowForm& form) {
+  return form.narrow ? kNarrowRuleLength : kRuleLength;
+}
 
 // A row as the plain report has it, its line end included, written at `to` with room for
-// kRowTextRoom bytes; groupEnd[i] is where group i ends. Pre: CallerRecordPossible(record).
+// kRowTextRoom bytes; groupEnd[i] is where group i (of RowGroupCount) ends.
+// Pre: CallerRecordPossible(record).
 constexpr std::size_t kRowTextRoom = 512;
-char* PlainRowText(char* to, const CallerRecord& record, char* groupEnd[6]);
+char* PlainRowText(char* to, const CallerRecord& record, const RowForm& form, char* groupEnd[6]);
 // A count line (" Callers at 14400 Bps :   1") and the total line, without their line ends.
 Text<64> SpeedCountLine(std::uint16_t speed, std::uint32_t count);
 Text<64> TotalLine(std::uint32_t total);
+
+// What a line of the reports is, for an output that shows each kind its own way.
+enum class ReportLine { Title, Rule, ColumnHeader, Empty, Counts, Total };
+
+// The lines of the reports above the rows and below them, in order, for every output that shows
+// them (the reports, the web copy) and for counting them: `to.Colour(value)` where the ANSI
+// report switches to the colour of that value, `to.Line(kind, text)` for each line, its text
+// without the line end. The ANSI report's set-up line comes before these.
+template <typename To>
+void ForEachHeaderLine(const BulletinHeading& heading, To& to);
+template <typename To>
+void ForEachStatisticsLine(const BulletinStatistics& statistics, const ReportColours& colours,
+                           const RowForm& form, To& to);
+// The line ends of the ANSI report with `rows` rows and these statistics: what a screen of
+// N rows must hold in N - 1, so that the BBS's prompt fits below.
+std::size_t AnsiReportLineEnds(const BulletinStatistics& statistics, const RowForm& form,
+                               std::size_t rows);
 
 // The six colour switches of the last row. The next row repeats them whenever it starts from
 // the same remembered colour with the same colours, which is every row after the first.
 struct RowSwitches {
   bool valid = false;
+  bool narrow = false;  // the 40-column row's four, else the six
   ReportColours colours;
   AnsiColourState before, after;
   RowSwitchBytes switches;
@@ -57,9 +87,10 @@ void ResetReportWriter(ReportWriter& writer);
 void CreateReports(ReportWriter& writer, std::string_view basePath);
 void WriteReportHeader(ReportWriter& writer, const BulletinHeading& heading);
 // One row, for a loop that writes rows one by one. Pre: CallerRecordPossible(record).
-void WriteCallerRow(ReportWriter& writer, const CallerRecord& record, const ReportColours& colours);
+void WriteCallerRow(ReportWriter& writer, const CallerRecord& record, const ReportColours& colours,
+                    const RowForm& form = {});
 void WriteReportStatistics(ReportWriter& writer, const BulletinStatistics& statistics,
-                           const ReportColours& colours);
+                           const ReportColours& colours, const RowForm& form = {});
 void WriteReportStatistics(ReportWriter& writer, const SpeedTally& tally,
                            const ReportColours& colours);
 // Puts both reports in place as one.
@@ -70,14 +101,16 @@ void CloseReports(ReportWriter& writer);
 struct ReportSink final : RowSink {
   ReportWriter* writer;
   const ReportColours* colours = nullptr;
+  RowForm form;
   explicit ReportSink(ReportWriter& w) : writer(&w) {}
   void Header(const BulletinHeading& heading) override {
     colours = heading.colours;
+    form = heading.form;
     WriteReportHeader(*writer, heading);
   }
-  void Row(const CallerRecord& record) override { WriteCallerRow(*writer, record, *colours); }
+  void Row(const CallerRecord& record) override { WriteCallerRow(*writer, record, *colours, form); }
   void Statistics(const BulletinStatistics& statistics) override {
-    WriteReportStatistics(*writer, statistics, *colours);
+    WriteReportStatistics(*writer, statistics, *colours, form);
   }
 };
 
@@ -121,3 +154,66 @@ struct CallerRowSwitches {
 void MakeCallerRowSwitches(CallerRowSwitches& switches, const ReportColours& colours);
 // The remembered colour as the rows leave it: as a row leaves it, or as it was without rows.
 void EndCallerRowColours(const CallerRowSwitches& switches, bool anyRow);
+
+// The lines' texts of the 40-column bulletin's statistics: two counts to a line, and the total
+// under the second's.
+Text<64> NarrowSpeedCountLine(std::uint16_t speed, std::uint32_t count);
+Text<64> NarrowTotalLine(std::uint32_t total);
+// The two counts of a 40-column line, or the first alone where both would pass 39 columns
+// (only counts of six digits and more do).
+bool NarrowCountsPair(const Text<64>& first, std::uint16_t speed, std::uint32_t count,
+                      Text<64>& line);
+
+template <typename To>
+void ForEachHeaderLine(const BulletinHeading& heading, To& to) {
+  const ReportColours& colours = *heading.colours;
+  const std::size_t ruleLength = RuleLength(heading.form);
+  char rule[kRuleLength];
+  // The title's colour is fixed: grey, then yellow.
+  to.Colour(7);
+  to.Colour(14);
+  to.Line(ReportLine::Title, heading.titleRow);
+  std::memset(rule, kDoubleRuleChar, ruleLength);
+  to.Colour(colours.RuleColour);
+  to.Line(ReportLine::Rule, std::string_view(rule, ruleLength));
+  to.Colour(colours.HeaderColour);
+  to.Line(ReportLine::ColumnHeader,
+          heading.form.narrow ? kNarrowColumnHeaderText : kColumnHeaderText);
+  std::memset(rule, kSingleRuleChar, ruleLength);
+  to.Colour(colours.RuleColour);
+  to.Line(ReportLine::Rule, std::string_view(rule, ruleLength));
+}
+
+template <typename To>
+void ForEachStatisticsLine(const BulletinStatistics& statistics, const ReportColours& colours,
+                           const RowForm& form, To& to) {
+  to.Line(ReportLine::Empty, {});
+  to.Line(ReportLine::Empty, {});
+  to.Colour(colours.SpeedCountColour);
+  if (!form.narrow) {
+    ForEachSpeedLine(statistics, [&](std::uint16_t speed, std::uint32_t count) {
+      to.Line(ReportLine::Counts, SpeedCountLine(speed, count));
+    });
+  } else {
+    Text<64> first;  // a count waiting for its second on the line
+    ForEachSpeedLine(statistics, [&](std::uint16_t speed, std::uint32_t count) {
+      if (first.empty()) {
+        first = NarrowSpeedCountLine(speed, count);
+        return;
+      }
+      Text<64> line;
+      if (NarrowCountsPair(first, speed, count, line)) {
+        to.Line(ReportLine::Counts, line);
+        first.clear();
+      } else {
+        to.Line(ReportLine::Counts, first);
+        first = NarrowSpeedCountLine(speed, count);
+      }
+    });
+    if (!first.empty()) to.Line(ReportLine::Counts, first);
+  }
+  to.Line(ReportLine::Empty, {});
+  to.Colour(colours.TotalColour);
+  const std::uint32_t total = statistics.tally->total;
+  to.Line(ReportLine::Total, form.narrow ? NarrowTotalLine(total) : TotalLine(total));
+}

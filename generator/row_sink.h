@@ -8,17 +8,34 @@
 #include "common/report_colours.h"
 #include "generator/caller_file.h"
 #include "generator/speed_tally.h"
+#include "platform/pc.h"
+
+// How the rows are laid out, in every output that shows the bulletin's lines.
+struct RowForm {
+  bool narrow = false;   // the bulletin for 40-column terminals
+  bool handles = false;  // a caller's handle, where the record has one, in place of the name
+};
 
 struct BulletinHeading {
   std::string_view titleRow;  // as the reports show it, its centring spaces included
+  // As the 80-column bulletin shows it, for what has no columns: the JSON, the page's name.
+  std::string_view wideTitleRow = {};
   const ReportColours* colours;
   bool safeAnsi = false;  // the ANSI report homes the cursor and ends with every attribute reset
+  RowForm form;
+  pc::DateTime madeAt = {};      // the time of the run, for the outputs that tell it
+  std::string_view footer = {};  // the sysop's line under the web copy, code page 437
+  bool everyCaller = false;      // the JSON has the callers not listed too, each marked
 };
 
 struct RowSink {
   virtual void Header(const BulletinHeading& heading) = 0;
   // Each output makes of the record what it shows, the reports straight from its bytes.
   virtual void Row(const CallerRecord& record) = 0;
+  // A caller the file shows but the bulletin does not list (the choice keeps only the newest),
+  // in file order among the rows, for an output that lists every caller; only where the
+  // heading says `everyCaller`.
+  virtual void UnlistedRow(const CallerRecord&) {}
   virtual void Statistics(const BulletinStatistics& statistics) = 0;
 
  protected:

@@ -16,21 +16,66 @@ RunOptionsState runOptions;
 void ResetRunOptions() { runOptions = RunOptionsState{}; }
 const bool registered = (pc::RegisterStateReset(&ResetRunOptions), true);
 
+// A whole number from `least` to `most`, else false.
+bool NumberIn(std::string_view value, unsigned least, unsigned most, unsigned& n) {
+  if (value.empty()) return false;
+  n = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<unsigned>(c - '0');
+    if (n > most) return false;
+  }
+  return n >= least;
+}
+
 }  // namespace
 
 const RunOptions& GivenOptions() { return runOptions.options; }
 
 std::string_view TakeLast(std::string_view value) {
-  constexpr std::string_view kRange = "wants a number from 1 to 32767";
-  if (value.empty()) return kRange;
+  static_assert(kMaxLastCallers == 32767, "the reason names the range");
   unsigned n = 0;
-  for (char c : value) {
-    if (c < '0' || c > '9') return kRange;
-    n = n * 10 + static_cast<unsigned>(c - '0');
-    if (n > kMaxLastCallers) return kRange;
-  }
-  if (n == 0) return kRange;
+  if (!NumberIn(value, 1, kMaxLastCallers, n)) return "wants a number from 1 to 32767";
   runOptions.options.bulletin.last = static_cast<std::uint16_t>(n);
+  return {};
+}
+
+std::string_view TakeRows(std::string_view value) {
+  static_assert(kFewestScreenRows == 11 && kMostScreenRows == 200, "the reason names the range");
+  unsigned n = 0;
+  if (!NumberIn(value, kFewestScreenRows, kMostScreenRows, n)) {
+    return "wants a number from 11 to 200";
+  }
+  runOptions.options.bulletin.screenRows = static_cast<std::uint8_t>(n);
+  return {};
+}
+
+std::string_view TakeColumns(std::string_view value) {
+  if (value != "40" && value != "80") return "wants 40 or 80";
+  runOptions.options.bulletin.form.narrow = value == "40";
+  return {};
+}
+
+std::string_view TakeHandles(std::string_view) {
+  runOptions.options.bulletin.form.handles = true;
+  return {};
+}
+
+std::string_view TakeJsonAll(std::string_view) {
+  runOptions.options.bulletin.jsonEveryCaller = true;
+  return {};
+}
+
+std::string_view TakeHtmlFooter(std::string_view value) {
+  String footer = pc::ArgumentToCodePage(value);
+  // It reaches the page as the caller texts do: no control byte in it.
+  for (std::size_t i = 0; i < footer.size(); ++i) {
+    if (static_cast<std::uint8_t>(footer[i]) < 0x20) footer[i] = ' ';
+  }
+  bool any = false;
+  for (char c : footer.view()) any = any || c != ' ';
+  if (!any) return "wants a text";
+  runOptions.options.htmlFooter = footer;
   return {};
 }
 
@@ -68,6 +113,11 @@ std::string_view TakeSafeAnsi(std::string_view) {
 
 std::string_view TakeStrict(std::string_view) {
   runOptions.options.strict = true;
+  return {};
+}
+
+std::string_view TakeQuiet(std::string_view) {
+  runOptions.options.quiet = true;
   return {};
 }
 
@@ -116,6 +166,12 @@ std::string_view TakeJson(std::string_view value) {
 std::string_view CheckOutputTargets() {
   const RunOptions& o = runOptions.options;
   String& refusal = runOptions.refusal;
+  if (!o.htmlFooter.empty() && o.htmlPath.empty()) {
+    return "--html-footer is for the web copy: give --html too";
+  }
+  if (o.bulletin.jsonEveryCaller && o.jsonPath.empty()) {
+    return "--json-all is for the JSON: give --json too";
+  }
   if (!o.htmlPath.empty() && !o.jsonPath.empty() && SameTarget(o.htmlPath, o.jsonPath)) {
     refusal = "--html and --json name the same file";
     return refusal;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 constexpr int kTalliedSpeedCount = 17;
@@ -61,10 +62,19 @@ inline void CountCaller(LoopTally& loop, std::uint16_t speed) {
 }
 void AddLoopTally(SpeedTally& tally, const LoopTally& loop);
 
-// Every speed counted on its own, for a statistics line per speed present.
+// Every speed counted on its own, for a statistics line per speed present; which speeds have
+// callers is kept as bits too (and which 64 speeds have any), so that the lines are found by
+// the speeds present, not by a walk through all 65536.
 struct EverySpeedTally {
   std::uint32_t counts[65536];
+  std::uint64_t present[1024];   // bit s % 64 of word s / 64: speed s has callers
+  std::uint64_t anyPresent[16];  // bit w % 64 of word w / 64: present[w] is not zero
 };
+inline void AddEverySpeed(EverySpeedTally& every, std::uint16_t speed) {
+  if (every.counts[speed]++ != 0) return;
+  every.present[speed >> 6] |= std::uint64_t{1} << (speed & 63);
+  every.anyPresent[speed >> 12] |= std::uint64_t{1} << ((speed >> 6) & 63);
+}
 
 // What the statistics part of every output is written from.
 struct BulletinStatistics {
@@ -72,18 +82,39 @@ struct BulletinStatistics {
   const EverySpeedTally* everySpeed = nullptr;  // given: a line for every speed present
 };
 
+// Each speed with callers in rising order, as visit(speed, count).
+template <typename Visit>
+void ForEachSpeedPresent(const EverySpeedTally& every, Visit visit) {
+  for (int high = 0; high < 16; ++high) {
+    for (std::uint64_t words = every.anyPresent[high]; words != 0; words &= words - 1) {
+      const int word = high * 64 + std::countr_zero(words);
+      for (std::uint64_t bits = every.present[word]; bits != 0; bits &= bits - 1) {
+        auto speed = static_cast<std::uint16_t>(word * 64 + std::countr_zero(bits));
+        visit(speed, every.counts[speed]);
+      }
+    }
+  }
+}
+
 // The statistics lines in the bulletin's order, as visit(speed, count): each tallied speed with
-// callers, in table order; then, where every speed was counted, each other speed present, in
-// rising order.
+// callers, in table order (which is rising); where every speed was counted, every speed present
+// in rising order, the tallied ones among the others.
 template <typename Visit>
 void ForEachSpeedLine(const BulletinStatistics& statistics, Visit visit) {
+  if (statistics.everySpeed != nullptr) {
+    ForEachSpeedPresent(*statistics.everySpeed, visit);
+    return;
+  }
   for (int i = 0; i < kTalliedSpeedCount; ++i) {
     if (statistics.tally->counts[i] != 0) visit(TalliedSpeeds[i], statistics.tally->counts[i]);
   }
-  if (statistics.everySpeed == nullptr) return;
-  for (std::uint32_t speed = 1; speed <= 0xFFFF; ++speed) {
-    std::uint32_t count = statistics.everySpeed->counts[speed];
-    auto shown = static_cast<std::uint16_t>(speed);
-    if (count != 0 && !IsTalliedSpeed(shown)) visit(shown, count);
-  }
+}
+
+// The callers whose speed has no line of its own: those outside the table, unless every speed
+// has its line (then none).
+inline std::uint32_t CallersWithoutSpeedLine(const BulletinStatistics& statistics) {
+  if (statistics.everySpeed != nullptr) return 0;
+  std::uint32_t lined = 0;
+  for (std::uint32_t count : statistics.tally->counts) lined += count;
+  return statistics.tally->total - lined;
 }

@@ -1,8 +1,11 @@
 // The three shapes of the generator's console lines (status line, item status line, error
 // headline), their pieces and colours: every message of the driver and the report run takes one.
+// With --quiet the console shows nothing, and each problem is instead one journal line on
+// standard error: "QUORL: <what> [<file>]".
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "platform/text.h"
@@ -25,10 +28,28 @@ String ShownPath(std::string_view path);
 void ItemStatusLine(std::string_view label, std::string_view item, bool lineEnd = true);
 // "■ " in white, the text in light red, a line end and an empty line.
 void ErrorHeadline(std::string_view text);
-// What a run left out of a file, or could not read or write of it: the text, then the file as
-// an item ("2 damaged records left out (first at offset 118) of [" and the path). Every such
-// line takes this one way.
-void LeftOutLine(std::string_view text, std::string_view file);
+
+// --quiet, before anything is shown: from now on the console shows and logs nothing (the lines
+// above go nowhere), and the run-time error report is a journal line too.
+void QuietStatusLines();
+bool StatusLinesQuiet();
+// With --quiet, "QUORL: <what> [<file>]" on standard error ("QUORL: <what>" without a file),
+// written when it happens, `what` given in pieces; nothing without. Control bytes show as "?".
+void JournalLine(std::initializer_list<std::string_view> what, std::string_view file = {});
+
+// A line about something left out or not read (records left out, a file missing), made once:
+// the item status line on the screen, "■ 2 damaged records left out (first at offset 118) of
+// [/srv/bbs/lastcall.bbs]", or with --quiet the journal line of the same words, "QUORL: 2
+// damaged records left out (first at offset 118) [/srv/bbs/lastcall.bbs]" (the label without
+// its "[" and a final " of"). Every such line goes through here, so that --quiet leaves none of
+// them out.
+void ShowProblem(std::string_view label, std::string_view item);
+// A failed start-up check's item status line, which ends after "]" (the label as the screen has
+// it: "Unable to open ["), or with --quiet the journal line that names the cause instead:
+// "QUORL: RA is not set, so lastcall.bbs was looked for in / [/lastcall.bbs]".
+void ShowFailedCheck(std::string_view label, std::string_view item,
+                     std::initializer_list<std::string_view> cause);
 // A failed file operation that spoils one output and not the run, in the run-time's own form
-// ("Runtime error 005 at WriteWebCopy [/srv/www/lc.html]."), and an empty line.
+// ("Runtime error 005 at WriteWebCopy [/srv/www/lc.html]." and an empty line), or with --quiet
+// the journal line the run-time error report has then.
 void OutputFailureLine(std::uint16_t error, std::string_view where, std::string_view file);

@@ -27,3 +27,27 @@ std::string_view WithoutSurroundingSpaces(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
 }
+
+namespace {
+
+void PutDigits(Text<16>& text, unsigned value, int digits) {
+  char d[4];
+  for (int i = digits - 1; i >= 0; --i, value /= 10) d[i] = static_cast<char>('0' + value % 10);
+  text.Append(std::string_view(d, static_cast<std::size_t>(digits)));
+}
+
+}  // namespace
+
+Text<16> MinuteText(const pc::DateTime& time, char between) {
+  Text<16> text;
+  PutDigits(text, time.year, 4);
+  text.Append('-');
+  PutDigits(text, time.month, 2);
+  text.Append('-');
+  PutDigits(text, time.day, 2);
+  text.Append(between);
+  PutDigits(text, time.hour, 2);
+  text.Append(':');
+  PutDigits(text, time.minute, 2);
+  return text;
+}

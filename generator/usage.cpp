@@ -17,14 +17,23 @@
   "\n"                                                                                \
   "Options (--name=value or --name value):\n"                                         \
   "  --last=N        list only the N most recent callers (1 to 32767)\n"              \
+  "  --rows=N        only the newest callers that fit a screen of N rows with the\n"  \
+  "                  prompt below (11 to 200; 25 for 80x25); with --last, fewer\n"    \
   "  --exclude=NAME  leave out that name or handle, in any case (up to 64 times)\n"   \
-  "  --all-speeds    a count line for every speed, not only the usual ones\n"         \
+  "  --all-speeds    a count line for every speed present, in rising order\n"         \
+  "  --columns=N     40: a bulletin for 40-column terminals; 80: the usual one\n"     \
+  "  --handles       show a caller's handle, where there is one, for the name\n"      \
   "  --title=TEXT    the board's name, centred in place of the title\n"               \
   "  --safe-ansi     an .ANS for any terminal: cursor homed, colours reset at end\n"  \
   "  --strict        exit status 1, not 0, when a start-up check failed or callers\n" \
   "                  were left out (a damaged lastcall.bbs)\n"                        \
+  "  --quiet         nothing on the screen or in the log; each problem one line on\n" \
+  "                  standard error, QUORL: WHAT [FILE] (for a journal)\n"            \
   "  --html=FILE     also the bulletin as a web page (UTF-8 HTML), in the same run\n" \
+  "  --html-footer=TEXT\n"                                                            \
+  "                  a line of yours under the web page (how to reach the board)\n"   \
   "  --json=FILE     also the bulletin as JSON for programs, in the same run\n"       \
+  "  --json-all      the JSON lists every caller, each marked as listed or not\n"     \
   "\n"
 #define QUORL_REPORTS_AND_EXIT_LINES                                                 \
   "  REPORT.ANS, REPORT.ASC\n"                                                       \
@@ -38,11 +47,11 @@
   "             file, a bad argument)\n"                                             \
   "  1          with --strict: a start-up check failed, or callers were left out\n"  \
   "             of the bulletin (its lines say which)\n"                             \
-  "  2          a command line it refuses (an unknown option, a bad value), or\n"    \
-  "             \"Runtime error 002 at ...\": a file was not found\n"                \
-  "  3 5 100 101 150 ...\n"                                                          \
-  "             \"Runtime error NNN at ...\": a file operation failed (of the\n"     \
-  "             web copy or the JSON: the reports are written all the same)\n"
+  "  2 3 5 100 101 150 ...\n"                                                        \
+  "             \"Runtime error NNN at ...\": a file operation failed (2: a file\n"  \
+  "             was not found; of the web copy or the JSON: the reports are\n"      \
+  "             written all the same)\n"                                            \
+  "  64         a command line it refuses (an unknown option, a bad value)\n"
 
 // clang-format off
 #ifdef _WIN32
@@ -88,13 +97,19 @@ namespace {
 
 constexpr OptionRule kGeneratorOptions[] = {
     {.name = "--last", .takesValue = true, .take = TakeLast},
+    {.name = "--rows", .takesValue = true, .take = TakeRows},
     {.name = "--exclude", .takesValue = true, .take = TakeExclude},
     {.name = "--all-speeds", .takesValue = false, .take = TakeAllSpeeds},
+    {.name = "--columns", .takesValue = true, .take = TakeColumns},
+    {.name = "--handles", .takesValue = false, .take = TakeHandles},
     {.name = "--title", .takesValue = true, .take = TakeTitle},
     {.name = "--safe-ansi", .takesValue = false, .take = TakeSafeAnsi},
     {.name = "--strict", .takesValue = false, .take = TakeStrict},
+    {.name = "--quiet", .takesValue = false, .take = TakeQuiet},
     {.name = "--html", .takesValue = true, .take = TakeHtml},
+    {.name = "--html-footer", .takesValue = true, .take = TakeHtmlFooter},
     {.name = "--json", .takesValue = true, .take = TakeJson},
+    {.name = "--json-all", .takesValue = false, .take = TakeJsonAll},
 };
 
 }  // namespace

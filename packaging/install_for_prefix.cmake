@@ -1,6 +1,7 @@
 # Run by `cmake --install` and cpack, with the prefix given then (not the configured one): the
 # default QUORL.CFG into that prefix's configuration directory, and texts naming its paths.
-# The install code sets QUORL_BINDIR, QUORL_SYSCONFDIR and QUORL_DOCDIR as GNUInstallDirs gave them.
+# The install code sets QUORL_BINDIR, QUORL_SYSCONFDIR, QUORL_DOCDIR and QUORL_MANDIR as
+# GNUInstallDirs gave them.
 
 string(REGEX REPLACE "/+$" "" quorl_prefix "${CMAKE_INSTALL_PREFIX}")
 string(REGEX REPLACE "/+$" "" quorl_sysconfdir "${QUORL_SYSCONFDIR}")
@@ -26,6 +27,7 @@ else()
 endif()
 quorl_full_dir(quorl_bindir "${QUORL_BINDIR}")
 quorl_full_dir(quorl_docdir "${QUORL_DOCDIR}")
+quorl_full_dir(quorl_mandir "${QUORL_MANDIR}")
 
 # The default colours; a QUORL.CFG already there holds the sysop's colours and is kept.
 function(quorl_install_configuration source)
@@ -36,12 +38,14 @@ function(quorl_install_configuration source)
   endif()
 endfunction()
 
-# A text written for the package (/usr/bin, /etc/quorl, /usr/share/doc/quorl), installed into the
-# prefix's `directory` naming the prefix's own; MAN: a man page, its paths escaped for roff and
-# the page compressed as man finds it and Debian wants it.
+# A text written for the package (/usr/bin, /etc/quorl, /usr/share/doc/quorl, /usr/share/man),
+# installed into the prefix's `directory` naming the prefix's own; MAN: a man page, its paths
+# escaped for roff and the page compressed as man finds it and Debian wants it. README: the README,
+# whose paths are the package's to describe, with its pictures' links to where they are installed
+# (pictures/: a doc/ in the documentation directory would name doc twice).
 function(quorl_install_text source directory)
-  cmake_parse_arguments(PARSE_ARGV 2 arg MAN "" "")
-  set(paths "${quorl_bindir}/" "${QUORL_CONFIG_DIR}" "${quorl_docdir}")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "MAN;README" "" "")
+  set(paths "${quorl_bindir}/" "${QUORL_CONFIG_DIR}" "${quorl_docdir}" "${quorl_mandir}")
   if(arg_MAN)
     list(TRANSFORM paths REPLACE "\\\\" "\\\\e")
     list(TRANSFORM paths REPLACE "-" "\\\\-")
@@ -50,14 +54,21 @@ function(quorl_install_text source directory)
   list(GET paths 0 bindir)
   list(GET paths 1 configdir)
   list(GET paths 2 docdir)
+  list(GET paths 3 mandir)
   file(READ "${source}" text)
-  # Through marks, so that a path put in is never taken for one to replace.
-  string(REPLACE "/usr/bin/" "@QUORL-BINDIR@" text "${text}")
-  string(REPLACE "/etc/quorl" "@QUORL-CONFIGDIR@" text "${text}")
-  string(REPLACE "/usr/share/doc/quorl" "@QUORL-DOCDIR@" text "${text}")
-  string(REPLACE "@QUORL-BINDIR@" "${bindir}" text "${text}")
-  string(REPLACE "@QUORL-CONFIGDIR@" "${configdir}" text "${text}")
-  string(REPLACE "@QUORL-DOCDIR@" "${docdir}" text "${text}")
+  if(arg_README)
+    string(REPLACE "](doc/" "](pictures/" text "${text}")
+  else()
+    # Through marks, so that a path put in is never taken for one to replace.
+    string(REPLACE "/usr/bin/" "@QUORL-BINDIR@" text "${text}")
+    string(REPLACE "/etc/quorl" "@QUORL-CONFIGDIR@" text "${text}")
+    string(REPLACE "/usr/share/doc/quorl" "@QUORL-DOCDIR@" text "${text}")
+    string(REPLACE "/usr/share/man" "@QUORL-MANDIR@" text "${text}")
+    string(REPLACE "@QUORL-BINDIR@" "${bindir}" text "${text}")
+    string(REPLACE "@QUORL-CONFIGDIR@" "${configdir}" text "${text}")
+    string(REPLACE "@QUORL-DOCDIR@" "${docdir}" text "${text}")
+    string(REPLACE "@QUORL-MANDIR@" "${mandir}" text "${text}")
+  endif()
 
   quorl_full_dir(directory "${directory}")
   get_filename_component(name "${source}" NAME)

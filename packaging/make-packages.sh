@@ -17,9 +17,9 @@ build() {  # build DIR CMAKE-OPTION...
   cmake --build "$dir" -j "$jobs" --target QUORL QUORLCFG changelog >/dev/null
 }
 
-# Debian wants the shared libraries: lintian refuses a terminfo library linked in, and the
-# packaged C++ run-time then gets its fixes through its own package.
-build build-deb -DQUORL_STATIC=OFF -DQUORL_STATIC_RUNTIME=OFF -DCMAKE_INSTALL_PREFIX=/usr
+# Debian wants the shared libraries (lintian refuses a terminfo library linked in, and the
+# packaged C++ run-time then gets its fixes through its own package) and its own build flags.
+build build-deb -DQUORL_STATIC=OFF -DQUORL_STATIC_RUNTIME=OFF -DQUORL_DEBIAN_FLAGS=ON -DCMAKE_INSTALL_PREFIX=/usr
 (cd build-deb && cpack -G DEB -B "$out" >/dev/null)
 build build-tgz -DQUORL_STATIC=ON -DCMAKE_INSTALL_PREFIX=/usr/local
 (cd build-tgz && cpack -G TGZ -B "$out" >/dev/null)

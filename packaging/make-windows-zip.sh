@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Windows zip from a Windows build: one folder that a sysop unpacks and runs, holding
-# QUORL.exe and QUORLCFG.exe stripped, the default QUORL.CFG beside them, the README as text
-# with CR LF ends, and the sample BBS. Prints the zip's path.
+# QUORL.exe and QUORLCFG.exe stripped (each under 500 KB, as the README says), the default
+# QUORL.CFG beside them, README.TXT made from the README's Windows section and the man pages as
+# they stand (packaging/make-windows-readme.sh), and the sample BBS. Prints the zip's path.
 #   packaging/make-windows-zip.sh WINDOWS_BUILD_DIR [OUT_DIR]     (default: build-packages)
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,11 +18,18 @@ name=quorl-$version-windows-x86_64
 stage=$(mktemp -d "${TMPDIR:-/tmp}/quorl-zip.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 mkdir -p "$stage/$name/bbs"
+# The README states the bound: under 500 KB each.
+size_bound=512000
 for program in QUORL QUORLCFG; do
   "$strip" -o "$stage/$name/$program.exe" "$build/$program.exe"
+  size=$(stat -c %s "$stage/$name/$program.exe")
+  if [ "$size" -ge "$size_bound" ]; then
+    echo "$program.exe is $size bytes stripped; the README says under 500 KB ($size_bound bytes)" >&2
+    exit 1
+  fi
 done
 cp "$source_dir/examples/QUORL.CFG" "$stage/$name/QUORL.CFG"
-sed 's/\r*$/\r/' "$source_dir/README.md" >"$stage/$name/README.txt"
+"$source_dir/packaging/make-windows-readme.sh" "$version" "$stage/$name/README.TXT"
 cp "$source_dir/examples/bbs/lastcall.bbs" "$stage/$name/bbs/lastcall.bbs"
 
 rm -f "$out/$name.zip"

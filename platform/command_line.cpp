@@ -20,13 +20,21 @@ void PrintAndEnd(std::string_view text) {
 }
 
 void UsageErrorAndEnd(std::string_view text) {
-  CurrentMachine().PrintAndEnd(text, true, 2);
+  CurrentMachine().PrintAndEnd(text, true, kUsageErrorExitCode);
   std::abort();
 }
 
 void StartFailureAndEnd(std::string_view text) {
   CurrentMachine().PrintAndEnd(text, true, 1);
   std::abort();
+}
+
+void WriteStandardError(std::string_view line) { CurrentMachine().WriteStandardError(line); }
+void SilenceConsole() { CurrentMachine().Silence(); }
+
+void Machine::WriteStandardError(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
 }
 
 // Nothing has been shown or changed yet, so there is nothing to give back: no exit handlers,

@@ -79,6 +79,10 @@ struct Machine {
   virtual void ConsoleEchoGlyphs(std::string_view) {}
   // The program ends: show the screen, give the terminal back, leave with the code.
   [[noreturn]] virtual void Exit(std::uint8_t code) = 0;
+  // A line on standard error, in one write (command_line.cpp: C stdio, flushed).
+  virtual void WriteStandardError(std::string_view line);
+  // No screen, no log, no tone from now on (SilenceConsole).
+  virtual void Silence() {}
   // --help, --version, a refused command line, a start that cannot go on: the text on standard
   // output or standard error, then the end with the code, before anything was shown
   // (command_line.cpp: C stdio).

@@ -25,6 +25,7 @@ struct RunTimeState {
   volatile std::sig_atomic_t endSignal = 0;
   ExitHandler exitHandlers[kMaxExitHandlers] = {};
   int exitHandlerCount = 0;
+  RunErrorReport runErrorReport = nullptr;  // the program's own form, or the one at the cursor
 };
 RunTimeState runTime;
 // Zero-initialised before any static initialiser runs, so units may register from theirs.
@@ -124,6 +125,7 @@ void ResetScreen(int rows) {
   runTime.breakPending = 0;
   runTime.endSignal = 0;
   runTime.exitHandlerCount = 0;
+  runTime.runErrorReport = nullptr;
 }
 
 bool CursorHidden() { return (screen.cursorStart & 0x20) != 0; }
@@ -309,12 +311,18 @@ void Halt(std::uint8_t exitCode) {
   std::abort();  // a machine's Exit never returns
 }
 
+void SetRunErrorReport(RunErrorReport report) { runTime.runErrorReport = report; }
+
 void RunError(std::uint16_t code, std::string_view where, std::string_view file) {
   ShowRunError(code, where, file);
   Halt(static_cast<std::uint8_t>(code));
 }
 
 void ShowRunError(std::uint16_t code, std::string_view where, std::string_view file) {
+  if (runTime.runErrorReport != nullptr) {
+    runTime.runErrorReport(code, where, file);
+    return;
+  }
   char number[8];
   std::snprintf(number, sizeof number, "%03u", static_cast<unsigned>(code % 1000));
   WriteRaw("Runtime error ");

@@ -112,11 +112,22 @@ std::string_view ParamStr(int index);  // 1..ParamCount(); anything else gives t
 // Writes the text to standard output and ends with exit code 0 before the screen was ever
 // shown: the terminal is not touched. For the usage and version texts.
 [[noreturn]] void PrintAndEnd(std::string_view text);
-// The same on standard error, ending with exit code 2: for a command line the program refuses.
+// The status a refused command line ends with: EX_USAGE of the BSD exit statuses, apart from the
+// run-time error numbers (2 is "file not found" there).
+constexpr std::uint8_t kUsageErrorExitCode = 64;
+// The same on standard error, ending with kUsageErrorExitCode: for a command line the program
+// refuses.
 [[noreturn]] void UsageErrorAndEnd(std::string_view text);
 // The same on standard error, ending with exit code 1: for work the program finds it cannot do
 // before it starts (a file it may not write), so that nothing is typed in vain.
 [[noreturn]] void StartFailureAndEnd(std::string_view text);
+// One line on standard error (the text ends with its line end), in one write, when it happens:
+// for a program that tells its problems there as they come (a journal's lines).
+void WriteStandardError(std::string_view line);
+// From now on the console shows and logs nothing: no screen on the terminal or in the console
+// window (it is left as it was found), no log on standard output, no tone. Before anything is
+// shown, for a program that says what it must on standard error instead.
+void SilenceConsole();
 bool GetEnv(std::string_view name, std::string_view& value);  // false when unset
 std::string_view ProgramPath();  // the running program's full path, as DOS 3+ records it
 
@@ -189,6 +200,11 @@ std::int64_t FileClockNow();
 // component of `path` matched as the other calls match it; a link to nothing gives its target.
 // Only links the user who runs the program or root made are followed: 5 at any other.
 std::uint16_t FileFinalName(std::string_view path, String& name);
+// Who owns the name itself (a link is not followed), for a message that names the owner: the
+// user's name as the system's list of users gives it (/etc/passwd on Linux, read alike by every
+// build, static or not), or the user's number where the list has none; on Windows DOMAIN\name,
+// or the SID's text. As the host gives it (UTF-8), like a path.
+std::uint16_t FileOwnerName(std::string_view path, String& name);
 // The open file takes the permission bits of the file at `path`, and its owner and group where
 // the process may set them (else they stay its own); nothing when there is no such file.
 std::uint16_t FileTakeAccess(FileHandle handle, std::string_view path);
@@ -263,8 +279,12 @@ void AddExitHandler(ExitHandler proc);
 // "Runtime error NNN at <where> [<file>]." at the cursor, then Halt(code): every failure names
 // the file it concerns, shown as the status lines show paths.
 [[noreturn]] void RunError(std::uint16_t code, std::string_view where, std::string_view file);
-// The same line without the end: for a failure that spoils one output of a run, not the run.
+// The same report without the end: for a failure that spoils one output of a run, not the run.
 void ShowRunError(std::uint16_t code, std::string_view where, std::string_view file);
+// A program's own form of that report (one line for a journal, say), made in its place before
+// Halt(code) and by ShowRunError; nullptr puts the report at the cursor back.
+using RunErrorReport = void (*)(std::uint16_t code, std::string_view where, std::string_view file);
+void SetRunErrorReport(RunErrorReport report);
 // Ctrl-C / Ctrl-Break: "^C" and a line end at the cursor, then Halt(255). Console operations,
 // key reads and mouse reads call it when a break is pending.
 void CheckBreak();

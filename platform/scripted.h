@@ -108,10 +108,12 @@ void ClearSpeaker();
 // does meanwhile (another program growing a file, say), as time passes in the program's waits.
 void OnDelay(std::function<void(int elapsed)> hook);
 
-// ---- standard output and error (PrintAndEnd, UsageErrorAndEnd, StartFailureAndEnd), apart from
-// the screen
+// ---- standard output and error (PrintAndEnd, UsageErrorAndEnd, StartFailureAndEnd,
+// WriteStandardError), apart from the screen
 const std::string& StandardOutput();
 const std::string& StandardError();
+// SilenceConsole was called: a real machine would show and log nothing from then on.
+bool ConsoleSilenced();
 
 // ---- hardware odds and ends
 int PortReads();           // reads of the CGA status port

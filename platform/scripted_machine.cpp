@@ -40,6 +40,7 @@ struct ScriptedMachine final : Machine {
   std::uint8_t portPhase = 0;
   std::string standardOutput;
   std::string standardError;
+  bool silenced = false;
   std::uint64_t clock = 0;
 
   // The next event, once it has arrived.
@@ -187,6 +188,8 @@ struct ScriptedMachine final : Machine {
   bool NamesIgnoreCase() override { return settings.namesIgnoreCase; }
   std::string_view ConfigurationDirectory() override { return settings.configDirectory; }
 
+  void WriteStandardError(std::string_view line) override { standardError.append(line); }
+  void Silence() override { silenced = true; }
   [[noreturn]] void PrintAndEnd(std::string_view text, bool toStandardError,
                                 std::uint8_t exitCode) override {
     (toStandardError ? standardError : standardOutput).append(text);
@@ -233,6 +236,7 @@ void Reset(const Settings& settings) {
   machine.portPhase = 0;
   machine.standardOutput.clear();
   machine.standardError.clear();
+  machine.silenced = false;
   machine.clock = 0;
   machine.delayHook = nullptr;
   machine.delayed = 0;
@@ -341,6 +345,7 @@ void ClearSpeaker() { machine.speaker.clear(); }
 
 const std::string& StandardOutput() { return machine.standardOutput; }
 const std::string& StandardError() { return machine.standardError; }
+bool ConsoleSilenced() { return machine.silenced; }
 int PortReads() { return machine.portReads; }
 int InterruptsDisabled() { return machine.interruptsOff; }
 int VideoModeSets() { return machine.modeSets; }

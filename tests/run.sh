@@ -54,9 +54,11 @@ if $unit || $e2e || $windows; then
   fi
 fi
 if $package; then
-  # The Debian package links the shared C++ run-time and terminfo library, as Debian wants: it
-  # is made and checked in a build of its own, without the tests.
-  configure build-tests-package -DQUORL_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr -DQUORL_STATIC_RUNTIME=OFF
+  # The Debian package links the shared C++ run-time and terminfo library and is built with
+  # Debian's flags, as Debian wants: it is made and checked in a build of its own, without the
+  # tests.
+  configure build-tests-package -DQUORL_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr -DQUORL_STATIC_RUNTIME=OFF \
+    -DQUORL_DEBIAN_FLAGS=ON
   bash tests/e2e/test_package.sh build-tests-package .
 fi
 if $sanitize; then

@@ -703,6 +703,16 @@ std::uint16_t FileFinalName(std::string_view path, String& name) {
   return kOk;
 }
 
+std::uint16_t FileOwnerName(std::string_view path, String& name) {
+  name.clear();
+  PathBuffer p;
+  if (std::uint16_t error = ResolvePath(path, p)) return error;
+  char owner[fs::kMaxOwnerName + 1];
+  if (std::uint16_t error = fs::OwnerName(p.c_str(), owner, sizeof owner)) return ForName(error, p);
+  name = owner;
+  return kOk;
+}
+
 bool FileInUse(std::string_view path) {
   PathBuffer p;
   return CopyPath(path, p) == kOk && fs::InUse(p.c_str());

@@ -38,6 +38,11 @@ std::uint16_t Inspect(const char* path, bool followLinks, NameInfo& info);
 // root (on Windows: to that user, to SYSTEM or to the Administrators). Only such a link is
 // followed when a file is replaced: another user's link could point anywhere.
 std::uint16_t TrustedOwner(const char* path, bool& trusted);
+// Who owns the name itself (a link not followed), for a message, NUL-terminated in `name`: on
+// POSIX the user's name from /etc/passwd (user_list.h), else the number; on Windows the account
+// as DOMAIN\name, else the SID's text. `room` of kMaxOwnerName + 1 holds any.
+constexpr std::size_t kMaxOwnerName = 255;
+std::uint16_t OwnerName(const char* path, char* name, std::size_t room);
 
 enum class Creation {
   CreateOrTruncate,

@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "platform/files/file_system.h"
+#include "platform/files/user_list.h"
 #include "platform/pc.h"
 
 namespace pc::fs {
@@ -78,6 +79,29 @@ int OpenRetried(const char* path, int flags) {
   return fd;
 }
 
+// The user's name as /etc/passwd gives it, read here and not asked of the C library: a static
+// program has no name service, and every build names a user alike.
+void UserName(uid_t uid, char* name, std::size_t room) {
+  UserSearch search;
+  BeginUserSearch(search, static_cast<std::uint32_t>(uid));
+  int fd = OpenRetried("/etc/passwd", O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd >= 0) {
+    char block[4096];
+    for (;;) {
+      ssize_t n = ::read(fd, block, sizeof block);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;  // a line cut short by the error must not count
+      if (n == 0) {
+        EndUserList(search);
+        break;
+      }
+      if (FeedUserList(search, block, static_cast<std::size_t>(n))) break;
+    }
+    ::close(fd);
+  }
+  UserSearchResult(search, name, room);
+}
+
 }  // namespace
 
 std::uint16_t Inspect(const char* path, bool followLinks, NameInfo& info) {
@@ -96,6 +120,14 @@ std::uint16_t TrustedOwner(const char* path, bool& trusted) {
   struct stat st;
   if (::lstat(path, &st) != 0) return DosErrorFor(errno);
   trusted = IsTrustedUser(st.st_uid);
+  return kOk;
+}
+
+std::uint16_t OwnerName(const char* path, char* name, std::size_t room) {
+  if (room != 0) name[0] = 0;
+  struct stat st;
+  if (::lstat(path, &st) != 0) return DosErrorFor(errno);
+  UserName(st.st_uid, name, room);
   return kOk;
 }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 // After windows.h:
 #include <aclapi.h>
+#include <sddl.h>
 #include <winioctl.h>
 
 #include <cstring>
@@ -190,19 +191,59 @@ std::uint16_t Inspect(const char* path, bool followLinks, NameInfo& info) {
   return kOk;
 }
 
-std::uint16_t TrustedOwner(const char* path, bool& trusted) {
-  trusted = false;
+// The owner of the name itself (a link not followed), in a descriptor the caller frees with
+// LocalFree; `owner` may be null.
+std::uint16_t OwnerOf(const char* path, PSID& owner, PSECURITY_DESCRIPTOR& descriptor) {
+  owner = nullptr;
+  descriptor = nullptr;
   WidePath p;
   if (std::uint16_t error = ToWide(path, p)) return error;
   HANDLE h = OpenToLookAt(p.c_str(), READ_CONTROL, true);
   if (h == INVALID_HANDLE_VALUE) return LastError();
-  PSID owner = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
   DWORD result = ::GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
                                    nullptr, nullptr, &descriptor);
   ::CloseHandle(h);
-  if (result != ERROR_SUCCESS) return DosErrorForWin32(result);
+  return result == ERROR_SUCCESS ? std::uint16_t{kOk} : DosErrorForWin32(result);
+}
+
+std::uint16_t TrustedOwner(const char* path, bool& trusted) {
+  trusted = false;
+  PSID owner;
+  PSECURITY_DESCRIPTOR descriptor;
+  if (std::uint16_t error = OwnerOf(path, owner, descriptor)) return error;
   trusted = owner != nullptr && IsTrustedSid(owner);
+  ::LocalFree(descriptor);
+  return kOk;
+}
+
+std::uint16_t OwnerName(const char* path, char* name, std::size_t room) {
+  if (room == 0) return kOk;
+  name[0] = 0;
+  PSID owner;
+  PSECURITY_DESCRIPTOR descriptor;
+  if (std::uint16_t error = OwnerOf(path, owner, descriptor)) return error;
+  // DOMAIN\name as Windows shows an owner; an account it cannot name (a deleted user, another
+  // machine's), or a name too long for `room`, as the SID.
+  wchar_t account[kMaxOwnerName + 1], domain[kMaxOwnerName + 1];
+  DWORD accountLength = kMaxOwnerName + 1, domainLength = kMaxOwnerName + 1;
+  SID_NAME_USE use;
+  wchar_t shown[2 * kMaxOwnerName + 2] = L"";
+  if (owner != nullptr &&
+      ::LookupAccountSidW(nullptr, owner, account, &accountLength, domain, &domainLength, &use)) {
+    std::swprintf(shown, sizeof shown / sizeof *shown, domainLength != 0 ? L"%ls\\%ls" : L"%ls%ls",
+                  domain, account);
+  }
+  auto toUtf8 = [&](const wchar_t* text) {
+    return ::WideCharToMultiByte(CP_UTF8, 0, text, -1, name, static_cast<int>(room), nullptr,
+                                 nullptr) > 0;
+  };
+  wchar_t* sidText = nullptr;
+  if (shown[0] == 0 || !toUtf8(shown)) {
+    if (owner == nullptr || !::ConvertSidToStringSidW(owner, &sidText) || !toUtf8(sidText)) {
+      name[0] = 0;
+    }
+  }
+  if (sidText != nullptr) ::LocalFree(sidText);
   ::LocalFree(descriptor);
   return kOk;
 }

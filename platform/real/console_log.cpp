@@ -1,5 +1,5 @@
 // The console log: console text as lines in the log's character set, without the teletype
-// controls a log has no use for, held in a fixed buffer and handed to the writer.
+// controls a log has no use for, each handed to the writer in one piece as it ends.
 #include "platform/real/console_log.h"
 
 #include <cstring>
@@ -23,6 +23,8 @@ void LogBytes(ConsoleLog& log, std::string_view text, bool controls) {
     std::memcpy(log.buffer + log.length, glyph.bytes, n);
     log.lineOpen = !lineEnd;
     log.length = static_cast<std::sig_atomic_t>(log.length + static_cast<int>(n));
+    // A run killed later still leaves every line up to here in its log.
+    if (lineEnd) FlushConsoleLog(log);
   }
 }
 

@@ -40,8 +40,10 @@ void GiveTerminalBack(bool newLine) {
   if (signalFlags.outputIsTerminal) {
     WriteRestoreBytes();
     if (newLine && signalFlags.presented) WriteAll(kOut, "\r\n", 2);
-  } else {
-    real::FlushConsoleLog(consoleLog);
+  } else if (newLine) {
+    // The end: a line the program was still writing is ended and written whole. A stop leaves
+    // it to be finished: every line before it is in the log already.
+    real::EndConsoleLog(consoleLog);
   }
   RestoreTtySettings(false);
   errno = saved;

@@ -30,8 +30,9 @@ void InstallSignalHandlers();
 // Empties the wake pipe: its news has been seen.
 void DrainWake();
 
-// Async-signal-safe: the terminal's modes and look back as found (or, without a terminal, the
-// log written out); a line end after a shown screen when asked. Nothing once ending is set.
+// Async-signal-safe: the terminal's modes and look back as found; with `newLine` (the program
+// ends) a line end after a shown screen, or the log's last line ended and written. Nothing once
+// ending is set.
 void GiveTerminalBack(bool newLine);
 
 // Ends the process by the signal itself, the terminal given back first.

@@ -223,11 +223,25 @@ struct TerminalMachine final : Machine {
 
   // ---------------------------------------------------------------- the end
 
+  // As if standard output were no terminal (nothing presented, no bell, nothing to give back
+  // but the settings) and the log went nowhere.
+  void Silence() override {
+    signalFlags.outputIsTerminal = 0;
+    term::consoleLog.write = nullptr;
+  }
+  void WriteStandardError(std::string_view line) override {
+    term::WriteAll(STDERR_FILENO, line.data(), line.size());
+  }
+
+  // A log that goes nowhere (silenced) is not made at all.
+  bool Logging() const {
+    return !signalFlags.outputIsTerminal && term::consoleLog.write != nullptr;
+  }
   void ConsoleEcho(std::string_view text) override {
-    if (!signalFlags.outputIsTerminal) real::LogConsoleText(term::consoleLog, text);
+    if (Logging()) real::LogConsoleText(term::consoleLog, text);
   }
   void ConsoleEchoGlyphs(std::string_view text) override {
-    if (!signalFlags.outputIsTerminal) real::LogConsoleGlyphs(term::consoleLog, text);
+    if (Logging()) real::LogConsoleGlyphs(term::consoleLog, text);
   }
 
   // Everything the end of the program owes the terminal, once.

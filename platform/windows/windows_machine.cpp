@@ -29,11 +29,24 @@ namespace {
 
 using namespace pc::win;
 
+// Where the log goes: a file, or a pipe or device.
+struct LogTarget {
+  HANDLE out = INVALID_HANDLE_VALUE;
+  bool file = false;
+};
+LogTarget logTarget;
+
+// Into a file each line goes at its end, as into one opened for appending: cmd's >> only puts
+// the file's position at the end when it opens it, so two runs sharing a log would each write
+// their lines over the other's.
 void WriteLog(const char* data, std::size_t length) {
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   while (length > 0) {
+    OVERLAPPED atEnd{};
+    atEnd.Offset = atEnd.OffsetHigh = 0xFFFFFFFF;
     DWORD written = 0;
-    if (!WriteFile(out, data, static_cast<DWORD>(length), &written, nullptr) || written == 0) {
+    if (!WriteFile(logTarget.out, data, static_cast<DWORD>(length), &written,
+                   logTarget.file ? &atEnd : nullptr) ||
+        written == 0) {
       return;  // a closed pipe or a full disk: nothing left to tell
     }
     data += written;
@@ -69,6 +82,7 @@ struct WindowsMachine final : Machine {
   std::uint16_t soundHertz = 0;
   std::uint8_t portPhase = 0;
   volatile LONG ending = 0;
+  bool silent = false;  // SilenceConsole: no screen in the window, no log, no tone
 
   int WindowColumns() const { return window.Right - window.Left + 1; }
   int WindowRows() const { return window.Bottom - window.Top + 1; }
@@ -123,7 +137,7 @@ struct WindowsMachine final : Machine {
   }
 
   void PresentScreen() {
-    if (!modes.outputIsConsole || ending) return;
+    if (!modes.outputIsConsole || ending || silent) return;
     // A window moved or resized is painted anew: at once on the resize event, and a change
     // without one (the window scrolled) is looked for a few times a second, not on every pass
     // of a key-waiting loop.
@@ -217,7 +231,7 @@ struct WindowsMachine final : Machine {
 
   // ---------------------------------------------------------------- speaker and time
 
-  void Sound(std::uint16_t hertz) override { soundHertz = hertz; }
+  void Sound(std::uint16_t hertz) override { soundHertz = silent ? 0 : hertz; }
   void NoSound() override { soundHertz = 0; }
   // Beep plays a tone for a given time: a tone sounds through the delay that follows it. A
   // system without a speaker returns at once; the delay still lasts its time.
@@ -269,11 +283,18 @@ struct WindowsMachine final : Machine {
 
   // ---------------------------------------------------------------- console log and the end
 
+  // A log that goes nowhere (silenced) is not made at all.
+  bool Logging() const { return !modes.outputIsConsole && log.write != nullptr; }
   void ConsoleEcho(std::string_view text) override {
-    if (!modes.outputIsConsole) real::LogConsoleText(log, text);
+    if (Logging()) real::LogConsoleText(log, text);
   }
   void ConsoleEchoGlyphs(std::string_view text) override {
-    if (!modes.outputIsConsole) real::LogConsoleGlyphs(log, text);
+    if (Logging()) real::LogConsoleGlyphs(log, text);
+  }
+
+  void Silence() override {
+    silent = true;
+    log.write = nullptr;
   }
 
   // The prompt's place in the console's own cursor, scrolling by one line below the last row.
@@ -288,7 +309,8 @@ struct WindowsMachine final : Machine {
   // Everything the end of the program owes the console, once.
   void Leave() {
     if (InterlockedExchange(&ending, 1) != 0) return;
-    switch (real::HowToLeave(modes.outputIsConsole, gate.tooSmall)) {
+    // A silent run showed nothing in the window: it is left as found.
+    switch (real::HowToLeave(modes.outputIsConsole && !silent, gate.tooSmall)) {
       case real::Leaving::BelowTheNotice:
         PlacePrompt(real::PlaceBelow(noticeLines, WindowRows()));
         break;
@@ -327,7 +349,7 @@ void EmergencyEnd(int code) {
         WriteConsoleW(machine.modes.output, L"\r\n", 2, &written, nullptr);
       }
     } else {
-      real::FlushConsoleLog(machine.log);
+      real::EndConsoleLog(machine.log);
     }
     GiveConsoleBack(machine.modes);
   }
@@ -353,6 +375,8 @@ void StartMachine(int, char**) {
   WindowsMachine& m = machine;
   FindConsole(m.modes);
   QueryHost(m.host);
+  logTarget.out = GetStdHandle(STD_OUTPUT_HANDLE);
+  logTarget.file = GetFileType(logTarget.out) == FILE_TYPE_DISK;
   real::StartConsoleLog(m.log, WriteLog, Charset::Utf8, real::LineEnd::CrLf);
   m.input.input = m.modes.input;
   m.input.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);

@@ -116,3 +116,16 @@ same_stty() {
   cmp -s "$work/$1/stty.before" "$work/$1/stty.after" ||
     fail "$1: terminal settings changed: $(cat "$work/$1/stty.before") -> $(cat "$work/$1/stty.after")"
 }
+
+# bbs_being_written SOURCE_DIR DIR...: in each DIR the sample BBS's lastcall.bbs as it stands
+# while a node is writing its record: it ends 50 bytes into it, so each run waits its second for
+# the rest. $tail_offset is where that partial record begins.
+bbs_being_written() {
+  local sample=$1/examples/bbs/lastcall.bbs dir
+  shift
+  for dir in "$@"; do
+    mkdir -p "$dir"
+    { cat "$sample"; head -c 50 "$sample"; } >"$dir/lastcall.bbs"
+  done
+  tail_offset=$(wc -c <"$sample")
+}

@@ -1,17 +1,12 @@
 #!/usr/bin/env python3
 """Checks a browser's screenshot of QUORL's web copy, read with a small PNG reader (zlib only).
 
-    png_check.py fits PNG
-        The page is no wider than the window: no page scroll bar along the bottom of the
-        window, whose bottom rows show the page's black background only (the window is taller
-        than the page, so any bar there is the horizontal one).
     png_check.py colours PNG RULE NAME SPEED COUNTS [OTHER...]
         The colours as RRGGBB: the rules' pixels give the bulletin's 76 columns and where the
         caller rows begin, the count lines' where they end; in those rows the name cells
         (columns 7-31) are drawn in NAME and the speed cells (33-37) in SPEED, told apart from
-        the other slots' colours given.
-    png_check.py height PNG
-        Prints how many rows from the top hold the page's content (the rest is background).
+        the other slots' colours given. (The page's layout at a desktop's width, where each row
+        is one line.)
 Exits 0 when the check holds, 1 with the reason when it does not.
 """
 import struct
@@ -63,10 +58,6 @@ def read_png(path):
     return width, height, rows
 
 
-def near(pixel, colour, tolerance=24):
-    return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
-
-
 def drawn_in(pixel, colour):
     """A pixel of text in that colour on black: the colour itself where the glyph covers the
     pixel, the colour scaled down where it covers a part (the edges of small type)."""
@@ -78,15 +69,6 @@ def drawn_in(pixel, colour):
 
 def hex_colour(text):
     return tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))
-
-
-def check_fits(path):
-    width, height, rows = read_png(path)
-    for y in range(height - 16, height):
-        for x in range(width):
-            if not near(rows[y][x], (0, 0, 0), 8):
-                return f"{path}: the window's bottom rows show {rows[y][x]} at {x},{y}: a page scroll bar"
-    return None
 
 
 def check_colours(path, rule, name, speed, counts, others):
@@ -120,19 +102,8 @@ def check_colours(path, rule, name, speed, counts, others):
     return None
 
 
-def content_height(path):
-    width, height, rows = read_png(path)
-    drawn = [y for y in range(height) if any(not near(p, (0, 0, 0), 8) for p in rows[y])]
-    return drawn[-1] + 1 if drawn else 0
-
-
 def main():
-    if len(sys.argv) >= 3 and sys.argv[1] == "height":
-        print(content_height(sys.argv[2]))
-        return
-    if len(sys.argv) >= 3 and sys.argv[1] == "fits":
-        problem = check_fits(sys.argv[2])
-    elif len(sys.argv) >= 7 and sys.argv[1] == "colours":
+    if len(sys.argv) >= 7 and sys.argv[1] == "colours":
         colours = [hex_colour(c) for c in sys.argv[3:]]
         problem = check_colours(sys.argv[2], *colours[:4], colours[4:])
     else:

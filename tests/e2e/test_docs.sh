@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The man pages format without a warning (groff -man -ww) and have their EXAMPLES; the
 # schedules in examples/ run QUORL as written: the systemd service's environment and command,
-# and the cron job in its shell, each pointed at a sample BBS here, write the bulletin and a
-# plain log; the cron job's exit code is QUORL's, and logger's when logger fails; a failed check
-# is a failure for both.
+# and the cron job in its shell, each pointed at a sample BBS here, write the bulletin and log
+# nothing; the cron job's exit code is QUORL's, and logger's when logger fails; a failed check
+# is a failure for both, with its one line in the log; the path unit watches the lastcall.bbs
+# the service reads.
 #   bash tests/e2e/test_docs.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -42,9 +43,12 @@ rc=0
 env RA="$ra" $command >"$work/service.log" 2>&1 </dev/null || rc=$?
 [ "$rc" = 0 ] || fail "service command: exit code $rc"
 [ -s "$bulletin.ANS" ] && [ -s "$bulletin.ASC" ] || fail "service command wrote no bulletin"
-grep -q 'Quorlist v1.0 finished.' "$work/service.log" || fail "service log: $(cat "$work/service.log")"
-grep -q $'\x1b' "$work/service.log" && fail "service log has escape sequences"
+[ -s "$work/service.log" ] && fail "a good run logged: $(cat "$work/service.log")"
 grep -q '^OnCalendar=' "$source/examples/quorl.timer" || fail "quorl.timer has no OnCalendar="
+# The path unit starts the service when the lastcall.bbs it reads changes.
+watched=$(sed -n 's/^PathChanged=//p' "$source/examples/quorl.path" | here)
+[ "$watched" = "$ra/lastcall.bbs" ] || fail "quorl.path watches '$watched', the service reads $ra/lastcall.bbs"
+grep -qx 'Unit=quorl.service' "$source/examples/quorl.path" || fail "quorl.path starts no quorl.service"
 
 # The cron file as cron runs it: its SHELL, and the job's command (after five time fields and the
 # user) given to that shell with -c, logger stubbed.
@@ -65,12 +69,13 @@ cron_job() {  # cron_job LOGGER-EXIT-CODE: the job's exit code in $rc
 cron_job 0
 [ "$rc" = 0 ] || fail "cron job: exit code $rc"
 [ -s "$bulletin.ANS" ] && [ -s "$bulletin.ASC" ] || fail "cron job wrote no bulletin"
-grep -q 'Quorlist v1.0 finished.' "$work/journal" || fail "cron log: $(cat "$work/journal" 2>/dev/null)"
+[ -s "$work/journal" ] && fail "a good cron run logged: $(cat "$work/journal")"
 # The job's exit code is QUORL's, not logger's: a run-time error (a QUORL.CFG cut short)...
 head -c 5 "$source/examples/QUORL.CFG" >"$work/usr/bin/QUORL.CFG"
 cron_job 0
 [ "$rc" = 100 ] || fail "cron job after runtime error 100: exit code $rc"
-grep -q 'Runtime error 100' "$work/journal" || fail "cron log has no runtime error: $(cat "$work/journal")"
+grep -qx "QUORL: Runtime error 100 at ReadReportColours (the file ends too early) \[$work/usr/bin/QUORL.CFG\]" \
+  "$work/journal" || fail "cron log has no runtime error: $(cat "$work/journal")"
 cp "$source/examples/QUORL.CFG" "$work/usr/bin/"
 # ... and a logger that fails fails the job.
 cron_job 1
@@ -92,11 +97,13 @@ mv "$work/srv/bbs/lastcall.bbs" "$work/lastcall.bbs"
 rc=0
 env RA="$ra" $command >"$work/service-failed.log" 2>&1 </dev/null || rc=$?
 [ "$rc" = 1 ] || fail "service command without lastcall.bbs: exit code $rc, want 1"
-grep -q 'Unable to open \[' "$work/service-failed.log" || fail "service log: $(cat "$work/service-failed.log")"
+grep -qx "QUORL: lastcall.bbs not found in the BBS directory $ra (RA) \[$ra/lastcall.bbs\]" \
+  "$work/service-failed.log" || fail "service log: $(cat "$work/service-failed.log")"
 : >"$work/journal"
 cron_job 0
 [ "$rc" = 1 ] || fail "cron job without lastcall.bbs: exit code $rc, want 1"
-grep -q 'Unable to open \[' "$work/journal" || fail "failed cron log: $(cat "$work/journal")"
+[ "$(cat "$work/journal")" = "QUORL: lastcall.bbs not found in the BBS directory $ra (RA) [$ra/lastcall.bbs]" ] ||
+  fail "failed cron log: $(cat "$work/journal")"
 mv "$work/lastcall.bbs" "$work/srv/bbs/lastcall.bbs"
 
 e2e_finish "docs: man pages clean, the service and the cron line run QUORL"

@@ -50,8 +50,8 @@ expect_tree() {  # expect_tree ROOT PREFIX CONFIG
   for file in "$prefix/bin/QUORL" "$prefix/bin/QUORLCFG" "$config/QUORL.CFG" \
     "$prefix/share/man/man1/QUORL.1.gz" "$prefix/share/man/man1/QUORLCFG.1.gz" "$doc/README.md" \
     "$doc/copyright" "$doc/changelog.gz" "$doc/examples/QUORL.CFG" "$doc/examples/bbs/lastcall.bbs" \
-    "$doc/examples/quorl.service" "$doc/examples/quorl.timer" "$doc/examples/quorl.cron" \
-    "$doc/doc/bulletin.png" "$doc/doc/quorlcfg.png"; do
+    "$doc/examples/quorl.service" "$doc/examples/quorl.timer" "$doc/examples/quorl.path" \
+    "$doc/examples/quorl.cron" "$doc/pictures/bulletin.png" "$doc/pictures/quorlcfg.png"; do
     [ -f "$root$file" ] || fail "$root: no $file"
   done
   cmp -s "$root$config/QUORL.CFG" "$source_dir/examples/QUORL.CFG" || fail "$root$config/QUORL.CFG"
@@ -75,13 +75,19 @@ expect_paths_named() {  # expect_paths_named ROOT PREFIX CONFIG
   grep -qF "$prefix/share/doc/quorl/examples/" "$work/QUORL.1" || fail "QUORL.1 does not name the examples"
   grep -qF "cd $config && sudo QUORLCFG" "$work/QUORLCFG.1" || fail "QUORLCFG.1 does not name $config"
   grep -qF " $prefix/bin/QUORL " "$ex/quorl.cron" || fail "quorl.cron does not run $prefix/bin/QUORL"
-  grep -qxF "ExecStart=$prefix/bin/QUORL --strict /srv/bbs/txtfiles/quorl" "$ex/quorl.service" ||
+  grep -qxF "ExecStart=$prefix/bin/QUORL --quiet --strict /srv/bbs/txtfiles/quorl" "$ex/quorl.service" ||
     fail "quorl.service: $(grep ExecStart "$ex/quorl.service")"
-  # Nothing of /usr's left: every path to a program, the configuration or the examples is the
-  # prefix's (the systemd and cron directories are the system's own).
+  local unit
+  for unit in quorl.service quorl.path quorl.timer; do
+    grep -qxF "Documentation=man:$prefix/share/man/man1/QUORL.1.gz" "$ex/$unit" ||
+      fail "$unit: $(grep Documentation "$ex/$unit")"
+  done
+  # Nothing of /usr's left: every path to a program, the configuration, the examples or the man
+  # page is the prefix's (the systemd and cron directories are the system's own).
   local stray
-  stray=$(cat "$work/QUORL.1" "$work/QUORLCFG.1" "$ex/quorl.cron" "$ex/quorl.service" |
-    grep -oE '[^][ "(=]*(/bin/QUORL|/etc/quorl|/doc/quorl)' | grep -v "^$prefix/" || true)
+  stray=$(cat "$work/QUORL.1" "$work/QUORLCFG.1" "$ex/quorl.cron" "$ex/quorl.service" "$ex/quorl.path" \
+    "$ex/quorl.timer" | grep -oE '[^][ "(=:]*(/bin/QUORL|/etc/quorl|/doc/quorl|/man/man1/QUORL)' |
+    grep -v "^$prefix/" || true)
   [ -z "$stray" ] || fail "$prefix: paths of another prefix: $(echo $stray)"
   for page in QUORL QUORLCFG; do
     warnings=$(groff -man -ww -z "$work/$page.1" 2>&1) || fail "installed $page.1: groff failed"
@@ -140,6 +146,15 @@ else
   written_only_under "$work/user.log" "$prefix" "$work/user/build"
   expect_tree "" "$prefix" "$prefix/etc/quorl"
   expect_paths_named "" "$prefix" "$prefix/etc/quorl"
+  # systemd-analyze verify finds the installed program and man page from the units alone,
+  # without a MANPATH that names the prefix.
+  if command -v systemd-analyze >/dev/null && command -v man >/dev/null; then
+    units=$prefix/share/doc/quorl/examples
+    (cd "$units" && env -u MANPATH systemd-analyze verify quorl.service quorl.path quorl.timer) \
+      >"$work/verify.log" 2>&1 || fail "systemd-analyze verify of $units: $(cat "$work/verify.log")"
+  else
+    echo "no systemd-analyze or man: the installed units are not verified (apt-get install systemd man-db)"
+  fi
 fi
 
 # ---------------------------------------------------------------- the installed QUORL runs

@@ -2,7 +2,8 @@
 # --help and --version of both programs in a real terminal (tmux) and to a file: the text on
 # standard output, exit code 0, no screen (no alternate screen, no clearing, no bell), the
 # terminal settings unchanged, no file opened or made; an unknown option refused on standard error
-# with exit code 2; "--" still names a report --help.
+# with exit code 64 (apart from the run-time errors' 2 and the rest); "--" still names a report
+# --help.
 #   bash tests/e2e/test_options.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -73,12 +74,13 @@ e2e_start --after "END OF RUN" small 60 20 "$work/bin/QUORLCFG" --help
 expect_exit small 0 "QUORLCFG --help at 60x20"
 if wait_for small "END OF RUN"; then
   shows small "needs at least" && fail "QUORLCFG --help at 60x20 showed the too-small notice"
-  shows small "Usage: QUORLCFG" || fail "QUORLCFG --help at 60x20: no usage text"
+  # The text's end: its start has scrolled away in 20 rows.
+  shows small "Ctrl-C: nothing saved" || fail "QUORLCFG --help at 60x20: no usage text"
   same_stty small
 fi
 
 # An option a program does not know, anywhere on the line: one line on standard error naming it,
-# exit code 2, no screen, nothing made; --help after other arguments is still the help.
+# exit code 64, no screen, nothing made; --help after other arguments is still the help.
 for program in QUORL QUORLCFG; do
   for line in "--bogus" "report --bogus" "--help report"; do
     n=$((n + 1))
@@ -93,14 +95,14 @@ for program in QUORL QUORLCFG; do
       [[ "$(head -n 1 "$work/out$n.txt")" == "Usage: $program"* ]] || fail "$what: no usage text"
       continue
     fi
-    [ "$rc" = 2 ] || fail "$what: exit code $rc, want 2"
+    [ "$rc" = 64 ] || fail "$what: exit code $rc, want 64"
     [ -s "$work/out$n.txt" ] && fail "$what: wrote to standard output: $(cat "$work/out$n.txt")"
     [ "$(cat "$work/err$n.txt")" = "$program: unknown option --bogus; see $program --help" ] ||
       fail "$what: said $(cat "$work/err$n.txt")"
 
     # shellcheck disable=SC2086
     e2e_start --after "END OF RUN" "r$n" 80 24 "$work/bin/$program" $line
-    expect_exit "r$n" 2 "$what in a terminal"
+    expect_exit "r$n" 64 "$what in a terminal"
     wait_for "r$n" "END OF RUN" || continue
     flags=$(t display-message -p -t "r$n" '#{alternate_on} #{window_bell_flag}')
     [ "$flags" = "0 0" ] || fail "$what: alternate screen / bell: $flags, expected 0 0"
@@ -110,6 +112,36 @@ END OF RUN" ] || fail "$what: the terminal shows $(screen "r$n")"
     [ -z "$(ls -A "$work/r$n/run")" ] || fail "$what in a terminal: made files: $(ls -A "$work/r$n/run")"
   done
 done
+
+# Every kind of refused command line ends with 64 in both programs, so a wrapper tells a typo from
+# a run-time error 2 (file not found); what is no refusal keeps its status: a start-up check 0, or
+# 1 with --strict, and a FILE of QUORLCFG --edit that cannot be saved 1.
+mkdir -p "$work/statuses/dir"
+while IFS='|' read -r want program line; do
+  n=$((n + 1))
+  rc=0
+  # shellcheck disable=SC2086 # the line is split into its arguments on purpose
+  (cd "$work/statuses" && "$work/bin/$program" $line </dev/null >"$work/out$n.txt" 2>"$work/err$n.txt") || rc=$?
+  [ "$rc" = "$want" ] || fail "$program $line: exit status $rc, want $want ($(cat "$work/err$n.txt"))"
+  if [ "$want" = 64 ]; then
+    [ "$(wc -l <"$work/err$n.txt")" = 1 ] || fail "$program $line: said $(cat "$work/err$n.txt")"
+    [ -s "$work/out$n.txt" ] && fail "$program $line: wrote to standard output"
+  fi
+done <<'LINES'
+64|QUORL|--last=0 lc
+64|QUORL|lc --last
+64|QUORL|--strict=yes lc
+64|QUORL|--html=lc.ANS lc
+64|QUORL|--quiet=1 lc
+64|QUORLCFG|--edit a.cfg b.cfg
+64|QUORLCFG|--edit=a.cfg
+0|QUORL|
+0|QUORL|lc.txt
+1|QUORL|--strict lc.txt
+1|QUORLCFG|--edit dir
+1|QUORLCFG|--edit missing/a.cfg
+LINES
+[ "$(ls -A "$work/statuses")" = dir ] || fail "the refused lines made files: $(ls -A "$work/statuses")"
 
 # "--" ends the options: a run that writes the reports --help.ANS and --help.ASC.
 mkdir -p "$work/dashes"

@@ -3,7 +3,8 @@
 # BBS is byte for byte what the build before the options wrote (tests/e2e/golden); with all of
 # them at once the run shows its usual status lines and the bulletin the options ask for, whose
 # .ANS, shown after other output, starts at the top and leaves the terminal's colours as they
-# were; --strict ends a failed check with 1 after the same screen.
+# were; the bulletin fitted to a caller's 80x25 and 40x25 screen with the prompt below; --strict
+# ends a failed check with 1 after the same screen.
 #   bash tests/e2e/test_quorl_options.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -51,8 +52,8 @@ expected=$(cat <<'TEXT'
  Callers at  1200 Bps :   1
  Callers at 14400 Bps :   1
  Callers at 19200 Bps :   1
- Callers at 64000 Bps :   1
  Callers at 33600 Bps :   1
+ Callers at 64000 Bps :   1
 
         Total Callers :   5
 TEXT
@@ -81,6 +82,35 @@ for i in "${!texts[@]}"; do [ "${texts[$i]}" = AFTER ] && after=$i; done
 [ "$after" -lt 0 ] || [ "${colours[$after]}" = "....." ] ||
   fail "after the bulletin the terminal's colours are not reset: '${colours[$after]}'"
 
+# ---- a caller's screen: the .ANS and then the BBS's prompt, without a line end after it, in a
+# terminal of 80x25 and one of 40x25. With --rows=25 the whole bulletin is on the screen with
+# the prompt on the last row (without it the sample's 31 lines scroll the title away); with
+# --columns=40 too, no line breaks in the narrow terminal.
+prompted='iconv -f CP437 -t UTF-8 "$0"; printf "Press [Enter]"; exec sleep 600'
+for form in "wide 80" "narrow 40"; do
+  read -r name columns <<<"$form"
+  options=(--rows=25)
+  [ "$name" = wide ] || options+=(--columns=40)
+  RA="$bbs" "$work/bin/QUORL" "${options[@]}" "$work/out/$name" >/dev/null ||
+    fail "QUORL ${options[*]} ended with $?"
+  e2e_start "$name" "$columns" 25 bash -c "$prompted" "$work/out/$name.ANS"
+  wait_for "$name" "Press [Enter]" || continue
+  plain=$(iconv -f CP437 -t UTF-8 "$work/out/$name.ASC" | tr -d '\r' | sed 's/ *$//')
+  lines=$(wc -l <<<"$plain")
+  [ "$lines" -le 23 ] || fail "$name: $lines lines leave no row for the prompt"
+  shown=$(screen "$name" | sed -n "2,$((lines + 1))p")
+  [ "$shown" = "$plain" ] || {
+    diff <(echo "$plain") <(echo "$shown") >&2
+    fail "$name: the bulletin is not on the screen as written"
+  }
+  [ "$(screen "$name" | sed -n "$((lines + 2))p")" = "Press [Enter]" ] ||
+    fail "$name: the prompt is not below the bulletin"
+done
+e2e_start scrolled 80 25 bash -c "$prompted" "$work/out/plain.ANS"
+wait_for scrolled "Press [Enter]" || true
+[[ $(screen scrolled | sed -n 2p) != *"Quorlister Generator"* ]] ||
+  fail "without --rows the sample's title stayed on an 80x25 screen: the check sees nothing"
+
 # ---- --strict: a failed check (no lastcall.bbs) ends with 1, with the same screen as without
 for strict in "" --strict; do
   name=check${strict:+-strict}
@@ -94,4 +124,5 @@ wait_for check-strict "Unable to open [" || true
   fail "--strict changed the screen: $(screen check-strict)"
 same_stty check-strict
 
-e2e_finish "options: the default bulletin unchanged, every option in a terminal, --strict"
+e2e_finish "options: the default bulletin unchanged, every option in a terminal, --rows and \
+--columns=40 on a caller's screen, --strict"

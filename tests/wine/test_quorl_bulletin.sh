@@ -97,7 +97,7 @@ done
 
 # The bulletin options, a name among them in UTF-8 as typed: the same bytes as on Linux.
 options=(--last=5 "--exclude=  ursula BRÄNDLI" --all-speeds --title "Hafenstadt BBS" --safe-ansi
-  --strict)
+  --strict --rows=20 --handles --json-all --html-footer "Telnet: hafen.example.org")
 RA=$(winpath "$bbs") wine_run "$work/options.txt" "$work/bin/QUORL.exe" "${options[@]}" \
   "$(winpath "$work/out/options")" --html "$(winpath "$work/out/options.html")" \
   --json="$(winpath "$work/out/options.json")"
@@ -107,7 +107,9 @@ status_lines "$work/options.txt" | grep -qF "Writing [$(upper "$(winpath "$work/
 RA="$bbs" "$work/linux/bin/QUORL" "${options[@]}" "$work/linux/out/options" \
   --html="$work/linux/out/options.html" --json="$work/linux/out/options.json" >/dev/null ||
   die "Linux QUORL with options failed"
-cmp "$work/linux/out/options.html" "$work/out/options.html" >&2 || fail "the web copy differs from Linux"
+# The same web copy but for the time of the run.
+cmp <(grep -v '<time ' "$work/linux/out/options.html") <(grep -v '<time ' "$work/out/options.html") \
+  >&2 || fail "the web copy differs from Linux"
 # The same JSON but for the time of the run.
 cmp <(grep -v '"time"' "$work/linux/out/options.json") <(grep -v '"time"' "$work/out/options.json") >&2 ||
   fail "the JSON differs from Linux"
@@ -118,6 +120,16 @@ LC_ALL=C grep -q "Br.ndli" "$work/linux/out/options.ASC" && fail "the excluded c
 for ext in ANS ASC; do
   cmp "$work/linux/out/options.$ext" "$work/out/options.$ext" >&2 ||
     fail "$ext bytes with options differ from Linux"
+done
+# The 40-column bulletin alike.
+RA=$(winpath "$bbs") wine_run "$work/narrow.txt" "$work/bin/QUORL.exe" --columns=40 --rows=25 \
+  "$(winpath "$work/out/narrow")"
+[ "$rc" = 0 ] || fail "QUORL.exe --columns=40 ended with $rc: $(cat "$work/narrow.txt.err")"
+RA="$bbs" "$work/linux/bin/QUORL" --columns=40 --rows=25 "$work/linux/out/narrow" >/dev/null ||
+  die "Linux QUORL --columns=40 failed"
+for ext in ANS ASC; do
+  cmp "$work/linux/out/narrow.$ext" "$work/out/narrow.$ext" >&2 ||
+    fail "$ext bytes of 40 columns differ from Linux"
 done
 
 # --strict: a failed check ends with 1 there too.

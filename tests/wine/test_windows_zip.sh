@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Windows zip that packaging/make-windows-zip.sh makes from this build, as a sysop meets it:
-# one folder holding both programs stripped, the default QUORL.CFG, the README as text with CR LF
-# ends and the sample BBS; unpacked, QUORL.exe writes the sample's bulletin (the Linux build's
-# bytes) with the QUORL.CFG beside it, also run as the --help text's own example shows, and both
-# programs' --help is the Windows text.
+# one folder holding both programs stripped and under the README's 500 KB, the default
+# QUORL.CFG, README.TXT and the sample BBS. README.TXT is a Windows text made from the man pages
+# as they stand: UTF-8 for Notepad, CR LF throughout, every option and key of both programs'
+# --help in it, no Linux way and no man page named. Unpacked, QUORL.exe writes the sample's
+# bulletin (the Linux build's bytes) with the QUORL.CFG beside it, also run as the --help text's
+# own example shows, and both programs' --help is the Windows text.
 #   bash tests/wine/test_windows_zip.sh WINDOWS_BUILD_DIR SOURCE_DIR [LINUX_BUILD_DIR]
 set -euo pipefail
 
@@ -18,7 +20,7 @@ zip=$(bash "$source_dir/packaging/make-windows-zip.sh" "$build" "$work/zip") || 
 folder=quorl-1.0-windows-x86_64
 [ "$(basename "$zip")" = "$folder.zip" ] || fail "zip named $(basename "$zip")"
 listed=$(cmake -E tar tf "$zip" | sed 's|/$||' | sort | tr '\n' ' ')
-wanted="$folder $folder/QUORL.CFG $folder/QUORL.exe $folder/QUORLCFG.exe $folder/README.txt $folder/bbs $folder/bbs/lastcall.bbs "
+wanted="$folder $folder/QUORL.CFG $folder/QUORL.exe $folder/QUORLCFG.exe $folder/README.TXT $folder/bbs $folder/bbs/lastcall.bbs "
 [ "$listed" = "$wanted" ] || fail "zip holds: $listed"
 
 mkdir "$work/unpacked"
@@ -27,13 +29,41 @@ dir=$work/unpacked/$folder
 for program in QUORL QUORLCFG; do
   file "$dir/$program.exe" | grep -q 'PE32+ executable (console) x86-64 (stripped' ||
     fail "$program.exe: $(file -b "$dir/$program.exe")"
+  size=$(stat -c %s "$dir/$program.exe")
+  [ "$size" -lt 512000 ] || fail "$program.exe is $size bytes, not under 500 KB"
 done
 cmp -s "$dir/QUORL.CFG" "$source_dir/examples/QUORL.CFG" || fail "QUORL.CFG is not the default"
 cmp -s "$dir/bbs/lastcall.bbs" "$source_dir/examples/bbs/lastcall.bbs" || fail "bbs/lastcall.bbs"
-tr -d '\r' <"$dir/README.txt" | cmp -s - "$source_dir/README.md" || fail "README.txt is not the README"
-lines=$(wc -l <"$dir/README.txt")
-crlf=$(grep -c $'\r$' "$dir/README.txt" || true)
-[ "$lines" = "$crlf" ] && [ "$lines" -gt 100 ] || fail "README.txt: $crlf of $lines lines end in CR LF"
+
+# ---- README.TXT: UTF-8 with the mark Notepad reads it by, every line ended by CR LF, a bare LF
+# nowhere
+readme=$dir/README.TXT
+[ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "README.TXT has no UTF-8 mark"
+iconv -f UTF-8 -t UTF-8 "$readme" >/dev/null 2>&1 || fail "README.TXT is not UTF-8"
+lines=$(wc -l <"$readme")
+crlf=$(grep -c $'\r$' "$readme" || true)
+[ "$lines" = "$crlf" ] && [ "$lines" -gt 100 ] || fail "README.TXT: $crlf of $lines lines end in CR LF"
+[ "$(tail -c 2 "$readme" | od -An -tx1 | tr -d ' ')" = 0d0a ] || fail "README.TXT's last line has no CR LF"
+text=$(tr -d '\r' <"$readme")
+grep -q $'\x1b\|\x08' "$readme" && fail "README.TXT holds escape sequences or overstrikes"
+for heading in "QUORL.EXE" "QUORLCFG.EXE" "Where QUORL.CFG lives" "Task Scheduler" "JSON" "KEYS" \
+  "EXIT STATUS" "chcp 65001"; do
+  [[ $text == *"$heading"* ]] || fail "README.TXT lacks '$heading'"
+done
+for linux in "man QUORL" sudo systemctl journalctl /etc/quorl /usr/ cron SIGTERM SIGHUP \
+  "Linux Version" "apt-get"; do
+  [[ $text != *"$linux"* ]] || fail "README.TXT names '$linux': $(grep -F -m1 -- "$linux" <<<"$text")"
+done
+# Every option and key each program's --help names, as a word of README.TXT.
+in_readme() { grep -qE -- "(^|[^A-Za-z0-9-])$1([^A-Za-z0-9-]|\$)" <<<"$text"; }
+for program in QUORL QUORLCFG; do
+  wine_run "$work/$program-help.txt" "$dir/$program.exe" --help
+  named=$(tr -d '\r' <"$work/$program-help.txt" |
+    grep -E '^(Usage: |       [A-Z]|  -)' | grep -oE -- '(^|[ [(|])--?[a-zA-Z][a-z-]*' | sed 's/^[ [(|]//' | sort -u)
+  [ -n "$named" ] || fail "$program.exe --help names no option"
+  for option in $named; do in_readme "$option" || fail "README.TXT lacks $program's $option"; done
+done
+for key in F10 Ctrl-C Enter Esc Up Down; do in_readme "$key" || fail "README.TXT lacks the key $key"; done
 
 # ---- unpacked and run: the QUORL.CFG beside QUORL.exe, the sample BBS
 cd "$dir"

@@ -43,20 +43,22 @@ TEST(FileProbes, FileExistsForFilesThatOpenForReading) {
   WriteFile(dir.Path("readonly"), "x");
   chmod(dir.Path("readonly").c_str(), 0444);
   std::filesystem::create_directory(dir.Path("directory"));
+  // The probe's error tells a missing file from a missing directory, for the lines that say why.
   struct Case {
     std::string name;
-    bool exists;
+    std::uint16_t error;
   } cases[] = {
-      {"", false},
-      {dir.Path("empty"), true},
-      {"empty", true},  // relative to the current directory
-      {dir.Path("missing"), false},
-      {dir.Path("missing/empty"), false},
-      {dir.Path("readonly"), true},  // reading is all it needs
-      {dir.Path("directory"), false},
+      {"", pc::kFileNotFound},
+      {dir.Path("empty"), pc::kOk},
+      {"empty", pc::kOk},  // relative to the current directory
+      {dir.Path("missing"), pc::kFileNotFound},
+      {dir.Path("missing/empty"), pc::kPathNotFound},
+      {dir.Path("readonly"), pc::kOk},  // reading is all it needs
+      {dir.Path("directory"), pc::kAccessDenied},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FileExists(c.name), c.exists) << "\"" << c.name << "\"";
+    EXPECT_EQ(FileReadProbe(c.name), c.error) << "\"" << c.name << "\"";
+    EXPECT_EQ(FileExists(c.name), c.error == pc::kOk) << "\"" << c.name << "\"";
     EXPECT_EQ(pc::OpenFileCount(), 0) << c.name;
   }
 #ifndef _WIN32
@@ -74,11 +76,19 @@ TEST(FileProbes, FileExistsForFilesThatOpenForReading) {
 #endif
   // A file that may not be read at all (the tests run as root, who may read anything).
   pc::script::FailFileOp(pc::FileOp::Open, "empty", pc::kAccessDenied);
-  EXPECT_FALSE(FileExists(dir.Path("empty")));
+  EXPECT_EQ(FileReadProbe(dir.Path("empty")), pc::kAccessDenied);
   // A failing close is absorbed as well.
   pc::script::FailFileOp(pc::FileOp::Close, "empty", pc::kAccessDenied);
   EXPECT_FALSE(FileExists(dir.Path("empty")));
   EXPECT_TRUE(FileExists(dir.Path("empty")));
+}
+
+TEST(FileErrorReason, WordsForTheErrorsASaveOrAProbeMeets) {
+  EXPECT_EQ(FileErrorReason(5).view(), "permission denied");
+  EXPECT_EQ(FileErrorReason(101).view(), "the disk is full");
+  EXPECT_EQ(FileErrorReason(3).view(), "no such directory");
+  EXPECT_EQ(FileErrorReason(150).view(), "the medium is read-only");
+  EXPECT_EQ(FileErrorReason(33).view(), "error 33");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Both programs' command lines: which arguments are options and which parameters, the values
 // in both forms, --help and --version wherever they stand, and every refusal on one line of
-// standard error with exit code 2, before any option is taken.
+// standard error with exit code 64, before any option is taken.
 #include "common/program_options.h"
 
 #include <gtest/gtest.h>
@@ -163,14 +163,14 @@ TEST(ProgramOptions, RefusalsAreOneLineOnStandardErrorWithExitCodeTwo) {
   for (const Case& c : cases) {
     SCOPED_TRACE("given" + Shown(c.given));
     Outcome o = Parse(c.given);
-    EXPECT_EQ(o.code, 2);
+    EXPECT_EQ(o.code, 64);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err, c.said);
     EXPECT_TRUE(o.taken.empty());
   }
   // A long argument is cut, still on one line.
   Outcome o = Parse({"--" + std::string(5000, 'x')});
-  EXPECT_EQ(o.code, 2);
+  EXPECT_EQ(o.code, 64);
   EXPECT_LT(o.err.size(), 300u);
   EXPECT_EQ(o.err.find('\n'), o.err.size() - 1);
 }
@@ -192,7 +192,7 @@ TEST(ProgramOptions, TheCheckSeesAllOptionsAndParameters) {
     std::string said;
   };
   const Case cases[] = {
-      {{"--flag"}, 2, "PROG: --flag wants a parameter; see PROG --help\n"},
+      {{"--flag"}, 64, "PROG: --flag wants a parameter; see PROG --help\n"},
       {{"--flag", "a"}, 0, ""},
       {{"a", "--", "--flag"}, 0, ""},
       {{"--count=1"}, 0, ""},

@@ -249,12 +249,12 @@ TEST_F(ColourFileTest, RefusedBeforeTheScreen) {
       {"two files",
        {"--edit", "a", "b"},
        nullptr,
-       2,
+       64,
        "QUORLCFG: --edit takes one file name at most; see QUORLCFG --help\n"},
       {"an empty name",
        {"--edit", ""},
        nullptr,
-       2,
+       64,
        "QUORLCFG: --edit takes one file name at most; see QUORLCFG --help\n"},
       {"control bytes of a name shown as ?",
        {"--edit", Join("d\x1b[2J\a", "x.cfg")},
@@ -288,14 +288,6 @@ TEST_F(ColourFileTest, RefusedBeforeTheScreen) {
     EXPECT_EQ(Everything(), before);
     EXPECT_EQ(pc::OpenFileCount(), 0);
   }
-}
-
-TEST(FileErrorReason, WordsForTheErrorsASaveMeets) {
-  EXPECT_EQ(FileErrorReason(5).view(), "permission denied");
-  EXPECT_EQ(FileErrorReason(101).view(), "the disk is full");
-  EXPECT_EQ(FileErrorReason(3).view(), "no such directory");
-  EXPECT_EQ(FileErrorReason(150).view(), "the medium is read-only");
-  EXPECT_EQ(FileErrorReason(33).view(), "error 33");
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST_F(ConfiguratorOptions, UnknownOptionsAreRefusedBeforeTheScreen) {
   for (const std::vector<std::string>& params :
        std::vector<std::vector<std::string>>{{"--bogus"}, {"x", "--bogus=1"}}) {
     SCOPED_TRACE(params[0]);
-    EXPECT_EQ(RunMain(params), 2);
+    EXPECT_EQ(RunMain(params), 64);
     EXPECT_EQ(script::StandardError(), "QUORLCFG: unknown option --bogus; see QUORLCFG --help\n");
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(script::RowTextTrimmed(row), "") << row;
     EXPECT_EQ(script::PendingInput(), 2u);  // F10 (0, scan code) not read

@@ -42,21 +42,6 @@ Shown ShownIn(const std::string& plain) {
   return shown;
 }
 
-// The ANSI report without its set-up line and its escape sequences: the plain report.
-std::string WithoutSequences(const std::string& ansi) {
-  std::string text;
-  std::size_t i = ansi.find("\r\n");
-  i = i == std::string::npos ? ansi.size() : i + 2;
-  while (i < ansi.size()) {
-    if (ansi[i] == '\x1b') {
-      i = ansi.find_first_of("mhJH", i) + 1;  // the only finals the reports use
-      continue;
-    }
-    text += ansi[i++];
-  }
-  return text;
-}
-
 const std::string kSetUp = "\x1b[?7h\x1b[40m\x1b[2J\x1b[40m\r\n";
 const std::string kSafeSetUp = "\x1b[?7h\x1b[40m\x1b[2J\x1b[H\x1b[40m\r\n";
 const std::string kProgramTitle = "                 Morvex Software Quorlister Generator v1.0";
@@ -144,11 +129,11 @@ TEST(BulletinOptions, EachOptionShapesBothReports) {
        .names = {kMueller, "Carl Dee", "Dora Ek"},
        .counts = {Count("  300", 1)},
        .total = Total(3)},
-      {.what = "every speed: the others after the table's, rising",
+      {.what = "every speed: the others among the table's, rising",
        .options = {"--all-speeds"},
        .names = {"Anna Berg", "Sysop", kMueller, "Carl Dee", "Dora Ek", "  sysop"},
-       .counts = {Count("  300", 1), Count(" 2400", 1), Count("14400", 1), Count("38400", 1),
-                  Count("31200", 1), Count("33600", 1)},
+       .counts = {Count("  300", 1), Count(" 2400", 1), Count("14400", 1), Count("31200", 1),
+                  Count("33600", 1), Count("38400", 1)},
        .total = Total(6)},
       {.what = "every speed of the last callers only",
        .options = {"--all-speeds", "--last=4"},
@@ -309,7 +294,7 @@ TEST(BulletinOptions, ChosenLoopWritesTheSameRowsAsTheReportsOwn) {
   EXPECT_EQ(ansi[1], ansi[0]);
 }
 
-// A value QUORL cannot take is refused before the banner: exit code 2, one line naming the option
+// A value QUORL cannot take is refused before the banner: exit code 64, one line naming the option
 // on standard error, no screen, nothing read or written.
 TEST(BulletinOptions, BadValuesAreUsageErrors) {
   struct Case {
@@ -336,6 +321,18 @@ TEST(BulletinOptions, BadValuesAreUsageErrors) {
       {{"--title=", "lc"}, "QUORL: --title : wants a text"},
       {{"--all-speeds=yes", "lc"}, "QUORL: --all-speeds takes no value"},
       {{"--strict=1", "lc"}, "QUORL: --strict takes no value"},
+      {{"--rows=10", "lc"}, "QUORL: --rows 10: wants a number from 11 to 200; see QUORL --help\n"},
+      {{"--rows=201", "lc"}, "QUORL: --rows 201: wants a number from 11 to 200"},
+      {{"--rows=", "lc"}, "QUORL: --rows : wants a number from 11 to 200"},
+      {{"--rows=2x", "lc"}, "QUORL: --rows 2x: wants a number from 11 to 200"},
+      {{"--columns=60", "lc"}, "QUORL: --columns 60: wants 40 or 80"},
+      {{"--columns=040", "lc"}, "QUORL: --columns 040: wants 40 or 80"},
+      {{"--handles=yes", "lc"}, "QUORL: --handles takes no value"},
+      {{"--json-all=1", "lc", "--json=x"}, "QUORL: --json-all takes no value"},
+      {{"--html-footer=", "lc", "--html=x"}, "QUORL: --html-footer : wants a text"},
+      {{"--html-footer=\t ", "lc", "--html=x"}, "QUORL: --html-footer ? : wants a text"},
+      {{"--html-footer=Hi", "lc"}, "QUORL: --html-footer is for the web copy: give --html too"},
+      {{"--json-all", "lc", "--html=x"}, "QUORL: --json-all is for the JSON: give --json too"},
       {{"--lastt=5", "lc"}, "QUORL: unknown option --lastt; see QUORL --help\n"},
       {{"--last=5", "--Last=5", "lc"}, "QUORL: unknown option --Last"},
   };
@@ -347,7 +344,7 @@ TEST(BulletinOptions, BadValuesAreUsageErrors) {
     auto before = Snapshot(bbs.dir.path());
     script::Settings settings = bbs.settings;
     settings.params = c.params;
-    EXPECT_EQ(RunMain(settings), 2);
+    EXPECT_EQ(RunMain(settings), 64);
     EXPECT_EQ(script::StandardOutput(), "");
     EXPECT_EQ(script::StandardError().substr(0, c.said.size()), c.said);
     EXPECT_EQ(script::StandardError().back(), '\n');

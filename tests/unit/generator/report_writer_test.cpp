@@ -559,7 +559,7 @@ TEST_F(ReportWriterTest, EveryFormOfRecordGivesItsRow) {
     std::memcpy(record.bytes, r.data(), sizeof record.bytes);
     char text[kRowTextRoom];
     char* groupEnd[6];
-    char* end = PlainRowText(text, record, groupEnd);
+    char* end = PlainRowText(text, record, {}, groupEnd);
     ASSERT_EQ(Between(text, end), row.Plain());
     const char* from = text;
     for (int g = 0; g < 6; ++g) {
@@ -580,7 +580,7 @@ TEST_F(ReportWriterTest, EveryFormOfRecordGivesItsRow) {
     record.bytes[100] = static_cast<std::uint8_t>(speed >> 8);
     char text[kRowTextRoom], expected[8];
     char* groupEnd[6];
-    PlainRowText(text, record, groupEnd);
+    PlainRowText(text, record, {}, groupEnd);
     std::snprintf(expected, sizeof expected, "%5u ", speed);
     ASSERT_EQ(Between(groupEnd[1], groupEnd[2]), expected);
   }

@@ -179,4 +179,19 @@ inline std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The ANSI report without its set-up line and its escape sequences: the plain report.
+inline std::string WithoutSequences(const std::string& ansi) {
+  std::string text;
+  std::size_t i = ansi.find("\r\n");
+  i = i == std::string::npos ? ansi.size() : i + 2;
+  while (i < ansi.size()) {
+    if (ansi[i] == '\x1b') {
+      i = ansi.find_first_of("mhJH", i) + 1;  // the only finals the reports use
+      continue;
+    }
+    text += ansi[i++];
+  }
+  return text;
+}
+
 }  // namespace run_test

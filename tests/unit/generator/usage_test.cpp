@@ -57,7 +57,7 @@ TEST(GeneratorOptions, UnknownOptionsAreRefusedWithExitCodeTwo) {
     auto before = Snapshot(bbs.dir.path());
     script::Settings settings = bbs.settings;
     settings.params = params;
-    EXPECT_EQ(RunMain(settings), 2);
+    EXPECT_EQ(RunMain(settings), 64);
     EXPECT_EQ(script::StandardOutput(), "");
     EXPECT_NE(script::StandardError().find("see QUORL --help"), std::string::npos);
     ExpectNoScreen();

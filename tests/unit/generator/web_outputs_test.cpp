@@ -64,15 +64,19 @@ Outputs Generate(const std::string& records, const ReportColours& colours = kDef
   return out;
 }
 
-// What the page's block shows: its text without the markup, the entities as their characters.
+// What the page's bulletin shows: its text without the markup, each line's element ended by a
+// line end (the line ends between the elements are the source's only), the entities as their
+// characters.
 std::string PageText(const std::string& html) {
-  std::size_t start = html.find("<pre>") + 5, end = html.find("</pre>");
+  std::size_t start = html.find("<main>") + 6, end = html.find("</main>");
   std::string text;
   for (std::size_t i = start; i < end; ++i) {
     if (html[i] == '<') {
+      if (html.compare(i, 5, "</div") == 0) text += '\n';
       i = html.find('>', i);
       continue;
     }
+    if (html[i] == '\n') continue;
     if (html[i] == '&') {
       std::size_t semicolon = html.find(';', i);
       std::string entity = html.substr(i, semicolon - i + 1);
@@ -98,7 +102,7 @@ std::string PlainAsUtf8(const std::string& plain) {
 
 // The colour class of the span that holds `text`.
 int ClassOf(const std::string& html, const std::string& text) {
-  std::size_t at = html.find(text, html.find("<pre>"));
+  std::size_t at = html.find(text, html.find("<main>"));
   if (at == std::string::npos) return -1;
   std::size_t span = html.rfind("<span class=\"c", at);
   if (span == std::string::npos || html.find("</span>", span) < at) return -1;
@@ -168,7 +172,7 @@ TEST_F(WebOutputsTest, ColourCodesAsThePageShowsThem) {
     colours.HeaderColour = value;  // keeps the double rule's white
     Outputs out = Generate(Record({}), colours);
     EXPECT_EQ(ClassOf(out.html, "User Name"), 12);
-    EXPECT_EQ(ClassOf(out.html, " Line Name"), 15);
+    EXPECT_EQ(ClassOf(out.html, " Line "), 15);
   }
   // The title's colour is fixed.
   Outputs out = Generate("");
@@ -189,10 +193,15 @@ TEST_F(WebOutputsTest, PageIsSelfContained) {
   for (const char* outside : {"<script", "<link", "<img", "src=", "href=", "url(", "@import"}) {
     EXPECT_EQ(html.find(outside), std::string::npos) << outside;
   }
-  EXPECT_EQ(html.substr(html.size() - 23), "</pre>\n</body>\n</html>\n");
+  EXPECT_EQ(html.substr(html.size() - 26), "</footer>\n</body>\n</html>\n");
 }
 
+// The callers' data as stored: a name past the bulletin's 25 columns whole, a length byte that
+// runs into the handle giving the name's first 35 characters and no handle; the count entries
+// adding up to the total, with one for the speeds that have no line.
 TEST_F(WebOutputsTest, JsonByteForByte) {
+  const std::string kLong = "Bartholomew Fitzgerald-Montgomery";  // 33 characters
+  const std::string kOverlong = std::string(30, 'N') + std::string(20, 'h');
   const std::string callers =
       Record({.line = 7, .name = "Quote \"Q\" Back\\", .location = "Oslo", .handle = "QB"}) +
       Record({.line = 2, .name = "Hidden", .attribute = 1}) +
@@ -201,14 +210,16 @@ TEST_F(WebOutputsTest, JsonByteForByte) {
               .location = "",
               .speed = 33600,
               .logOn = "9:05",
-              .logOff = "09:30"});
+              .logOff = "09:30"}) +
+      Record({.line = 4, .name = kLong, .speed = 2400, .handle = "Barty"}) +
+      Record({.line = 5, .name = kOverlong, .speed = 2400});
   script::Settings settings;
   settings.dateTime = {2024, 3, 9, 7, 5, 0, -330};
   Outputs out = Generate(callers, kDefaultReportColours, settings);
   ASSERT_EQ(out.exitCode, 0);
   EXPECT_EQ(out.json,
             "{\n"
-            "  \"format\": 1,\n"
+            "  \"format\": 2,\n"
             "  \"title\": \"Morvex Software Quorlister Generator v1.0\",\n"
             "  \"time\": \"2024-03-09T07:05:00-05:30\",\n"
             "  \"callers\": [\n"
@@ -216,13 +227,25 @@ TEST_F(WebOutputsTest, JsonByteForByte) {
             "\"speed\": 14400, \"location\": \"Oslo\", \"logOn\": \"00:46\", "
             "\"logOff\": \"01:03\"},\n"
             "    {\"line\": 255, \"name\": \"Ann\", \"handle\": \"\", \"speed\": 33600, "
-            "\"location\": \"\", \"logOn\": \"9:05\", \"logOff\": \"09:30\"}\n"
-            "  ],\n"
-            "  \"speeds\": [\n"
-            "    {\"speed\": 14400, \"callers\": 1}\n"
-            "  ],\n"
-            "  \"total\": 2\n"
-            "}\n");
+            "\"location\": \"\", \"logOn\": \"9:05\", \"logOff\": \"09:30\"},\n"
+            "    {\"line\": 4, \"name\": \"" +
+                kLong +
+                "\", \"handle\": \"Barty\", "
+                "\"speed\": 2400, \"location\": \"SomeWhere\", \"logOn\": \"00:46\", "
+                "\"logOff\": \"01:03\"},\n"
+                "    {\"line\": 5, \"name\": \"" +
+                kOverlong.substr(0, 35) +
+                "\", \"handle\": \"\", "
+                "\"speed\": 2400, \"location\": \"SomeWhere\", \"logOn\": \"00:46\", "
+                "\"logOff\": \"01:03\"}\n"
+                "  ],\n"
+                "  \"speeds\": [\n"
+                "    {\"speed\": 2400, \"callers\": 2},\n"
+                "    {\"speed\": 14400, \"callers\": 1},\n"
+                "    {\"speed\": null, \"callers\": 1}\n"
+                "  ],\n"
+                "  \"total\": 4\n"
+                "}\n");
 
   // An empty caller file: empty lists, a total of 0; the time in the host's offset.
   settings.dateTime = {1999, 12, 31, 23, 59, 59, 0};
@@ -230,7 +253,7 @@ TEST_F(WebOutputsTest, JsonByteForByte) {
   ASSERT_EQ(out.exitCode, 0);
   EXPECT_EQ(out.json,
             "{\n"
-            "  \"format\": 1,\n"
+            "  \"format\": 2,\n"
             "  \"title\": \"Morvex Software Quorlister Generator v1.0\",\n"
             "  \"time\": \"1999-12-31T23:59:59+00:00\",\n"
             "  \"callers\": [],\n"
@@ -340,7 +363,7 @@ TEST(WebOutputs, TargetsThatMeetAreUsageErrors) {
     script::Settings settings = bbs.settings;
     settings.params = {bbs.out + "/lc"};
     for (const std::string& p : c.params) settings.params.push_back(at(p));
-    EXPECT_EQ(RunMain(settings), 2);
+    EXPECT_EQ(RunMain(settings), 64);
     EXPECT_EQ(script::StandardError().substr(0, at(c.said).size()), at(c.said));
     ExpectNoScreen();
     EXPECT_EQ(Snapshot(bbs.dir.path()), before);

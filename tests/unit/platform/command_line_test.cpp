@@ -27,7 +27,7 @@ TEST(CommandLine, PrintAndEndWritesOneStreamOnlyAndEndsWithItsCode) {
   };
   const Case cases[] = {
       {[] { pc::PrintAndEnd("usage\n"); }, 0, "usage\n", ""},
-      {[] { pc::UsageErrorAndEnd("refused\n"); }, 2, "", "refused\n"},
+      {[] { pc::UsageErrorAndEnd("refused\n"); }, 64, "", "refused\n"},
       {[] { pc::StartFailureAndEnd("cannot\n"); }, 1, "", "cannot\n"},
   };
   for (const Case& c : cases) {

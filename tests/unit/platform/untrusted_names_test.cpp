@@ -1,7 +1,8 @@
 // What the file layer does with names another user may have planted, on real files: links
 // followed only when the running user or root made them, devices, FIFOs and sockets never
-// opened as files nor replaced, and a directory lock that no mere reader can hold. Most cases
-// need root (to make another user's links and to become that user); CI runs the tests as root.
+// opened as files nor replaced, a directory lock that no mere reader can hold, and the owner a
+// message names. Most cases need root (to make another user's links and to become that user); CI
+// runs the tests as root.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -456,6 +458,46 @@ TEST_F(UntrustedNames, APlantedLockFileHoldsNoRun) {
     if (holder >= 0) ::close(holder);
     ::unlink("OUT.ANS");
   }
+}
+
+// The name /etc/passwd gives `uid` (the first line for it), else the number: what a message
+// naming an owner shows in every build, static or not.
+std::string ListedName(uid_t uid) {
+  std::ifstream list("/etc/passwd");
+  std::string line;
+  while (std::getline(list, line)) {
+    std::size_t first = line.find(':'), second = line.find(':', first + 1);
+    if (first == 0 || first == std::string::npos || second == std::string::npos) continue;
+    if (line[0] == '+' || line[0] == '-') continue;
+    if (line.substr(second + 1, line.find(':', second + 1) - second - 1) == std::to_string(uid)) {
+      return line.substr(0, first);
+    }
+  }
+  return std::to_string(uid);
+}
+
+TEST_F(UntrustedNames, AnOwnerIsNamedAsTheListOfUsersNamesItOrByNumber) {
+  WriteFile("mine", "x");
+  String name;
+  ASSERT_EQ(pc::FileOwnerName("mine", name), pc::kOk);
+  EXPECT_EQ(name.view(), ListedName(::geteuid()));
+  EXPECT_EQ(pc::FileOwnerName("missing", name), pc::kFileNotFound);
+  EXPECT_EQ(pc::FileOwnerName("missing/mine", name), pc::kPathNotFound);
+  if (!IsRoot()) GTEST_SKIP() << "giving links to other users needs root";
+  // Links to root's file, each owned by another: the link's owner is named, not its target's.
+  uid_t unlisted = 3000000000u;
+  while (ListedName(unlisted) != std::to_string(unlisted)) ++unlisted;
+  for (uid_t owner : {uid_t{0}, uid_t{65534}, kOther, unlisted}) {
+    std::string link = "link" + std::to_string(owner);
+    LinkOf(owner, "mine", link);
+    ASSERT_EQ(pc::FileOwnerName(link, name), pc::kOk) << link;
+    EXPECT_EQ(name.view(), ListedName(owner)) << link;
+  }
+  // Not the oracle's answer alone: the two ends of it plainly.
+  ASSERT_EQ(pc::FileOwnerName("link0", name), pc::kOk);
+  EXPECT_EQ(name.view(), "root");
+  ASSERT_EQ(pc::FileOwnerName("link" + std::to_string(unlisted), name), pc::kOk);
+  EXPECT_EQ(name.view(), std::to_string(unlisted));
 }
 
 }  // namespace

@@ -126,13 +126,26 @@ TEST_F(Win32Files, DevicesAreNoFiles) {
 }
 
 // The owner test behind the rule for links: a file of this user's (or the administrators') is
-// trusted; one another user owns is not.
+// trusted; one another user owns is not. And the owner a message names: the account as
+// DOMAIN\name.
 TEST_F(Win32Files, TheOwnerOfANameIsTrustedOnlyWhenItIsThisUserOrTheSystem) {
   WriteFile("mine", "x");
   bool trusted = false;
   ASSERT_EQ(pc::fs::TrustedOwner("mine", trusted), pc::kOk);
   EXPECT_TRUE(trusted);
   EXPECT_NE(pc::fs::TrustedOwner("missing", trusted), pc::kOk);
+  String name;
+  ASSERT_EQ(pc::FileOwnerName("mine", name), pc::kOk);
+  wchar_t user[256];
+  DWORD userLength = 256;
+  ASSERT_TRUE(::GetUserNameW(user, &userLength));
+  char userName[512];
+  ASSERT_GT(
+      ::WideCharToMultiByte(CP_UTF8, 0, user, -1, userName, sizeof userName, nullptr, nullptr), 0);
+  std::string mine(name.view());
+  EXPECT_TRUE(mine.ends_with(std::string("\\") + userName) || mine == "BUILTIN\\Administrators")
+      << mine;
+  EXPECT_EQ(pc::FileOwnerName("missing", name), pc::kFileNotFound);
   // Given to the Users group (S-1-5-32-545), as another user's file would be.
   WriteFile("theirs", "x");
   alignas(8) unsigned char sid[SECURITY_MAX_SID_SIZE];
@@ -153,6 +166,8 @@ TEST_F(Win32Files, TheOwnerOfANameIsTrustedOnlyWhenItIsThisUserOrTheSystem) {
   if (!given) GTEST_SKIP() << "the file system keeps no other owner (wine)";
   ASSERT_EQ(pc::fs::TrustedOwner("theirs", trusted), pc::kOk);
   EXPECT_FALSE(trusted);
+  ASSERT_EQ(pc::FileOwnerName("theirs", name), pc::kOk);
+  EXPECT_EQ(name.view(), "BUILTIN\\Users");
 }
 
 // The directory's lock is a hidden file no other process may open while a run holds it, and
