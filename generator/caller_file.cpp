@@ -249,17 +249,24 @@ void SearchForTear(TearSearch& search, const std::uint8_t* bytes, std::size_t si
   if (size < kCallerRecordBytes || offset + size - kCallerRecordBytes < search.next) return;
   const std::uint64_t last = offset + size - kCallerRecordBytes;  // the last start that fits
   const std::uint64_t backPhase = search.length % kCallerRecordBytes;
-  std::uint64_t at = search.next;
-  std::uint64_t phase = at % kCallerRecordBytes;
-  for (; at <= last; ++at, phase = phase + 1 == kCallerRecordBytes ? 0 : phase + 1) {
-    const std::uint8_t* record = bytes + (at - offset);
-    if (phase == 0) {
-      ++search.wholeRecords;
-      if (!CallerRecordPossible(*reinterpret_cast<const CallerRecord*>(record))) {
-        ++search.impossibleRecords;
-      }
+  // The records aligned to the start, each whole one counted.
+  for (std::uint64_t at =
+           (search.next + kCallerRecordBytes - 1) / kCallerRecordBytes * kCallerRecordBytes;
+       at <= last; at += kCallerRecordBytes) {
+    ++search.wholeRecords;
+    if (!CallerRecordPossible(*reinterpret_cast<const CallerRecord*>(bytes + (at - offset)))) {
+      ++search.impossibleRecords;
     }
+  }
+  // A shaped record wherever one starts, in file order: found by its log-on time's length byte.
+  for (std::uint64_t at = search.next; at <= last; ++at) {
+    const std::uint8_t* from = bytes + (at - offset) + kCallerLogOnOffset;
+    const void* found = std::memchr(from, 5, static_cast<std::size_t>(last - at + 1));
+    if (found == nullptr) break;
+    at += static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(found) - from);
+    const std::uint8_t* record = bytes + (at - offset);
     if (!CallerRecordShaped(record)) continue;
+    const std::uint64_t phase = at % kCallerRecordBytes;
     if (phase == 0) {
       if (!search.otherSeen) {
         search.frontEnds[1] = search.frontEnds[0];
@@ -279,7 +286,7 @@ void SearchForTear(TearSearch& search, const std::uint8_t* bytes, std::size_t si
       search.backStart = at;
     }
   }
-  search.next = at;
+  search.next = last + 1;
 }
 
 Tear TearFound(const TearSearch& search) {
