@@ -6,8 +6,9 @@
 #    more), against --exclude=x --all-speeds, which lists every caller through the chosen
 #    rows' loop, against --html and --json, which write the web copy and the JSON of every
 #    caller too, against --rows=25 --handles (the newest that fit an 80x25 screen, handles for
-#    names) and --columns=40, the 40-column bulletin of every caller (time and peak memory for
-#    the record);
+#    names) and --columns=40, the 40-column bulletin of every caller, and against --label,
+#    --merge-within and --board-stats (the sample BBS's statistics files beside the records)
+#    (time and peak memory for the record);
 # 2. with BASE_BUILD_DIR (a build of the sources before the options): its bulletin and this
 #    build's without options compared byte for byte, and the two runs timed in turn (goal: no
 #    slower).
@@ -31,6 +32,8 @@ mkdir -p "$work/bin" "$work/base" "$work/bbs" "$work/out"
 cp "$build/QUORL" "$source/examples/QUORL.CFG" "$work/bin/"
 [ -z "$base" ] || cp "$base/QUORL" "$source/examples/QUORL.CFG" "$work/base/"
 "$build/make_lastcall" "$records" "$work/bbs/lastcall.bbs"
+cp "$source/examples/bbs/SYSINFO.BBS" "$source/examples/bbs/TIMELOG.BBS" \
+  "$source/examples/bbs/USERON.BBS" "$work/bbs/"
 
 now_us() { local t=$EPOCHREALTIME; echo $((10#${t/./})); }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
@@ -56,8 +59,11 @@ declare -A commands=(
   [web]="--html=$work/out/web.html --json=$work/out/web.json"
   [screen]="--rows=25 --handles"
   [narrow]="--columns=40"
+  [label]="--label=38400:Telnet --label=57600:Telnet"
+  [merge]="--merge-within=10"
+  [board]="--board-stats"
 )
-names=(plain options every web screen narrow)
+names=(plain options every web screen narrow label merge board)
 if [ -n "$base" ]; then
   commands[base]=""
   names+=(base)

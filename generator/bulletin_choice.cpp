@@ -2,8 +2,7 @@
 // in a ring while the file is read, the title row, and the loop that feeds every output.
 #include "generator/bulletin_choice.h"
 
-#include <array>
-
+#include "generator/caller_merge.h"
 #include "generator/report_writer.h"
 #include "generator/text_ops.h"
 
@@ -13,28 +12,13 @@ constexpr std::string_view kProgramTitle =
     "                 Morvex Software Quorlister Generator v";
 constexpr std::string_view kNarrowProgramTitle = "Morvex Quorlister Generator v";
 
-// Letters in one case: ASCII, and the code page's letters that have both cases in it (Ç ü é ä
-// å æ ö ñ and their capitals). The code page's other accented letters have no capital in it,
-// and its Greek letters serve as mathematical signs: they stay as they are.
-constexpr std::array<std::uint8_t, 256> kFolded = [] {
-  std::array<std::uint8_t, 256> folded{};
-  for (int c = 0; c < 256; ++c) folded[c] = static_cast<std::uint8_t>(c);
-  for (int c = 'a'; c <= 'z'; ++c) folded[c] = static_cast<std::uint8_t>(c - 'a' + 'A');
-  constexpr std::uint8_t kPairs[][2] = {{0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E},
-                                        {0x86, 0x8F}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}};
-  for (const auto& pair : kPairs) folded[pair[0]] = pair[1];
-  return folded;
-}();
-
-bool HasKey(std::string_view stored, const NameKey& key) {
-  stored = WithoutSurroundingSpaces(stored);
-  if (stored.size() != key.size()) return false;
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    if (kFolded[static_cast<std::uint8_t>(stored[i])] != static_cast<std::uint8_t>(key[i])) {
-      return false;
-    }
+// The name or the handle has a key left out. Inline: --exclude asks it of every record.
+[[gnu::always_inline]] inline bool HasAnyKey(std::string_view name, std::string_view handle,
+                                             const BulletinChoice& choice) {
+  for (int i = 0; i < choice.excludedCount; ++i) {
+    if (HasNameKey(name, choice.excluded[i]) || HasNameKey(handle, choice.excluded[i])) return true;
   }
-  return true;
+  return false;
 }
 
 // The records --last keeps: a ring of the last ones listed, filled as the file is read, with
@@ -48,20 +32,12 @@ ChosenRowsState chosenRows;
 
 }  // namespace
 
-bool MakeNameKey(std::string_view text, NameKey& key) {
-  text = WithoutSurroundingSpaces(text);
-  if (text.empty() || text.size() > NameKey::capacity()) return false;
-  key.clear();
-  for (char c : text) key.Append(static_cast<char>(kFolded[static_cast<std::uint8_t>(c)]));
-  return true;
+bool IsExcludedName(std::string_view name, std::string_view handle, const BulletinChoice& choice) {
+  return HasAnyKey(name, handle, choice);
 }
 
 bool IsExcluded(const CallerRecord& record, const BulletinChoice& choice) {
-  std::string_view name = CallerName(record), handle = CallerHandle(record);
-  for (int i = 0; i < choice.excludedCount; ++i) {
-    if (HasKey(name, choice.excluded[i]) || HasKey(handle, choice.excluded[i])) return true;
-  }
-  return false;
+  return HasAnyKey(CallerName(record), CallerHandle(record), choice);
 }
 
 Text<kTitleRowWidth> TitleRow(const BulletinChoice& choice, std::string_view version) {
@@ -89,18 +65,19 @@ Text<kTitleRowWidth> TitleRow(const BulletinChoice& choice, std::string_view ver
 
 bool ChoosesRows(const BulletinChoice& choice) {
   return choice.last != 0 || choice.excludedCount != 0 || choice.everySpeed ||
-         choice.screenRows != 0 || choice.form.narrow || choice.form.handles;
+         choice.screenRows != 0 || choice.form.narrow || choice.form.handles ||
+         choice.labels.count != 0 || choice.mergeMinutes != 0;
 }
 
 namespace {
 
 // The most callers a choice with `last` or `screenRows` lists: `last`, and no more than a
-// screen of `screenRows` can hold with no count line at all.
-std::size_t MostListed(const BulletinChoice& choice) {
+// screen of `screenRows` can hold with no count line at all (the board's blocks included).
+std::size_t MostListed(const BulletinChoice& choice, const BoardStats* board) {
   std::size_t most = choice.last;
   if (choice.screenRows != 0) {
     const SpeedTally none{};
-    const std::size_t bare = AnsiReportLineEnds({.tally = &none}, choice.form, 0);
+    const std::size_t bare = AnsiReportLineEnds({.tally = &none, .board = board}, choice.form, 0);
     const std::size_t lines = choice.screenRows - 1u;
     const std::size_t room = lines > bare ? lines - bare : 0;
     if (most == 0 || room < most) most = room;
@@ -108,13 +85,26 @@ std::size_t MostListed(const BulletinChoice& choice) {
   return most;
 }
 
+// What the statistics are written from: the tally, every speed's count (`every`, given for
+// --all-speeds and for the labels, whose lines count from it) and the board's blocks.
+BulletinStatistics StatisticsOf(const BulletinChoice& choice, const SpeedTally& tally,
+                                const EverySpeedTally* every, const BoardStats* board) {
+  BulletinStatistics statistics = {
+      .tally = &tally, .everySpeed = choice.everySpeed ? every : nullptr, .board = board};
+  if (choice.labels.count != 0) {
+    statistics.labels = &choice.labels;
+    statistics.counted = every;
+  }
+  return statistics;
+}
+
 // How many of the `kept` newest records (the ring's, the newest just before `next`) fit a
 // screen of choice.screenRows: each one more adds its row and perhaps a count line, so the
 // first that passes the screen ends the count. `every` is a tally to use, all zero.
 std::size_t RowsThatFit(const BulletinChoice& choice, std::size_t next, std::size_t slots,
-                        std::size_t kept, EverySpeedTally* every) {
+                        std::size_t kept, EverySpeedTally* every, const BoardStats* board) {
   SpeedTally tally{};
-  const BulletinStatistics statistics = {.tally = &tally, .everySpeed = every};
+  const BulletinStatistics statistics = StatisticsOf(choice, tally, every, board);
   std::size_t fit = 0;
   for (std::size_t i = next; fit < kept; ++fit) {
     i = (i == 0 ? slots : i) - 1;
@@ -130,13 +120,14 @@ std::size_t RowsThatFit(const BulletinChoice& choice, std::size_t next, std::siz
 }  // namespace
 
 BulletinStatistics RunChosenCallerLoop(CallerFile& file, const BulletinChoice& choice,
-                                       SpeedTally& tally, RowSink* const* sinks, int sinkCount) {
+                                       SpeedTally& tally, RowSink* const* sinks, int sinkCount,
+                                       const BoardStats* board) {
   EverySpeedTally* every = nullptr;
-  if (choice.everySpeed) {
+  if (choice.everySpeed || choice.labels.count != 0) {
     every = &chosenRows.every;
     *every = EverySpeedTally{};
   }
-  const BulletinStatistics statistics = {.tally = &tally, .everySpeed = every};
+  const BulletinStatistics statistics = StatisticsOf(choice, tally, every, board);
   auto list = [&](const CallerRecord& record) {
     std::uint16_t speed = CallerSpeed(record);
     AddCaller(tally, speed);
@@ -150,30 +141,49 @@ BulletinStatistics RunChosenCallerLoop(CallerFile& file, const BulletinChoice& c
   auto shown = [&](const CallerRecord& record) {
     return CallerSpeed(record) != 0 && !CallerHidden(record) && !IsExcluded(record, choice);
   };
+  // With --merge-within, rows come out of the merge step, in file order, each as one record.
+  const bool merged = choice.mergeMinutes != 0;
+  if (merged) BeginCallerMerge(choice.mergeMinutes);
 
   if (choice.last == 0 && choice.screenRows == 0) {
-    CallerRecord record;
+    CallerRecord record, row;
     while (ReadNextCaller(file, record)) {
-      if (shown(record)) list(record);
+      if (!shown(record)) continue;
+      if (!merged) {
+        list(record);
+      } else if (MergeCaller(record, row)) {
+        list(row);
+      }
     }
+    while (merged && TakeMergedRow(row)) list(row);
     return statistics;
   }
-  // Each record is read straight into the slot after the newest kept one, which the ring moves
-  // past only for a listed record; the last N listed are the N slots before it, and the slot
-  // it moved to holds the one that just fell out of them.
-  const std::size_t most = MostListed(choice);
+  // Each row goes straight into the slot after the newest kept one, which the ring moves past
+  // only for a listed row; the last N listed are the N slots before it, and the slot it moved
+  // to holds the one that just fell out of them.
+  const std::size_t most = MostListed(choice, board);
   const std::size_t slots = most + 1;
   std::size_t next = 0;
   std::uint64_t listed = 0;
-  while (ReadNextCaller(file, chosenRows.kept[next])) {
-    if (!shown(chosenRows.kept[next])) continue;
+  auto keep = [&] {
     ++listed;
     if (++next == slots) next = 0;
     if (listed > most) unlisted(chosenRows.kept[next]);
+  };
+  if (merged) {
+    CallerRecord record;
+    while (ReadNextCaller(file, record)) {
+      if (shown(record) && MergeCaller(record, chosenRows.kept[next])) keep();
+    }
+    while (TakeMergedRow(chosenRows.kept[next])) keep();
+  } else {
+    while (ReadNextCaller(file, chosenRows.kept[next])) {
+      if (shown(chosenRows.kept[next])) keep();
+    }
   }
   std::size_t kept = listed < most ? static_cast<std::size_t>(listed) : most;
   std::size_t fit = kept;
-  if (choice.screenRows != 0) fit = RowsThatFit(choice, next, slots, kept, every);
+  if (choice.screenRows != 0) fit = RowsThatFit(choice, next, slots, kept, every, board);
   for (std::size_t i = (next + slots - kept) % slots; kept > 0; --kept) {
     if (kept > fit) {
       unlisted(chosenRows.kept[i]);

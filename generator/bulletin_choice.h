@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "generator/caller_file.h"
+#include "generator/name_key.h"
 #include "generator/row_sink.h"
+#include "generator/speed_labels.h"
 #include "generator/speed_tally.h"
 #include "platform/text.h"
 
@@ -16,11 +18,6 @@ constexpr int kMaxExcludedNames = 64;
 constexpr std::size_t kTitleRowWidth = 76;      // the rules' width
 constexpr std::uint8_t kFewestScreenRows = 11;  // room for the bulletin without a caller
 constexpr std::uint8_t kMostScreenRows = 200;
-
-// A caller name as it is compared: without its surrounding spaces, letters in one case.
-using NameKey = Text<kCallerNameRoom>;
-// False when the text, without its surrounding spaces, is empty or longer than a stored name.
-bool MakeNameKey(std::string_view text, NameKey& key);
 
 // The default shows what the bulletin always showed.
 struct BulletinChoice {
@@ -36,9 +33,16 @@ struct BulletinChoice {
   String title;  // the board's name in code page 437, in place of the program's title
   bool safeAnsi = false;
   bool jsonEveryCaller = false;  // the JSON lists every caller shown, whether listed or not
+  SpeedLabels labels;            // texts shown in place of these speeds, counted by text
+  bool boardStats = false;       // the board's own statistics files, as blocks of the statistics
+  // A caller who logs on again at most this many minutes after logging off stays on one row;
+  // 0 merges none.
+  std::uint16_t mergeMinutes = 0;
 };
 
 bool IsExcluded(const CallerRecord& record, const BulletinChoice& choice);
+// The same for a name and a handle as stored elsewhere (a node of the board's files).
+bool IsExcludedName(std::string_view name, std::string_view handle, const BulletinChoice& choice);
 // The title row of every output: the program's title and version, or the board's name
 // (control bytes as spaces, cut to the rules' width) centred over the rules, of 76 columns or
 // of the 40-column bulletin's 38.
@@ -46,11 +50,14 @@ Text<kTitleRowWidth> TitleRow(const BulletinChoice& choice, std::string_view ver
 // True when the rows or the statistics lines are not those of the reports' own loop.
 bool ChoosesRows(const BulletinChoice& choice);
 
-// Every caller the choice lists, in file order: tallied and handed to each sink. With `last` or
-// `screenRows`, the file is read to its end first, keeping only the last records listed, so a
-// file another node appends to meanwhile gives the last N of the records read; of those, the
-// newest that fit the screen. With `jsonEveryCaller`, each caller shown but not listed goes to
-// the sinks' UnlistedRow, in file order before the rows. Returns what the statistics are
-// written from (with every speed's count where the choice wants it).
+// Every caller the choice lists, in file order: tallied and handed to each sink. A caller's
+// records the choice merges come as one row, in the place of the newest. With `last` or
+// `screenRows`, the file is read to its end first, keeping only the last rows listed, so a file
+// another node appends to meanwhile gives the last N of the records read; of those, the newest
+// that fit the screen with the board's blocks (`board`, when given). With `jsonEveryCaller`,
+// each caller shown but not listed goes to the sinks' UnlistedRow, in file order before the
+// rows. Returns what the statistics are written from (with every speed's count where the choice
+// wants it, and the labels').
 BulletinStatistics RunChosenCallerLoop(CallerFile& file, const BulletinChoice& choice,
-                                       SpeedTally& tally, RowSink* const* sinks, int sinkCount);
+                                       SpeedTally& tally, RowSink* const* sinks, int sinkCount,
+                                       const BoardStats* board = nullptr);

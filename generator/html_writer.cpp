@@ -3,6 +3,7 @@
 // report's switches colour it and converted from code page 437; then the time and the footer.
 #include "generator/html_writer.h"
 
+#include "generator/board_files.h"
 #include "generator/output_file.h"
 #include "generator/report_writer.h"
 #include "generator/text_ops.h"
@@ -37,7 +38,8 @@ constexpr std::string_view kPageStart =
 // leaves out a vertical scroll bar; a browser without them takes the window's, less room for
 // one. Below 48em (80 columns of 16-pixel type) a row's groups wrap as whole groups, in type
 // that fits 38 columns (23em): line, name and speed, then location and times; the rules are
-// cut to the window, the title wraps, and nothing is wider than the window.
+// cut to the window, the title wraps, and nothing is wider than the window; the usage graph's
+// bars and hours scroll as one block inside it.
 constexpr std::string_view kStyle =
     "</title>\n"
     "<style>\n"
@@ -52,6 +54,7 @@ constexpr std::string_view kStyle =
     "main>div{min-height:1.25em;white-space:pre}\n"
     "footer{margin-top:1.25em;text-align:center;overflow-wrap:anywhere}\n"
     "footer p{margin:0}\n"
+    ".g>div{min-height:1.25em;white-space:pre}\n"
     "@media (max-width:48em){\n"
     "main,footer{font-size:max(8px,min(16px,calc((100vw - 32px) / 23)));"
     "font-size:max(8px,min(16px,calc(100cqw / 23)))}\n"
@@ -61,6 +64,7 @@ constexpr std::string_view kStyle =
     ".r>span{white-space:pre}\n"
     ".t{white-space:normal;text-align:center}\n"
     ".u{white-space:pre;overflow:hidden}\n"
+    ".g{overflow-x:auto}\n"
     "}\n";
 constexpr std::string_view kBodyStart =
     "</style>\n"
@@ -86,8 +90,10 @@ constexpr std::string_view LineStart(ReportLine kind) {
 }
 constexpr std::string_view kRowStart = "<div class=\"r\">";
 constexpr std::string_view kLineEnd = "</div>\n";
+constexpr std::string_view kGraphStart = "<div class=\"g\">\n";
 
-// Where the column header's groups end, as a row's do with 5-character times.
+// Where the column header's groups end, as a row's do with 5-character times; from the speed's
+// on one further with a wider Speed column.
 constexpr std::size_t kHeaderGroupEnds[6] = {6, 32, 38, 64, 70, 76};
 constexpr std::size_t kNarrowHeaderGroupEnds[4] = {6, 27, 33, 38};
 
@@ -105,8 +111,9 @@ struct WebCopyState {
   RowForm form;
   pc::DateTime madeAt;
   String footer;
-  int colour = 0;  // what the ANSI report's last switch chose
-  int open = 0;    // the colour of the span open on the line, -1 for none
+  int colour = 0;        // what the ANSI report's last switch chose
+  int open = 0;          // the colour of the span open on the line, -1 for none
+  bool inGraph = false;  // the graph's block is open
 };
 WebCopyState webCopy;
 WebCopy webCopyWriter;
@@ -118,6 +125,7 @@ void ResetWebCopy() {
   webCopy.footer.clear();
   webCopy.colour = 7;
   webCopy.open = -1;
+  webCopy.inGraph = false;
 }
 const bool registered = (pc::RegisterStateReset(&ResetWebCopy), true);
 
@@ -176,13 +184,19 @@ void EndLine(char* at) {
 struct PageLines {
   void Colour(std::int16_t value) { Switch(value); }
   void Line(ReportLine kind, std::string_view text) {
+    if ((kind == ReportLine::Graph) != webCopy.inGraph) {
+      webCopy.inGraph = !webCopy.inGraph;
+      Put(webCopy.inGraph ? kGraphStart : kLineEnd);
+    }
     char* at = BeginLine(LineStart(kind));
     if (kind == ReportLine::ColumnHeader) {
       const std::size_t* ends = webCopy.form.narrow ? kNarrowHeaderGroupEnds : kHeaderGroupEnds;
+      const std::size_t wider = webCopy.form.speedColumn.width - kSpeedColumnWidth;
       std::size_t from = 0;
       for (int group = 0; group < RowGroupCount(webCopy.form); ++group) {
-        at = ShowGroup(at, text.substr(from, ends[group] - from));
-        from = ends[group];
+        const std::size_t end = ends[group] + (group >= 2 ? wider : 0);
+        at = ShowGroup(at, text.substr(from, end - from));
+        from = end;
       }
     } else {
       at = Show(at, text);

@@ -2,6 +2,7 @@
 // converted from code page 437 and escaped, the time of the run in ISO 8601 with its offset.
 #include "generator/json_writer.h"
 
+#include "generator/board_files.h"
 #include "generator/caller_row.h"
 #include "generator/output_file.h"
 #include "generator/report_writer.h"
@@ -25,7 +26,8 @@ struct JsonCopyState {
   OutputFile out;
   EscapedGlyphs glyphs;
   bool anyCaller = false;
-  bool everyCaller = false;  // each caller says whether the bulletin lists it
+  bool everyCaller = false;             // each caller says whether the bulletin lists it
+  const SpeedLabels* labels = nullptr;  // the labels the speeds have
 };
 JsonCopyState jsonCopy;
 JsonCopy jsonCopyWriter;
@@ -34,6 +36,7 @@ void ResetJsonCopy() {
   ResetOutput(jsonCopy.out);
   jsonCopy.anyCaller = false;
   jsonCopy.everyCaller = false;
+  jsonCopy.labels = nullptr;
 }
 const bool registered = (pc::RegisterStateReset(&ResetJsonCopy), true);
 
@@ -112,6 +115,10 @@ void PutCaller(const CallerRecord& record, bool listed) {
   at = Member(at, ", ", "name", WithoutPadding(CallerNameText(record)));
   at = Member(at, ", ", "handle", WithoutPadding(CallerHandleText(record)));
   at = NumberMember(at, ", ", "speed", row.Speed);
+  if (jsonCopy.labels != nullptr) {
+    int label = SpeedLabelIndex(*jsonCopy.labels, row.Speed);
+    if (label >= 0) at = Member(at, ", ", "label", jsonCopy.labels->labels[label].text);
+  }
   at = Member(at, ", ", "location", WithoutPadding(row.LocationText));
   at = Member(at, ", ", "logOn", row.LogOnText);
   at = Member(at, ", ", "logOff", row.LogOffText);
@@ -123,6 +130,7 @@ void PutCaller(const CallerRecord& record, bool listed) {
 
 void JsonCopy::Header(const BulletinHeading& heading) {
   jsonCopy.everyCaller = heading.everyCaller;
+  jsonCopy.labels = heading.form.speedColumn.labels;
   Put("{\n");
   char* at = BeginObject(kObjectRoom);
   at = NumberMember(at, "  ", "format", 2);
@@ -137,6 +145,63 @@ void JsonCopy::Row(const CallerRecord& record) { PutCaller(record, true); }
 
 void JsonCopy::UnlistedRow(const CallerRecord& record) { PutCaller(record, false); }
 
+// A list of numbers on one line: [0, 12, 7].
+template <typename Each>
+void NumberList(Each each) {
+  char* at = BeginObject(kObjectRoom);
+  *at++ = '[';
+  bool any = false;
+  each([&](std::int64_t value) {
+    at = CopyShort(at, any ? ", " : "");
+    any = true;
+    at = CopyShort(at, DecimalText(value));
+  });
+  *at++ = ']';
+  EndObject(at);
+}
+
+// The board's own statistics, each member only where its file was read.
+void BoardObject(const BoardStats& board) {
+  bool anyMember = false;
+  auto next = [&] {
+    Put(anyMember ? ",\n    " : "\n    ");
+    anyMember = true;
+  };
+  Put("  \"board\": {");
+  if (board.sysInfo.state == BoardFileState::Read) {
+    next();
+    char* at = BeginObject(kObjectRoom);
+    EndObject(NumberMember(at, "", "totalCalls", board.totalCalls));
+  }
+  if (board.timeLog.state == BoardFileState::Read) {
+    next();
+    Text<10> date;
+    char* at = BeginObject(kObjectRoom);
+    at = UsageSinceDate(board, date) ? Member(at, "", "usageSince", date)
+                                     : CopyShort(at, "\"usageSince\": null");
+    EndObject(CopyShort(at, ",\n    \"busyPerHour\": "));
+    NumberList([&](auto put) {
+      for (std::uint16_t minutes : board.busyPerHour) put(minutes);
+    });
+  }
+  if (board.userOn.state == BoardFileState::Read) {
+    next();
+    Put("\"online\": [");
+    for (int i = 0; i < board.onlineCount; ++i) {
+      const OnlineNode& node = board.online[i];
+      char* at = BeginObject(kObjectRoom);
+      at = CopyShort(at, i == 0 ? "\n      {" : ",\n      {");
+      at = Member(at, "", "name", node.name);
+      at = Member(at, ", ", "handle", node.handle);
+      at = NumberMember(at, ", ", "line", node.line);
+      *at++ = '}';
+      EndObject(at);
+    }
+    Put(board.onlineCount != 0 ? "\n    ]" : "]");
+  }
+  Put(anyMember ? "\n  },\n" : "},\n");
+}
+
 void JsonCopy::Statistics(const BulletinStatistics& statistics) {
   Put(jsonCopy.anyCaller ? "\n  ],\n  \"speeds\": [" : "],\n  \"speeds\": [");
   bool any = false;
@@ -149,13 +214,31 @@ void JsonCopy::Statistics(const BulletinStatistics& statistics) {
     *at++ = '}';
     EndObject(at);
   };
-  ForEachSpeedLine(statistics, [&](std::uint16_t speed, std::uint32_t count) {
-    entry(DecimalText(speed), count);
+  // A label's line: its text, its speeds and their callers.
+  auto labelEntry = [&](const CountLine& line) {
+    char* at = BeginObject(kObjectRoom);
+    at = CopyShort(at, any ? ",\n    {" : "\n    {");
+    any = true;
+    at = Member(at, "", "label", statistics.labels->labels[line.label].text);
+    EndObject(CopyShort(at, ", \"speeds\": "));
+    NumberList([&](auto put) { ForEachLabelledSpeed(statistics, line.label, put); });
+    at = BeginObject(kObjectRoom);
+    at = NumberMember(at, ", ", "callers", line.count);
+    *at++ = '}';
+    EndObject(at);
+  };
+  ForEachCountLine(statistics, [&](const CountLine& line) {
+    if (line.label >= 0) {
+      labelEntry(line);
+    } else {
+      entry(DecimalText(line.speed), line.count);
+    }
   });
   // The callers whose speed has no count line, so that the entries add up to the total.
-  if (std::uint32_t others = CallersWithoutSpeedLine(statistics)) entry("null", others);
+  if (std::uint32_t others = CallersWithoutCountLine(statistics)) entry("null", others);
+  Put(any ? "\n  ],\n" : "],\n");
+  if (statistics.board != nullptr) BoardObject(*statistics.board);
   char* at = BeginObject(kObjectRoom);
-  at = CopyShort(at, any ? "\n  ],\n" : "],\n");
   at = NumberMember(at, "  ", "total", statistics.tally->total);
   at = CopyShort(at, "\n}\n");
   EndObject(at);

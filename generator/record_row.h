@@ -30,9 +30,10 @@ constexpr std::size_t kRowSpeedGroupBytes = 6;
 struct RowPieces {
   char line[8];                 // the line group, then two spare bytes
   RowBytes16 name[2];           // the name group's bytes 0-15 and 10-25
-  char speed[8];                // the speed group, then two spare bytes
+  char speed[8];                // the speed group, then spare bytes
   RowBytes16 location[2];       // as the name
   std::uint64_t logOn, logOff;  // the times' characters as shown, as stored; the rest spare
+  std::size_t speedLength;      // of the speed group: 6, or 7 in a wider Speed column
   std::size_t logOnLength, logOffLength;
 };
 
@@ -156,6 +157,7 @@ inline RowPieces RowPiecesOf(const CallerRecord& record,
   std::memcpy(p.line, kRowLineGroups.groups[CallerLine(record)], sizeof p.line);
   TextGroup(p.name, record, nameOffset);
   AnySpeedGroup(p.speed, CallerSpeed(record));
+  p.speedLength = kRowSpeedGroupBytes;
   TextGroup(p.location, record, kCallerLocationOffset);
   // Log-on: bytes 106-113, of which the first 5 at most are its own. Log-off: bytes 112-117,
   // taken as bytes 110-117 less the first two, so that the word ends with the record.
@@ -169,7 +171,8 @@ inline RowPieces RowPiecesOf(const CallerRecord& record,
 }
 
 // Room for the longest row: six switches of less than kAnsiColourRoom bytes and a plain row of
-// at most 78, and the whole stores, which reach less than kAnsiColourRoom bytes past its end.
+// at most 79 (78 and a wider Speed column), and the whole stores, which reach less than
+// kAnsiColourRoom bytes past its end.
 constexpr std::size_t kRowRoom = 6 * kAnsiColourRoom + 80 + kAnsiColourRoom;
 
 // The colour switches before a row's six groups in the ANSI report; the plain report has none.
@@ -209,14 +212,14 @@ template <bool kWithSwitches, bool kNarrow = false>
     std::memcpy(to + 10, &p.name[1], sizeof p.name[1]);
     to[kNarrowNameColumns] = ' ';
     to += kNarrowNameColumns + 1;
-    put(2, p.speed, sizeof p.speed, kRowSpeedGroupBytes);
+    put(2, p.speed, sizeof p.speed, p.speedLength);
     put(3, &p.logOn, sizeof p.logOn, 0);
     to[p.logOnLength] = '\r';
     to[p.logOnLength + 1] = '\n';
     return to + p.logOnLength + 2;
   }
   putText(1, p.name);
-  put(2, p.speed, sizeof p.speed, kRowSpeedGroupBytes);
+  put(2, p.speed, sizeof p.speed, p.speedLength);
   putText(3, p.location);
   put(4, &p.logOn, sizeof p.logOn, 0);
   to[p.logOnLength] = ' ';

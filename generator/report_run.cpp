@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "common/cursor_shape.h"
+#include "generator/board_files.h"
 #include "generator/html_writer.h"
 #include "generator/json_writer.h"
 #include "generator/output_file.h"
@@ -83,6 +84,37 @@ void ShowCallersLeftOut(const CallerFile& file) {
   }
   if (file.damage.stillChanging) {
     ShowProblem("Still changing when read, callers may be missing from [", file.path);
+  }
+}
+
+// Each block of the board's statistics that a file could not give, in the blocks' order.
+void ShowBoardFilesLeftOut(const BoardStats& board) {
+  const struct {
+    const BoardFile& file;
+    std::string_view block;
+    std::string_view beforeSize, afterSize;  // what a short file's size is said with
+  } files[] = {
+      {board.sysInfo, "Calls to this board", "only ", " of 168 bytes"},
+      {board.timeLog, "Usage by hour", "only ", " of 71 bytes"},
+      {board.userOn, "On line now", "", " bytes, not whole nodes of 214"},
+  };
+  for (const auto& f : files) {
+    if (f.file.state == BoardFileState::Read) continue;
+    String what(f.block);
+    what += " left out, ";
+    if (f.file.state == BoardFileState::Missing) {
+      what += "no such file";
+    } else if (f.file.state == BoardFileState::Short) {
+      what += f.beforeSize;
+      what += DecimalText(static_cast<std::int64_t>(f.file.bytes));
+      what += f.afterSize;
+    } else {
+      what += "not readable (error ";
+      what += DecimalText(f.file.error);
+      what += ")";
+    }
+    what += " [";
+    ShowProblem(what, f.file.path);
   }
 }
 
@@ -199,13 +231,15 @@ BulletinOutcome WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTa
   BulletinChoice wide = choice;
   wide.form.narrow = false;
   const Text<kTitleRowWidth> wideTitleRow = TitleRow(wide, sources.version);
+  RowForm form = choice.form;
+  form.speedColumn = SpeedColumnOf(choice.labels);
   // One time for every output that tells it; the reports do not.
   const BulletinHeading heading = {
       .titleRow = titleRow,
       .wideTitleRow = wideTitleRow,
       .colours = &sources.colours,
       .safeAnsi = choice.safeAnsi,
-      .form = choice.form,
+      .form = form,
       .madeAt = !sources.htmlPath.empty() || !sources.jsonPath.empty() ? pc::LocalDateTime()
                                                                        : pc::DateTime{},
       .footer = sources.htmlFooter,
@@ -216,6 +250,10 @@ BulletinOutcome WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTa
   int sinkCount = BeginOutputs(writer, reports, sources, heading, sinks);
   OpenCallerFile(callers, sources.callerPath);
   if (progress.callerFileOpened) progress.callerFileOpened(sources.callerPath);
+  // The board's files beside the caller file, read before its records so that the blocks'
+  // lines are known while the rows are chosen.
+  const BoardStats* board = nullptr;
+  if (choice.boardStats) board = &ReadBoardStats(pc::DirectoryPart(sources.callerPath), choice);
   // The loop is chosen once for the run: the reports' own, unless callers or lines are chosen
   // or other outputs want the rows too.
   const bool chosenLoop = sinkCount > 1 || ChoosesRows(choice);
@@ -224,7 +262,7 @@ BulletinOutcome WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTa
     tally = SpeedTally{};
     statistics = {.tally = &tally};
     if (chosenLoop) {
-      statistics = RunChosenCallerLoop(callers, choice, tally, sinks, sinkCount);
+      statistics = RunChosenCallerLoop(callers, choice, tally, sinks, sinkCount, board);
     } else {
       RunCallerLoop(callers, tally, writer, sources.colours);
     }
@@ -233,11 +271,13 @@ BulletinOutcome WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTa
     sinkCount = BeginOutputs(writer, reports, sources, heading, sinks);
   }
   if (progress.callerFileRead) progress.callerFileRead(callers);
+  if (board != nullptr && progress.boardFilesRead) progress.boardFilesRead(*board);
   BulletinOutcome outcome = {.leftOut = AnyLeftOut(callers.damage)};
   if (callers.damage.notCallerRecords) {
     AbandonOutputs(writer, sources);
     return outcome;
   }
+  statistics.board = board;
   for (int i = 0; i < sinkCount; ++i) sinks[i]->Statistics(statistics);
   if (progress.reportsComplete) progress.reportsComplete(sources.basePath);
   // The callers' bulletin first, whatever becomes of the others.
@@ -264,6 +304,7 @@ void RunReport(const RunValues& run) {
   const BulletinProgress progress = {
       .callerFileOpened = ShowCallerFileRead,
       .callerFileRead = ShowCallersLeftOut,
+      .boardFilesRead = ShowBoardFilesLeftOut,
       .reportsComplete = ShowReportsWritten,
       .outputComplete = ShowOutputWritten,
   };

@@ -27,6 +27,8 @@ struct RunValues {
 void RunCallerLoop(CallerFile& file, SpeedTally& tally, ReportWriter& writer,
                    const ReportColours& colours);
 
+struct BoardStats;
+
 // What one bulletin is made from.
 struct BulletinSources {
   std::string_view basePath;    // the reports are this followed by ".ANS" and ".ASC"
@@ -43,6 +45,8 @@ struct BulletinProgress {
   void (*callerFileOpened)(std::string_view callerPath) = nullptr;
   // After the last record, with what was left out of it (file.damage).
   void (*callerFileRead)(const CallerFile& file) = nullptr;
+  // Then, with --board-stats, with what the board's files could not give.
+  void (*boardFilesRead)(const BoardStats& board) = nullptr;
   void (*reportsComplete)(std::string_view basePath) = nullptr;  // before they are closed
   void (*outputComplete)(std::string_view path) = nullptr;       // each other output, before
 };

@@ -19,6 +19,15 @@ constexpr std::string_view kScreenSetUp = "\x1b[?7h\x1b[40m\x1b[2J\x1b[40m";
 constexpr std::string_view kSafeScreenSetUp = "\x1b[?7h\x1b[40m\x1b[2J\x1b[H\x1b[40m";
 constexpr std::string_view kSafeEnding = "\x1b[0m";
 constexpr std::string_view kTotalLabel = "        Total Callers : ";
+// The headers over a Speed column one wider: its word stays over the column's right end, as the
+// numbers and labels in it are right-aligned.
+constexpr std::string_view kWideColumnHeaderText =
+    " Line Name                       Speed Location                  LogOn LogOff";
+constexpr std::string_view kNarrowWideColumnHeaderText = " Line Name                  Speed LogOn";
+// A label's count line: " Callers by ", the label in the room of a speed and " Bps", " : ";
+// in the 40-column bulletin a space in place of " Callers by ".
+constexpr std::string_view kLabelCountStart = " Callers by ";
+constexpr std::size_t kLabelCountRoom = 9;
 
 void PutBoth(ReportWriter& writer, std::string_view text) {
   PutOutput(writer.ansi, text);
@@ -80,21 +89,38 @@ struct LineCounter {
   void Line(ReportLine, std::string_view) { ++lines; }
 };
 
+// A row's pieces as the form shows them: the name or the handle, the speed or its label.
+// Inline, as RowPiecesOf is: every row of a chosen loop comes here.
+[[gnu::always_inline]] inline RowPieces FormRowPieces(const CallerRecord& record,
+                                                      const RowForm& form) {
+  RowPieces pieces = RowPiecesOf(record, ShownNameOffset(record, form.handles));
+  if (form.speedColumn.labels != nullptr) {
+    pieces.speedLength = SpeedColumnGroup(pieces.speed, CallerSpeed(record), form.speedColumn);
+  }
+  return pieces;
+}
+
 }  // namespace
 
+std::string_view ColumnHeaderText(const RowForm& form) {
+  const bool wide = form.speedColumn.width > kSpeedColumnWidth;
+  if (form.narrow) return wide ? kNarrowWideColumnHeaderText : kNarrowColumnHeaderText;
+  return wide ? kWideColumnHeaderText : kColumnHeaderText;
+}
+
 char* PlainRowText(char* to, const CallerRecord& record, const RowForm& form, char* groupEnd[6]) {
-  const RowPieces pieces = RowPiecesOf(record, ShownNameOffset(record, form.handles));
+  const RowPieces pieces = FormRowPieces(record, form);
   groupEnd[0] = to + kRowLineGroupBytes;
   if (form.narrow) {
     char* end = PutRow<false, true>(to, pieces, nullptr);
     groupEnd[1] = groupEnd[0] + kNarrowNameColumns + 1;
-    groupEnd[2] = groupEnd[1] + kRowSpeedGroupBytes;
+    groupEnd[2] = groupEnd[1] + pieces.speedLength;
     groupEnd[3] = end;
     return end;
   }
   char* end = PutRow<false>(to, pieces, nullptr);
   groupEnd[1] = groupEnd[0] + kRowTextGroupBytes;
-  groupEnd[2] = groupEnd[1] + kRowSpeedGroupBytes;
+  groupEnd[2] = groupEnd[1] + pieces.speedLength;
   groupEnd[3] = groupEnd[2] + kRowTextGroupBytes;
   groupEnd[4] = groupEnd[3] + pieces.logOnLength + 1;
   groupEnd[5] = end;
@@ -104,7 +130,7 @@ char* PlainRowText(char* to, const CallerRecord& record, const RowForm& form, ch
 namespace {
 
 // `label`, the speed in 5 columns, " Bps : " and the count in 3 (or all its digits).
-Text<64> CountLine(std::string_view label, std::uint16_t speed, std::uint32_t count) {
+Text<64> SpeedCountText(std::string_view label, std::uint16_t speed, std::uint32_t count) {
   Text<64> line(label);
   line += RightAligned(speed, 5);
   line += " Bps : ";
@@ -121,10 +147,24 @@ Text<64> LabelledTotal(std::string_view label, std::uint32_t total) {
 }  // namespace
 
 Text<64> SpeedCountLine(std::uint16_t speed, std::uint32_t count) {
-  return CountLine(" Callers at ", speed, count);
+  return SpeedCountText(" Callers at ", speed, count);
 }
 
 Text<64> TotalLine(std::uint32_t total) { return LabelledTotal(kTotalLabel, total); }
+
+Text<64> CountLineText(const BulletinStatistics& statistics, const CountLine& line, bool narrow) {
+  if (line.label < 0) {
+    return narrow ? NarrowSpeedCountLine(line.speed, line.count)
+                  : SpeedCountLine(line.speed, line.count);
+  }
+  const std::string_view start = narrow ? std::string_view(" ") : kLabelCountStart;
+  Text<64> text(start);
+  text += statistics.labels->labels[line.label].text;
+  while (text.size() < start.size() + kLabelCountRoom) text.Append(' ');
+  text += " : ";
+  text += RightAligned(line.count, 3);
+  return text;
+}
 
 // "14400 Bps :   1" after a space, and the second of a line after three more: the colons of
 // the second counts stand at column 30, where the total's stands.
@@ -133,12 +173,10 @@ constexpr std::string_view kNarrowTotalLabel = "               Total Callers : "
 constexpr std::size_t kNarrowLineMost = 39;  // never the 40th column, where a terminal wraps
 
 Text<64> NarrowSpeedCountLine(std::uint16_t speed, std::uint32_t count) {
-  return CountLine(" ", speed, count);
+  return SpeedCountText(" ", speed, count);
 }
 
-bool NarrowCountsPair(const Text<64>& first, std::uint16_t speed, std::uint32_t count,
-                      Text<64>& line) {
-  const Text<64> second = NarrowSpeedCountLine(speed, count);
+bool NarrowCountsPair(const Text<64>& first, const Text<64>& second, Text<64>& line) {
   // The second without its leading space, after the gap.
   if (first.size() + kNarrowCountsGap.size() + second.size() - 1 > kNarrowLineMost) return false;
   line = first;
@@ -201,12 +239,12 @@ void WriteCallerRow(ReportWriter& writer, const CallerRecord& record, const Repo
                     const RowForm& form) {
   const RowSwitches& switches = SwitchesFor(writer.rowSwitches, colours, form.narrow);
   RowCursor at = BeginCallerRows(writer);
-  if (!form.narrow && !form.handles) {
+  if (!form.narrow && !form.handles && form.speedColumn.labels == nullptr) {
     EndCallerRows(writer, PutCallerRow(writer, at, record, switches.switches));
     return;
   }
   at = FlushCallerRows(writer, at);
-  const RowPieces pieces = RowPiecesOf(record, ShownNameOffset(record, form.handles));
+  const RowPieces pieces = FormRowPieces(record, form);
   if (form.narrow) {
     at.plain = PutRow<false, true>(at.plain, pieces, nullptr);
     at.ansi = PutRow<true, true>(at.ansi, pieces, &switches.switches);

@@ -9,9 +9,11 @@
 #include "common/replacement_file.h"
 #include "common/report_colours.h"
 #include "generator/ansi_colour.h"
+#include "generator/board_files.h"
 #include "generator/output_file.h"
 #include "generator/record_row.h"
 #include "generator/row_sink.h"
+#include "generator/speed_labels.h"
 #include "generator/speed_tally.h"
 
 // The reports' fixed texts, which every output of the bulletin shows the same.
@@ -34,17 +36,25 @@ constexpr std::size_t RuleLength(const RowForm& form) {
   return form.narrow ? kNarrowRuleLength : kRuleLength;
 }
 
+// The column header of the form: of 80 or 40 columns, over a Speed column one wider where a
+// label needs it.
+std::string_view ColumnHeaderText(const RowForm& form);
+
 // A row as the plain report has it, its line end included, written at `to` with room for
 // kRowTextRoom bytes; groupEnd[i] is where group i (of RowGroupCount) ends.
 // Pre: CallerRecordPossible(record).
 constexpr std::size_t kRowTextRoom = 512;
 char* PlainRowText(char* to, const CallerRecord& record, const RowForm& form, char* groupEnd[6]);
-// A count line (" Callers at 14400 Bps :   1") and the total line, without their line ends.
+// A count line (" Callers at 14400 Bps :   1", " Callers by Telnet    :  12") and the total
+// line, without their line ends.
 Text<64> SpeedCountLine(std::uint16_t speed, std::uint32_t count);
+Text<64> CountLineText(const BulletinStatistics& statistics, const CountLine& line,
+                       bool narrow = false);
 Text<64> TotalLine(std::uint32_t total);
 
-// What a line of the reports is, for an output that shows each kind its own way.
-enum class ReportLine { Title, Rule, ColumnHeader, Empty, Counts, Total };
+// What a line of the reports is, for an output that shows each kind its own way: the board's
+// blocks below the counts are Board lines, but for the usage graph's bars and hours.
+enum class ReportLine { Title, Rule, ColumnHeader, Empty, Counts, Board, Graph, Total };
 
 // The lines of the reports above the rows and below them, in order, for every output that shows
 // them (the reports, the web copy) and for counting them: `to.Colour(value)` where the ANSI
@@ -159,10 +169,9 @@ void EndCallerRowColours(const CallerRowSwitches& switches, bool anyRow);
 // under the second's.
 Text<64> NarrowSpeedCountLine(std::uint16_t speed, std::uint32_t count);
 Text<64> NarrowTotalLine(std::uint32_t total);
-// The two counts of a 40-column line, or the first alone where both would pass 39 columns
-// (only counts of six digits and more do).
-bool NarrowCountsPair(const Text<64>& first, std::uint16_t speed, std::uint32_t count,
-                      Text<64>& line);
+// The two counts of a 40-column line (each as NarrowSpeedCountLine or a label's gives it), or
+// the first alone where both would pass 39 columns (only counts of six digits and more do).
+bool NarrowCountsPair(const Text<64>& first, const Text<64>& second, Text<64>& line);
 
 template <typename To>
 void ForEachHeaderLine(const BulletinHeading& heading, To& to) {
@@ -177,8 +186,7 @@ void ForEachHeaderLine(const BulletinHeading& heading, To& to) {
   to.Colour(colours.RuleColour);
   to.Line(ReportLine::Rule, std::string_view(rule, ruleLength));
   to.Colour(colours.HeaderColour);
-  to.Line(ReportLine::ColumnHeader,
-          heading.form.narrow ? kNarrowColumnHeaderText : kColumnHeaderText);
+  to.Line(ReportLine::ColumnHeader, ColumnHeaderText(heading.form));
   std::memset(rule, kSingleRuleChar, ruleLength);
   to.Colour(colours.RuleColour);
   to.Line(ReportLine::Rule, std::string_view(rule, ruleLength));
@@ -191,26 +199,38 @@ void ForEachStatisticsLine(const BulletinStatistics& statistics, const ReportCol
   to.Line(ReportLine::Empty, {});
   to.Colour(colours.SpeedCountColour);
   if (!form.narrow) {
-    ForEachSpeedLine(statistics, [&](std::uint16_t speed, std::uint32_t count) {
-      to.Line(ReportLine::Counts, SpeedCountLine(speed, count));
+    ForEachCountLine(statistics, [&](const CountLine& line) {
+      to.Line(ReportLine::Counts, CountLineText(statistics, line));
     });
   } else {
     Text<64> first;  // a count waiting for its second on the line
-    ForEachSpeedLine(statistics, [&](std::uint16_t speed, std::uint32_t count) {
+    ForEachCountLine(statistics, [&](const CountLine& count) {
+      const Text<64> text = CountLineText(statistics, count, true);
       if (first.empty()) {
-        first = NarrowSpeedCountLine(speed, count);
+        first = text;
         return;
       }
       Text<64> line;
-      if (NarrowCountsPair(first, speed, count, line)) {
+      if (NarrowCountsPair(first, text, line)) {
         to.Line(ReportLine::Counts, line);
         first.clear();
       } else {
         to.Line(ReportLine::Counts, first);
-        first = NarrowSpeedCountLine(speed, count);
+        first = text;
       }
     });
     if (!first.empty()) to.Line(ReportLine::Counts, first);
+  }
+  // The board's blocks, in the count lines' colour.
+  if (statistics.board != nullptr) {
+    const BoardStats& board = *statistics.board;
+    for (int i = 0; i < BoardLineCount(board, form.narrow); ++i) {
+      const BoardLine line = BoardLineAt(board, i, form.narrow);
+      to.Line(line.text.empty() ? ReportLine::Empty
+              : line.graph      ? ReportLine::Graph
+                                : ReportLine::Board,
+              line.text);
+    }
   }
   to.Line(ReportLine::Empty, {});
   to.Colour(colours.TotalColour);

@@ -7,6 +7,7 @@
 
 #include "common/report_colours.h"
 #include "generator/caller_file.h"
+#include "generator/speed_labels.h"
 #include "generator/speed_tally.h"
 #include "platform/pc.h"
 
@@ -14,6 +15,7 @@
 struct RowForm {
   bool narrow = false;   // the bulletin for 40-column terminals
   bool handles = false;  // a caller's handle, where the record has one, in place of the name
+  SpeedColumn speedColumn = {};  // the labels of the rows' speeds and the column's width
 };
 
 struct BulletinHeading {

@@ -3,6 +3,7 @@
 #include "generator/run_options.h"
 
 #include "common/program_options.h"
+#include "generator/caller_merge.h"
 #include "platform/pc.h"
 
 namespace {
@@ -113,6 +114,23 @@ std::string_view TakeSafeAnsi(std::string_view) {
 
 std::string_view TakeStrict(std::string_view) {
   runOptions.options.strict = true;
+  return {};
+}
+
+std::string_view TakeLabel(std::string_view value) {
+  return AddSpeedLabel(runOptions.options.bulletin.labels, pc::ArgumentToCodePage(value));
+}
+
+std::string_view TakeBoardStats(std::string_view) {
+  runOptions.options.bulletin.boardStats = true;
+  return {};
+}
+
+std::string_view TakeMergeWithin(std::string_view value) {
+  static_assert(kMaxMergeMinutes == 1440, "the reason names the limit");
+  unsigned n = 0;
+  if (!NumberIn(value, 1, kMaxMergeMinutes, n)) return "wants a number of minutes from 1 to 1440";
+  runOptions.options.bulletin.mergeMinutes = static_cast<std::uint16_t>(n);
   return {};
 }
 

@@ -8,7 +8,7 @@
 
 struct RunOptions {
   // --last, --rows, --exclude, --all-speeds, --title, --safe-ansi, --columns, --handles,
-  // --json-all
+  // --json-all, --label, --board-stats, --merge-within
   BulletinChoice bulletin;
   bool strict = false;  // a failed start-up check ends with exit code 1 instead of 0
   bool quiet = false;   // nothing shown; each problem one line on standard error
@@ -30,6 +30,9 @@ std::string_view TakeAllSpeeds(std::string_view value);
 std::string_view TakeTitle(std::string_view value);
 std::string_view TakeSafeAnsi(std::string_view value);
 std::string_view TakeStrict(std::string_view value);
+std::string_view TakeLabel(std::string_view value);
+std::string_view TakeBoardStats(std::string_view value);
+std::string_view TakeMergeWithin(std::string_view value);
 std::string_view TakeQuiet(std::string_view value);
 std::string_view TakeHtml(std::string_view value);
 std::string_view TakeJson(std::string_view value);

@@ -76,10 +76,18 @@ inline void AddEverySpeed(EverySpeedTally& every, std::uint16_t speed) {
   every.anyPresent[speed >> 12] |= std::uint64_t{1} << ((speed >> 6) & 63);
 }
 
+struct SpeedLabels;
+struct BoardStats;
+
 // What the statistics part of every output is written from.
 struct BulletinStatistics {
   const SpeedTally* tally;
   const EverySpeedTally* everySpeed = nullptr;  // given: a line for every speed present
+  // Given: the labelled speeds count in their labels' lines (speed_labels.h), each speed's
+  // callers taken from `counted`, where every speed is counted.
+  const SpeedLabels* labels = nullptr;
+  const EverySpeedTally* counted = nullptr;
+  const BoardStats* board = nullptr;  // given: the board's own blocks (board_files.h)
 };
 
 // Each speed with callers in rising order, as visit(speed, count).

@@ -34,6 +34,14 @@
   "                  a line of yours under the web page (how to reach the board)\n"   \
   "  --json=FILE     also the bulletin as JSON for programs, in the same run\n"       \
   "  --json-all      the JSON lists every caller, each marked as listed or not\n"     \
+  "  --label=SPEED:TEXT\n"                                                            \
+  "                  show TEXT (1 to 6 characters) for that speed, and count the\n"   \
+  "                  speeds of one TEXT on one line (up to 64 speeds)\n"              \
+  "  --board-stats   the board's total calls, minutes on line by hour and who is\n"   \
+  "                  on line, from SYSINFO.BBS, TIMELOG.BBS and USERON.BBS in RA\n"   \
+  "  --merge-within=MINUTES\n"                                                        \
+  "                  one row for a caller who logged on again within MINUTES (1\n"    \
+  "                  to 1440) of logging off\n"                                       \
   "\n"
 #define QUORL_REPORTS_AND_EXIT_LINES                                                 \
   "  REPORT.ANS, REPORT.ASC\n"                                                       \
@@ -110,6 +118,9 @@ constexpr OptionRule kGeneratorOptions[] = {
     {.name = "--html-footer", .takesValue = true, .take = TakeHtmlFooter},
     {.name = "--json", .takesValue = true, .take = TakeJson},
     {.name = "--json-all", .takesValue = false, .take = TakeJsonAll},
+    {.name = "--label", .takesValue = true, .take = TakeLabel},
+    {.name = "--board-stats", .takesValue = false, .take = TakeBoardStats},
+    {.name = "--merge-within", .takesValue = true, .take = TakeMergeWithin},
 };
 
 }  // namespace

@@ -30,7 +30,9 @@ for program in QUORL QUORLCFG; do
 done
 cp "$source_dir/examples/QUORL.CFG" "$stage/$name/QUORL.CFG"
 "$source_dir/packaging/make-windows-readme.sh" "$version" "$stage/$name/README.TXT"
-cp "$source_dir/examples/bbs/lastcall.bbs" "$stage/$name/bbs/lastcall.bbs"
+for file in lastcall.bbs SYSINFO.BBS TIMELOG.BBS USERON.BBS; do
+  cp "$source_dir/examples/bbs/$file" "$stage/$name/bbs/$file"
+done
 
 rm -f "$out/$name.zip"
 (cd "$stage" && cmake -E tar cf "$out/$name.zip" --format=zip "$name")

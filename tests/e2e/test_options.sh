@@ -42,7 +42,7 @@ for program in QUORL QUORLCFG; do
 
     # In a terminal: the same text where the shell left the cursor, no screen of the program
     # (a terminal tall enough for the whole text, with its option lines).
-    e2e_start --after "END OF RUN" "t$n" 80 60 "$work/bin/$program" "$option"
+    e2e_start --after "END OF RUN" "t$n" 80 100 "$work/bin/$program" "$option"
     expect_exit "t$n" 0 "$what in a terminal"
     wait_for "t$n" "END OF RUN" || continue
     flags=$(t display-message -p -t "t$n" '#{alternate_on} #{window_bell_flag}')

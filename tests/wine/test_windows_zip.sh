@@ -20,7 +20,7 @@ zip=$(bash "$source_dir/packaging/make-windows-zip.sh" "$build" "$work/zip") || 
 folder=quorl-1.0-windows-x86_64
 [ "$(basename "$zip")" = "$folder.zip" ] || fail "zip named $(basename "$zip")"
 listed=$(cmake -E tar tf "$zip" | sed 's|/$||' | sort | tr '\n' ' ')
-wanted="$folder $folder/QUORL.CFG $folder/QUORL.exe $folder/QUORLCFG.exe $folder/README.TXT $folder/bbs $folder/bbs/lastcall.bbs "
+wanted="$folder $folder/QUORL.CFG $folder/QUORL.exe $folder/QUORLCFG.exe $folder/README.TXT $folder/bbs $folder/bbs/SYSINFO.BBS $folder/bbs/TIMELOG.BBS $folder/bbs/USERON.BBS $folder/bbs/lastcall.bbs "
 [ "$listed" = "$wanted" ] || fail "zip holds: $listed"
 
 mkdir "$work/unpacked"

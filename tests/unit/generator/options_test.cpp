@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "generator/bulletin_choice.h"
+#include "generator/output_text.h"
 #include "generator/run_fixture.h"
 #include "platform/scripted.h"
 
@@ -303,6 +304,12 @@ TEST(BulletinOptions, BadValuesAreUsageErrors) {
   };
   std::vector<std::string> manyNames = {"lc"};
   for (int i = 0; i < 65; ++i) manyNames.push_back("--exclude=name" + std::to_string(i));
+  // 64 speeds labelled, one of them twice, then a 65th.
+  std::vector<std::string> manyLabels = {"lc", "--label=1:A"};
+  for (int i = 1; i <= 65; ++i) manyLabels.push_back("--label=" + std::to_string(i) + ":A");
+  const std::string kLabelForm = ": wants SPEED:TEXT, a speed from 1 to 65535; see";
+  const std::string kLabelText = ": wants a TEXT of 1 to 6 characters, not only spaces; see";
+  const std::string kMinutes = ": wants a number of minutes from 1 to 1440; see";
   const Case cases[] = {
       {{"--last=0", "lc"}, "QUORL: --last 0: wants a number from 1 to 32767; see QUORL --help\n"},
       {{"--last=32768", "lc"}, "QUORL: --last 32768: wants a number from 1 to 32767"},
@@ -335,6 +342,21 @@ TEST(BulletinOptions, BadValuesAreUsageErrors) {
       {{"--json-all", "lc", "--html=x"}, "QUORL: --json-all is for the JSON: give --json too"},
       {{"--lastt=5", "lc"}, "QUORL: unknown option --lastt; see QUORL --help\n"},
       {{"--last=5", "--Last=5", "lc"}, "QUORL: unknown option --Last"},
+      {{"--label=38400", "lc"}, "QUORL: --label 38400" + kLabelForm},
+      {{"--label=:Telnet", "lc"}, "QUORL: --label :Telnet" + kLabelForm},
+      {{"--label=0:Telnet", "lc"}, "QUORL: --label 0:Telnet" + kLabelForm},
+      {{"--label=65536:Telnet", "lc"}, "QUORL: --label 65536:Telnet" + kLabelForm},
+      {{"--label=-1:Telnet", "lc"}, "QUORL: --label -1:Telnet" + kLabelForm},
+      {{"--label=38400:", "lc"}, "QUORL: --label 38400:" + kLabelText},
+      {{"--label=38400:Telnet2", "lc"}, "QUORL: --label 38400:Telnet2" + kLabelText},
+      {{"--label=38400:   ", "lc"}, "QUORL: --label 38400:   " + kLabelText},
+      {{"--label=38400:Tel[", "lc"}, "QUORL: --label 38400:Tel?[" + kLabelText},
+      {manyLabels, "QUORL: --label 65:A: is taken for at most 64 speeds"},
+      {{"lc", "--label"}, "QUORL: --label needs a value"},
+      {{"--board-stats=yes", "lc"}, "QUORL: --board-stats takes no value"},
+      {{"--merge-within=0", "lc"}, "QUORL: --merge-within 0" + kMinutes},
+      {{"--merge-within=1441", "lc"}, "QUORL: --merge-within 1441" + kMinutes},
+      {{"--merge-within=10m", "lc"}, "QUORL: --merge-within 10m" + kMinutes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);

@@ -74,9 +74,12 @@ TEST(GeneratorOptions, UsageTellsThisSystemsWayAndFitsEightyColumns) {
                           "beside\n             QUORL.exe", "console window closed"};
   const char* absent[] = {"cron", "/etc/quorl", "/usr", "/srv", "SIGTERM", "SIGHUP", "sudo"};
 #else
-  const char* needed[] = {"RA=/srv/bbs QUORL /srv/bbs/txtfiles/quorl", "beside the",
-                          "PREFIX/bin/QUORL reads PREFIX/etc/quorl/", "/usr/bin/QUORL reads",
-                          "/etc/quorl/", "SIGTERM"};
+  const char* needed[] = {"RA=/srv/bbs QUORL /srv/bbs/txtfiles/quorl",
+                          "beside the",
+                          "PREFIX/bin/QUORL reads PREFIX/etc/quorl/",
+                          "/usr/bin/QUORL reads",
+                          "/etc/quorl/",
+                          "SIGTERM"};
   const char* absent[] = {"QUORL.exe", "%RA%", "Task Scheduler", "C:\\"};
 #endif
   for (const char* text : both) EXPECT_NE(usage.find(text), std::string::npos) << text;

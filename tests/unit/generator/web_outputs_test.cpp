@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "generator/html_writer.h"
+#include "generator/output_text.h"
 #include "generator/report_run.h"
 #include "generator/run_fixture.h"
 #include "platform/cp437.h"
@@ -62,51 +63,6 @@ Outputs Generate(const std::string& records, const ReportColours& colours = kDef
   out.html = ReadFile("Q.html");
   out.json = ReadFile("Q.json");
   return out;
-}
-
-// What the page's bulletin shows: its text without the markup, each line's element ended by a
-// line end (the line ends between the elements are the source's only), the entities as their
-// characters.
-std::string PageText(const std::string& html) {
-  std::size_t start = html.find("<main>") + 6, end = html.find("</main>");
-  std::string text;
-  for (std::size_t i = start; i < end; ++i) {
-    if (html[i] == '<') {
-      if (html.compare(i, 5, "</div") == 0) text += '\n';
-      i = html.find('>', i);
-      continue;
-    }
-    if (html[i] == '\n') continue;
-    if (html[i] == '&') {
-      std::size_t semicolon = html.find(';', i);
-      std::string entity = html.substr(i, semicolon - i + 1);
-      if (entity == "&lt;") text += '<';
-      if (entity == "&gt;") text += '>';
-      if (entity == "&amp;") text += '&';
-      if (entity == "&quot;") text += '"';
-      if (entity == "&#39;") text += '\'';
-      i = semicolon;
-      continue;
-    }
-    text += html[i];
-  }
-  return text;
-}
-
-// The plain report as a UTF-8 terminal shows it, with the page's line ends.
-std::string PlainAsUtf8(const std::string& plain) {
-  std::string text;
-  for (const std::string& line : Lines(plain)) text += pc::Cp437ToUtf8(line) + "\n";
-  return text;
-}
-
-// The colour class of the span that holds `text`.
-int ClassOf(const std::string& html, const std::string& text) {
-  std::size_t at = html.find(text, html.find("<main>"));
-  if (at == std::string::npos) return -1;
-  std::size_t span = html.rfind("<span class=\"c", at);
-  if (span == std::string::npos || html.find("</span>", span) < at) return -1;
-  return std::stoi(html.substr(span + 14));
 }
 
 class WebOutputsTest : public ::testing::Test {
