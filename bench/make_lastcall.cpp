@@ -1,10 +1,14 @@
 // Writes a lastcall.bbs of N records for the generator's benchmark: varied lines, names,
 // locations, speeds (most in the tallied table, some outside, a few 0) and times, a few
-// callers logged on invisibly. Usage: make_lastcall RECORDS PATH
+// callers logged on invisibly. Usage: make_lastcall RECORDS PATH. The file is dated a minute
+// back, as a BBS leaves it between callers: a run reads it at once, with no wait for a file
+// being written.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -65,5 +69,9 @@ int main(int argc, char** argv) {
     }
   }
   std::fwrite(block.data(), 1, block.size(), out);
-  return std::fclose(out) == 0 ? 0 : 1;
+  if (std::fclose(out) != 0) return 1;
+  std::error_code error;
+  std::filesystem::last_write_time(
+      argv[2], std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1), error);
+  return 0;
 }

@@ -7,8 +7,9 @@
 // After a normal end the plain report must be the ANSI report without its set-up line and
 // without its escape sequences, with no control byte but the line ends, one row for each
 // caller of the total, and no temporary file may be left. What the caller file reading left out
-// (an incomplete last record, records no BBS can write) must be as if it were not there: the
-// same input without it gives the same reports byte for byte, and the counts left out match.
+// (an incomplete last record, records no BBS can write, a tear) must be as if it were not there:
+// the same input without it gives the same reports byte for byte, and the counts left out
+// match. Another BBS's file leaves no report.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -184,27 +185,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (EntryCount() != 2) std::abort();  // a failed run leaves no report and no temporary file
     return 0;
   }
+  const CallerFileDamage damage = callerFile.damage;
+  if (damage.notCallerRecords) {
+    if (EntryCount() != 2) std::abort();  // another BBS's file: no report written
+    return 0;
+  }
   CheckReports();
   if (EntryCount() != 4) std::abort();
 
-  // The same callers without what was left out: the records a BBS can write, whole.
-  std::string clean;
-  std::uint64_t impossible = 0;
-  std::size_t whole = callerBytes - callerBytes % kCallerRecordBytes;
-  for (std::size_t at = 0; at < whole; at += kCallerRecordBytes) {
-    CallerRecord record;
-    std::memcpy(record.bytes, callers + at, kCallerRecordBytes);
-    if (CallerRecordPossible(record)) {
-      clean.append(reinterpret_cast<const char*>(record.bytes), kCallerRecordBytes);
-    } else {
-      ++impossible;
-    }
-  }
-  const CallerFileDamage damage = callerFile.damage;
-  if (damage.impossibleRecords != impossible || damage.partialBytes != callerBytes - whole) {
+  // The same callers without what was left out: the records a BBS can write, whole, aligned to
+  // the start before a tear and to the end after it.
+  const Tear& tear = damage.tear;
+  const std::size_t rest = callerBytes % kCallerRecordBytes;
+  if (tear.found &&
+      (tear.offset % kCallerRecordBytes != 0 || tear.offset + tear.bytes > callerBytes ||
+       (tear.offset + tear.bytes) % kCallerRecordBytes != rest)) {
     std::abort();
   }
-  if (impossible == 0 && damage.partialBytes == 0) return 0;
+  std::string clean;
+  std::uint64_t impossible = 0;
+  auto take = [&](std::size_t from, std::size_t to) {
+    for (std::size_t at = from; at + kCallerRecordBytes <= to; at += kCallerRecordBytes) {
+      CallerRecord record;
+      std::memcpy(record.bytes, callers + at, kCallerRecordBytes);
+      if (CallerRecordPossible(record)) {
+        clean.append(reinterpret_cast<const char*>(record.bytes), kCallerRecordBytes);
+      } else {
+        ++impossible;
+      }
+    }
+  };
+  if (tear.found) {
+    take(0, static_cast<std::size_t>(tear.offset));
+    take(static_cast<std::size_t>(tear.offset + tear.bytes), callerBytes);
+  } else {
+    take(0, callerBytes);
+  }
+  if (damage.impossibleRecords != impossible || damage.partialBytes != (tear.found ? 0 : rest)) {
+    std::abort();
+  }
+  if (!AnyLeftOut(damage)) return 0;
   const std::string ansi = ReadWhole(directory + "/Q.ANS");
   const std::string plain = ReadWhole(directory + "/Q.ASC");
   WriteWhole(directory + "/lastcall.bbs", reinterpret_cast<const std::uint8_t*>(clean.data()),

@@ -5,32 +5,174 @@
 
 namespace {
 
-// On a multi-node BBS another node may be appending its record while we read: a file that ends
-// in part of a record is given about a second, in short steps, to grow to the whole record.
-// The length is then taken as it stands; what stays short is left out (a node that crashed
-// mid-write, a file trimmed by hand), so that the bulletin goes on without it.
-constexpr std::uint16_t kTornRecordStepMs = 20;
-constexpr int kTornRecordWaitMs = 1000;
+// Every wait of a run over the caller file comes out of one second: for a file that changed
+// just now to stand still (a BBS that rewrites it in place, a node appending), and for a
+// record being written at its end. Each is watched in short steps.
+constexpr std::uint16_t kWaitStepMs = 20;
+constexpr int kWaitBudgetMs = 1000;
+// A file whose size and time of change have stood this long is not being written.
+constexpr int kSettledMs = 200;
 
+pc::FileStamp StampOf(const CallerFile& file) {
+  pc::FileStamp stamp;
+  if (std::uint16_t error = pc::FileStampOf(file.handle, stamp)) {
+    pc::RunError(error, "ReadNextCaller", file.path);
+  }
+  return stamp;
+}
+
+// How long the file has stood by the clock, up to kSettledMs. A time of change ahead of the
+// clock (a share whose clock is ahead) counts as settled, never as recent.
+int StoodMs(const pc::FileStamp& stamp) {
+  const std::int64_t age = pc::FileClockNow() - stamp.modified;
+  if (age < 0 || age >= std::int64_t{kSettledMs} * 1000000) return kSettledMs;
+  return static_cast<int>(age / 1000000);
+}
+
+// One step of the run's wait; false when none is left.
+bool WaitAStep(CallerFile& file) {
+  if (file.waitedMs >= kWaitBudgetMs) return false;
+  const int step =
+      kWaitBudgetMs - file.waitedMs < kWaitStepMs ? kWaitBudgetMs - file.waitedMs : kWaitStepMs;
+  pc::Delay(static_cast<std::uint16_t>(step));
+  file.waitedMs += step;
+  // A Ctrl-C or an end asked for while waiting ends the run now, not after the wait.
+  pc::CheckBreak();
+  return true;
+}
+
+// Watches the file until its size and time of change have stood for kSettledMs, `stood` of
+// them already; `stamp` is then what they are. False when the wait ran out first.
+bool AwaitStillFile(CallerFile& file, pc::FileStamp& stamp, int stood) {
+  while (stood < kSettledMs) {
+    if (!WaitAStep(file)) return false;
+    const pc::FileStamp now = StampOf(file);
+    if (now == stamp) {
+      stood += kWaitStepMs;
+    } else {
+      stamp = now;
+      stood = 0;
+    }
+  }
+  return true;
+}
+
+// On a multi-node BBS another node may be appending its record while we read: a file that ends
+// in part of a record is given the rest of the wait, in short steps, to grow to the whole
+// record. The length is then taken as it stands; what stays short is left out (a node that
+// crashed mid-write, a file trimmed by hand), so that the bulletin goes on without it.
 void AwaitRestOfRecord(CallerFile& file) {
-  for (int waited = 0;; waited += kTornRecordStepMs) {
+  for (;;) {
     std::uint64_t size = 0;
     if (std::uint16_t error = pc::FileSize(file.handle, size)) {
       pc::RunError(error, "ReadNextCaller", file.path);
     }
     if (size > file.length) file.length = size;
-    if (file.length - file.position >= kCallerRecordBytes || waited >= kTornRecordWaitMs) return;
-    pc::Delay(kTornRecordStepMs);
-    // A Ctrl-C or an end asked for while waiting ends the run now, not after the wait.
-    pc::CheckBreak();
+    if (file.length - file.position >= kCallerRecordBytes || !WaitAStep(file)) return;
   }
+}
+
+void OpenHandle(CallerFile& file) {
+  if (std::uint16_t error = pc::FileOpenRead(file.path, file.handle)) {
+    pc::RunError(error, "OpenCallerFile", file.path);
+  }
+}
+
+// From the file's start again, on a handle of its own: the name may hold another file by now.
+void ReopenCallerFile(CallerFile& file) {
+  pc::FileClose(file.handle);
+  file.handle = pc::kNoFile;
+  OpenHandle(file);
+  file.position = 0;
+  file.readStart = 0;
+  file.readEnd = 0;
+}
+
+// A file that is no whole number of records is read once through before its records are
+// taken: whose records it holds, and where it tears.
+void SurveyCallerFile(CallerFile& file) {
+  TearSearch search;
+  BeginTearSearch(search, file.length);
+  auto* bytes = reinterpret_cast<std::uint8_t*>(file.readBuffer);
+  std::uint64_t offset = 0;  // of bytes[0] in the file
+  std::size_t kept = 0;
+  while (offset + kept < file.length) {
+    std::uint64_t wanted = file.length - offset - kept;
+    if (wanted > kCallerReadBufferBytes - kept) wanted = kCallerReadBufferBytes - kept;
+    std::size_t got = 0;
+    if (std::uint16_t error =
+            pc::FileRead(file.handle, bytes + kept, static_cast<std::size_t>(wanted), got)) {
+      pc::RunError(error, "ReadNextCaller", file.path);
+    }
+    if (got == 0) break;  // shorter by now: the check after the read sees it
+    const std::size_t size = kept + got;
+    SearchForTear(search, bytes, size, offset);
+    // A record that starts in the last 117 bytes lies whole in the next range.
+    kept = size < kCallerRecordBytes - 1 ? size : kCallerRecordBytes - 1;
+    std::memmove(bytes, bytes + size - kept, kept);
+    offset += size - kept;
+  }
+  if (NotCallerRecords(search.wholeRecords, search.impossibleRecords)) {
+    file.damage.notCallerRecords = true;
+    return;
+  }
+  file.damage.tear = TearFound(search);
+  // Records after a fragment are whole: no node is writing there.
+  if (file.damage.tear.found) file.awaitRest = false;
+  ReopenCallerFile(file);
+}
+
+// The read's start: the file as it stands once it stands still, and surveyed where needed.
+void BeginRead(CallerFile& file, bool settled) {
+  file.begun = true;
+  file.readFrom = StampOf(file);
+  const int stood = StoodMs(file.readFrom);
+  if (!settled && stood < kSettledMs && !AwaitStillFile(file, file.readFrom, stood)) {
+    file.damage.stillChanging = true;
+  }
+  file.length = file.readFrom.size;
+  file.awaitRest = true;
+  if (file.length % kCallerRecordBytes != 0) SurveyCallerFile(file);
+}
+
+// Past the tear: its bytes dropped from the buffer, and read and dropped beyond it.
+void SkipTear(CallerFile& file) {
+  const std::uint64_t to = file.damage.tear.offset + file.damage.tear.bytes;
+  auto* bytes = reinterpret_cast<std::uint8_t*>(file.readBuffer);
+  while (file.position < to) {
+    if (file.readStart == file.readEnd) {
+      std::uint64_t wanted = to - file.position;
+      if (wanted > kCallerReadBufferBytes) wanted = kCallerReadBufferBytes;
+      std::size_t got = 0;
+      if (std::uint16_t error =
+              pc::FileRead(file.handle, bytes, static_cast<std::size_t>(wanted), got)) {
+        pc::RunError(error, "ReadNextCaller", file.path);
+      }
+      file.readStart = 0;
+      file.readEnd = got;
+      if (got == 0) {
+        file.length = file.position;  // shorter by now: the check after the read sees it
+        return;
+      }
+    }
+    std::uint64_t drop = to - file.position;
+    if (drop > file.readEnd - file.readStart) drop = file.readEnd - file.readStart;
+    file.readStart += static_cast<std::size_t>(drop);
+    file.position += drop;
+  }
+  // The records after it from the buffer's start, each at a record's place.
+  std::memmove(bytes, bytes + file.readStart, file.readEnd - file.readStart);
+  file.readEnd -= file.readStart;
+  file.readStart = 0;
 }
 
 // Makes sure a whole record is buffered; false when the file holds no further whole record.
 bool BufferRecord(CallerFile& file) {
   if (file.readEnd - file.readStart >= kCallerRecordBytes) return true;
   // Less than a record is buffered only at a block's end, and at the file's.
-  if (file.length - file.position < kCallerRecordBytes) AwaitRestOfRecord(file);
+  if (file.awaitRest && file.length - file.position < kCallerRecordBytes) {
+    AwaitRestOfRecord(file);
+  }
   std::size_t kept = file.readEnd - file.readStart;
   auto* bytes = reinterpret_cast<std::uint8_t*>(file.readBuffer);
   std::memmove(bytes, bytes + file.readStart, kept);
@@ -50,6 +192,14 @@ bool BufferRecord(CallerFile& file) {
   }
   file.length = file.position;
   return false;
+}
+
+// The records are over. A file of whole records is judged by them all, as they were taken.
+void EndOfRecords(CallerFile& file) {
+  if (file.readFrom.size % kCallerRecordBytes == 0 &&
+      NotCallerRecords(file.taken, file.damage.impossibleRecords)) {
+    file.damage.notCallerRecords = true;
+  }
 }
 
 // At most `room` characters of the length-prefixed text at `offset`.
@@ -77,6 +227,87 @@ bool CallerHasHandle(const CallerRecord& record) {
   return false;
 }
 
+bool CallerTimeShaped(const std::uint8_t* field) {
+  auto digit = [](std::uint8_t c) { return c >= '0' && c <= '9'; };
+  if (field[0] != 5 || field[3] != ':') return false;
+  if (!digit(field[1]) || !digit(field[2]) || !digit(field[4]) || !digit(field[5])) return false;
+  const int hour = (field[1] - '0') * 10 + (field[2] - '0');
+  return hour <= 23 && field[4] <= '5';
+}
+
+void BeginTearSearch(TearSearch& search, std::uint64_t length, std::uint64_t from) {
+  search = TearSearch{};
+  search.length = length;
+  search.next = from;
+  search.frontEnds[0] = search.frontEnds[1] = from;
+  search.frontEnd = from;
+}
+
+void SearchForTear(TearSearch& search, const std::uint8_t* bytes, std::size_t size,
+                   std::uint64_t offset) {
+  if (offset + size > search.length) size = static_cast<std::size_t>(search.length - offset);
+  if (size < kCallerRecordBytes || offset + size - kCallerRecordBytes < search.next) return;
+  const std::uint64_t last = offset + size - kCallerRecordBytes;  // the last start that fits
+  const std::uint64_t backPhase = search.length % kCallerRecordBytes;
+  // The records aligned to the start, each whole one counted.
+  for (std::uint64_t at =
+           (search.next + kCallerRecordBytes - 1) / kCallerRecordBytes * kCallerRecordBytes;
+       at <= last; at += kCallerRecordBytes) {
+    ++search.wholeRecords;
+    if (!CallerRecordPossible(*reinterpret_cast<const CallerRecord*>(bytes + (at - offset)))) {
+      ++search.impossibleRecords;
+    }
+  }
+  // A shaped record wherever one starts, in file order: found by its log-on time's length byte.
+  for (std::uint64_t at = search.next; at <= last; ++at) {
+    const std::uint8_t* from = bytes + (at - offset) + kCallerLogOnOffset;
+    const void* found = std::memchr(from, 5, static_cast<std::size_t>(last - at + 1));
+    if (found == nullptr) break;
+    at += static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(found) - from);
+    const std::uint8_t* record = bytes + (at - offset);
+    if (!CallerRecordShaped(record)) continue;
+    const std::uint64_t phase = at % kCallerRecordBytes;
+    if (phase == 0) {
+      if (!search.otherSeen) {
+        search.frontEnds[1] = search.frontEnds[0];
+        search.frontEnds[0] = at + kCallerRecordBytes;
+      }
+    } else if (!search.otherSeen) {
+      // The start's alignment holds up to the last of its records that ends before this one.
+      search.otherSeen = true;
+      search.frontEnd = search.frontEnds[0] <= at ? search.frontEnds[0] : search.frontEnds[1];
+    }
+    // Records are looked at by their starts: one of the end's alignment after one of another
+    // begins after it, overlapping or not.
+    if (phase != backPhase) {
+      search.backFound = false;
+    } else if (!search.backFound) {
+      search.backFound = true;
+      search.backStart = at;
+    }
+  }
+  search.next = last + 1;
+}
+
+Tear TearFound(const TearSearch& search) {
+  Tear tear;
+  if (!search.otherSeen) return tear;
+  const std::uint64_t back = search.backFound ? search.backStart : search.length;
+  tear.found = true;
+  tear.offset = search.frontEnd;
+  tear.bytes = back - search.frontEnd;
+  return tear;
+}
+
+bool NotCallerRecords(std::uint64_t wholeRecords, std::uint64_t impossibleRecords) {
+  return wholeRecords >= 8 && impossibleRecords * 4 >= wholeRecords * 3;
+}
+
+bool AnyLeftOut(const CallerFileDamage& damage) {
+  return damage.impossibleRecords > 0 || damage.partialBytes > 0 || damage.tear.found ||
+         damage.stillChanging || damage.notCallerRecords;
+}
+
 void ResetCallerFile(CallerFile& file) {
   file.path.clear();
   file.handle = pc::kNoFile;
@@ -84,26 +315,34 @@ void ResetCallerFile(CallerFile& file) {
   file.position = 0;
   file.readStart = 0;
   file.readEnd = 0;
+  file.begun = false;
+  file.readFrom = pc::FileStamp{};
+  file.waitedMs = 0;
+  file.awaitRest = false;
+  file.taken = 0;
   file.damage = CallerFileDamage{};
 }
 
 void OpenCallerFile(CallerFile& file, std::string_view path) {
   ResetCallerFile(file);
   file.path = path;
-  if (std::uint16_t error = pc::FileOpenRead(path, file.handle)) {
-    pc::RunError(error, "OpenCallerFile", path);
-  }
-  if (std::uint16_t error = pc::FileSize(file.handle, file.length)) {
-    pc::RunError(error, "OpenCallerFile", path);
-  }
+  OpenHandle(file);
 }
 
 CallerRecords TakeCallerRecords(CallerFile& file, std::size_t most) {
-  if (file.position >= file.length || !BufferRecord(file)) return {};
-  // Every whole record buffered, up to the length: a record that starts before it is the
+  if (!file.begun) BeginRead(file, false);
+  if (file.damage.notCallerRecords) return {};
+  const Tear& tear = file.damage.tear;
+  if (tear.found && file.position == tear.offset) SkipTear(file);
+  // The records before a tear end at it; those after it at the file's end.
+  const std::uint64_t end = tear.found && file.position < tear.offset ? tear.offset : file.length;
+  if (file.position >= end || !BufferRecord(file)) {
+    EndOfRecords(file);
+    return {};
+  }
+  // Every whole record buffered, up to the end: a record that starts before it is the
   // file's, as a single read took it.
-  std::uint64_t inLength =
-      (file.length - file.position + kCallerRecordBytes - 1) / kCallerRecordBytes;
+  std::uint64_t inLength = (end - file.position + kCallerRecordBytes - 1) / kCallerRecordBytes;
   std::size_t count = (file.readEnd - file.readStart) / kCallerRecordBytes;
   if (count > inLength) count = static_cast<std::size_t>(inLength);
   if (count > most) count = most;
@@ -112,6 +351,7 @@ CallerRecords TakeCallerRecords(CallerFile& file, std::size_t most) {
                                  .offset = file.position};
   file.readStart += count * kCallerRecordBytes;
   file.position += count * kCallerRecordBytes;
+  file.taken += count;
   return records;
 }
 
@@ -128,4 +368,19 @@ bool ReadNextCaller(CallerFile& file, CallerRecord& record) {
     LeaveOutImpossibleRecord(file, one.offset);
   }
   return false;
+}
+
+bool ReadCallerFileAgain(CallerFile& file) {
+  if (!file.begun) return false;
+  pc::FileStamp now = StampOf(file);
+  if (now == file.readFrom) return false;
+  if (!AwaitStillFile(file, now, StoodMs(now))) {
+    file.damage.stillChanging = true;
+    return false;
+  }
+  ReopenCallerFile(file);
+  file.taken = 0;
+  file.damage = CallerFileDamage{};
+  BeginRead(file, true);
+  return true;
 }

@@ -66,6 +66,60 @@ std::string_view CallerHandle(const CallerRecord& record);
 // A handle with something to show: a character other than a space or a control byte.
 bool CallerHasHandle(const CallerRecord& record);
 
+// A record's time field as every BBS writing this file writes it: length 5, "HH:MM" with an hour
+// of 00-23 and a minute of 00-59. Not a rule for taking a record (an odd time is still shown as
+// stored): only the evidence of where records lie, in a file that is no whole number of them.
+bool CallerTimeShaped(const std::uint8_t* field);
+// Possible, with both times so shaped: a record as a BBS writes it, where it is read from.
+inline bool CallerRecordShaped(const std::uint8_t* record) {
+  return record[kCallerLogOnOffset] == 5 && record[kCallerLogOffOffset] == 5 &&
+         CallerTimeShaped(record + kCallerLogOnOffset) &&
+         CallerTimeShaped(record + kCallerLogOffOffset) &&
+         record[kCallerNameOffset] <= kCallerNameCapacity &&
+         record[kCallerLocationOffset] <= kCallerLocationCapacity;
+}
+
+// ------------------------------------------------------------------ where a file tears
+// A node that dies K bytes into its record leaves them; the records other nodes append after
+// them lie K bytes off the start's alignment, and aligned to the file's end instead. The search
+// looks at the bytes a reader has, in file order from any offset on, at every place a record
+// can start: records shaped as a BBS writes them say which alignment holds where. The tear is
+// the stretch between the last shaped record aligned to the start that ends before any of
+// another alignment begins, and the first shaped record aligned to the end that begins after
+// the last of any other alignment began.
+struct TearSearch {
+  std::uint64_t length = 0;    // the file's, no whole number of records
+  std::uint64_t next = 0;      // where the next record to look at may start
+  bool otherSeen = false;      // a shaped record not aligned to the start
+  std::uint64_t frontEnds[2];  // the ends of the last two shaped start-aligned ones, newest first
+  std::uint64_t frontEnd = 0;  // of the last one before the first of another alignment
+  bool backFound = false;      // a shaped end-aligned one after the last of any other alignment
+  std::uint64_t backStart = 0;
+  // The whole records aligned to the start, and how many of those are impossible.
+  std::uint64_t wholeRecords = 0;
+  std::uint64_t impossibleRecords = 0;
+};
+void BeginTearSearch(TearSearch& search, std::uint64_t length, std::uint64_t from = 0);
+// Looks at each record starting from search.next on that lies whole within `bytes`, which are
+// the file's from `offset` on (offset <= search.next; a reader going on keeps the last 117
+// bytes of the range before).
+void SearchForTear(TearSearch& search, const std::uint8_t* bytes, std::size_t size,
+                   std::uint64_t offset);
+// What the search found: no record of another alignment (`found` false: a rest at the end, if
+// any, is what a node is still writing or left), or the bytes between the records aligned to
+// the start and those aligned to the end, exactly the fragment when fewer than a record's.
+struct Tear {
+  bool found = false;
+  std::uint64_t offset = 0;  // of the first byte left out
+  std::uint64_t bytes = 0;   // left out; the rest of the file when nothing aligned to its end
+  bool exact() const { return found && bytes < kCallerRecordBytes; }
+};
+Tear TearFound(const TearSearch& search);
+// Nearly every record is impossible (three in four, of eight or more): the file holds another
+// BBS's records, not this one's.
+bool NotCallerRecords(std::uint64_t wholeRecords, std::uint64_t impossibleRecords);
+
+// ------------------------------------------------------------------ reading
 // Records are read in blocks; a whole number of records keeps most refills to one read.
 constexpr std::size_t kCallerReadBufferRecords = 512;
 constexpr std::size_t kCallerReadBufferBytes = kCallerRecordBytes * kCallerReadBufferRecords;
@@ -76,7 +130,12 @@ struct CallerFileDamage {
   std::uint64_t firstImpossibleOffset = 0;
   std::size_t partialBytes = 0;  // an incomplete record at the end that stayed incomplete
   std::uint64_t partialOffset = 0;
+  Tear tear;                      // a crashed node's fragment, or a stretch around it
+  bool stillChanging = false;     // changed while read, and still changing when the wait was over
+  bool notCallerRecords = false;  // another BBS's file: nothing of it shown
 };
+// Something the file holds is missing from the bulletin, or might be.
+bool AnyLeftOut(const CallerFileDamage& damage);
 
 struct CallerFile {
   String path;  // as opened, for the run-time error report
@@ -87,6 +146,11 @@ struct CallerFile {
   // is moved to the front before a read), and the end of what the last reads brought.
   std::size_t readStart = 0;
   std::size_t readEnd = 0;
+  bool begun = false;       // the read's start: settled, surveyed
+  pc::FileStamp readFrom;   // the file as the read began
+  int waitedMs = 0;         // of the one budget for the waits of a run
+  bool awaitRest = false;   // an incomplete rest may be a record being written
+  std::uint64_t taken = 0;  // records taken
   CallerFileDamage damage;
   CallerRecord readBuffer[kCallerReadBufferRecords];
 };
@@ -102,9 +166,12 @@ struct CallerRecords {
   std::size_t count = 0;     // none: the end of the records
   std::uint64_t offset = 0;  // of the first in the file
 };
-// The next records of the file, at most `most`, possible or not; none at the end. An
-// incomplete rest that stays so (after the wait for a record being written) is left out, and
-// noted in `file.damage`.
+// The next records of the file, at most `most`, possible or not; none at the end. The first
+// take waits for a file that changed just now to stand still, and looks through a file that is
+// no whole number of records for a tear and for another BBS's records (then there are none to
+// take); a file of whole records is judged by the records taken, at their end. A tear is
+// skipped; an incomplete rest at the end that stays so after the wait for a record being
+// written is left out. What is left out is noted in `file.damage`.
 CallerRecords TakeCallerRecords(CallerFile& file, std::size_t most = kCallerReadBufferRecords);
 // Notes in `file.damage` a record taken that CallerRecordPossible refuses, at `offset`:
 // garbage as a row would be worse than no row, so it is neither shown nor counted.
@@ -113,3 +180,9 @@ void LeaveOutImpossibleRecord(CallerFile& file, std::uint64_t offset);
 // The next record a BBS can have written, in file order; false at the end. Impossible records
 // and an incomplete rest are left out, as above.
 bool ReadNextCaller(CallerFile& file, CallerRecord& record);
+
+// After the last record: true when the file changed while it was read (a BBS rewriting it in
+// place, a node appending) and has stood still since; it is then open again with nothing read
+// and nothing left out, for the whole read again. False when it did not change, or when it
+// still changed at the end of the run's wait (noted in `file.damage`: what was read stands).
+bool ReadCallerFileAgain(CallerFile& file);

@@ -264,10 +264,11 @@ void WebCopy::Statistics(const BulletinStatistics& statistics) {
 std::string_view WebColour(int code) { return kPalette[code % 16]; }
 
 RowSink& BeginWebCopy(std::string_view path) {
+  AbandonOutput(webCopy.out);  // a read begun again begins its outputs again
   ResetWebCopy();
   MakeEscapedGlyphs(webCopy.glyphs, kHtmlEscapes, std::size(kHtmlEscapes));
-  BeginOutput(webCopy.out, path, "WriteWebCopy");
+  BeginOutput(webCopy.out, path, "WriteWebCopy", /*onItsOwn=*/true);
   return webCopyWriter;
 }
 
-ReplacementFile& FinishWebCopy() { return FinishOutput(webCopy.out); }
+OutputFile& WebCopyOutput() { return webCopy.out; }

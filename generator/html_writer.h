@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "common/replacement_file.h"
+#include "generator/output_file.h"
 #include "generator/row_sink.h"
 
 // The colour a code 0..31 shows on the page, as the PC's text mode has it ("#55FFFF" for 11); a
@@ -16,5 +16,6 @@ std::string_view WebColour(int code);
 
 // Begins the web copy at `path`; its writer is the module's own.
 RowSink& BeginWebCopy(std::string_view path);
-// Every byte written; the replacement to put in place with the run's other files.
-ReplacementFile& FinishWebCopy();
+// The output, for the run to finish or abandon; a failure of its own is kept in it, and does
+// not end the run.
+OutputFile& WebCopyOutput();

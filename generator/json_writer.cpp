@@ -247,10 +247,11 @@ void JsonCopy::Statistics(const BulletinStatistics& statistics) {
 }  // namespace
 
 RowSink& BeginJsonCopy(std::string_view path) {
+  AbandonOutput(jsonCopy.out);  // a read begun again begins its outputs again
   ResetJsonCopy();
   MakeEscapedGlyphs(jsonCopy.glyphs, kJsonEscapes, std::size(kJsonEscapes));
-  BeginOutput(jsonCopy.out, path, "WriteJson");
+  BeginOutput(jsonCopy.out, path, "WriteJson", /*onItsOwn=*/true);
   return jsonCopyWriter;
 }
 
-ReplacementFile& FinishJsonCopy() { return FinishOutput(jsonCopy.out); }
+OutputFile& JsonCopyOutput() { return jsonCopy.out; }

@@ -7,10 +7,11 @@
 
 #include <string_view>
 
-#include "common/replacement_file.h"
+#include "generator/output_file.h"
 #include "generator/row_sink.h"
 
 // Begins the JSON copy at `path`; its writer is the module's own.
 RowSink& BeginJsonCopy(std::string_view path);
-// Every byte written; the replacement to put in place with the run's other files.
-ReplacementFile& FinishJsonCopy();
+// The output, for the run to finish or abandon; a failure of its own is kept in it, and does
+// not end the run.
+OutputFile& JsonCopyOutput();

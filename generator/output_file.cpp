@@ -8,21 +8,29 @@
 
 namespace {
 
+void Fail(OutputFile& out, std::uint16_t error) {
+  if (!out.onItsOwn) pc::RunError(error, out.where, out.path);
+  if (out.failure == 0) out.failure = error;
+  AbandonReplacement(out.file);
+}
+
 void Flush(OutputFile& out) {
   if (out.fill == 0) return;
-  if (std::uint16_t error = WriteReplacement(out.file, out.buffer, out.fill)) {
-    pc::RunError(error, out.where, out.path);
+  if (out.failure == 0) {
+    if (std::uint16_t error = WriteReplacement(out.file, out.buffer, out.fill)) Fail(out, error);
   }
   out.fill = 0;
 }
 
 }  // namespace
 
-void BeginOutput(OutputFile& out, std::string_view path, std::string_view where) {
+void BeginOutput(OutputFile& out, std::string_view path, std::string_view where, bool onItsOwn) {
   out.fill = 0;
   out.where = where;
   out.path = path;
-  if (std::uint16_t error = BeginReplacement(out.file, path)) pc::RunError(error, where, path);
+  out.onItsOwn = onItsOwn;
+  out.failure = 0;
+  if (std::uint16_t error = BeginReplacement(out.file, path)) Fail(out, error);
 }
 
 void PutOutput(OutputFile& out, std::string_view text) {
@@ -45,10 +53,17 @@ ReplacementFile& FinishOutput(OutputFile& out) {
   return out.file;
 }
 
+void AbandonOutput(OutputFile& out) {
+  AbandonReplacement(out.file);
+  out.fill = 0;
+}
+
 void ResetOutput(OutputFile& out) {
   out.file = ReplacementFile{};
   out.fill = 0;
   out.where = {};
+  out.onItsOwn = false;
+  out.failure = 0;
 }
 
 void MakeEscapedGlyphs(EscapedGlyphs& table, const Escape* escapes, std::size_t count) {

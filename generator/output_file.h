@@ -1,5 +1,5 @@
 // One file of the bulletin (each report, the web copy, the JSON): its bytes gathered in whole
-// blocks into a temporary file beside its name, put in place with the run's others.
+// blocks into a temporary file beside its name, put in place when the run is done with it.
 #pragma once
 
 #include <cstddef>
@@ -16,19 +16,27 @@ struct OutputFile {
   std::size_t fill = 0;
   std::string_view where;  // named by a failure: "WriteWebCopy"
   std::string_view path;   // and the file, as given on the command line
+  // A failure spoils this output alone (the web copy, the JSON), not the run: it is kept as
+  // `failure` (the first one's error number), the replacement abandoned, later bytes dropped.
+  bool onItsOwn = false;
+  std::uint16_t failure = 0;
   // Left as it is by the constructor: in a static state, an output no run asks for stays in
   // pages never touched, and a run starts without clearing the reports' two blocks.
   char buffer[kOutputBufferBytes];
 };
 
-// Each of these ends the program with the run-time error report on a failed file operation;
-// the run-time then abandons every replacement of the run, so all old files stay.
-void BeginOutput(OutputFile& out, std::string_view path, std::string_view where);
+// Each of these ends the program with the run-time error report on a failed file operation
+// (the run-time then abandons every replacement of the run, so all old files stay), or, for an
+// output on its own, keeps the failure.
+void BeginOutput(OutputFile& out, std::string_view path, std::string_view where,
+                 bool onItsOwn = false);
 void PutOutput(OutputFile& out, std::string_view text);
 // Room for `bytes` at out.buffer + out.fill, for a writer that writes there itself.
 void ReserveOutput(OutputFile& out, std::size_t bytes);
-// Every byte written; the replacement to commit with the run's others.
+// Every byte written; the replacement to commit (inactive after a failure kept).
 ReplacementFile& FinishOutput(OutputFile& out);
+// Its replacement given up: the target keeps what it held.
+void AbandonOutput(OutputFile& out);
 // No replacement begun, as at program start.
 void ResetOutput(OutputFile& out);
 

@@ -8,6 +8,7 @@
 #include "generator/board_files.h"
 #include "generator/html_writer.h"
 #include "generator/json_writer.h"
+#include "generator/output_file.h"
 #include "generator/run_options.h"
 #include "generator/status_lines.h"
 #include "platform/pc.h"
@@ -35,25 +36,54 @@ const BulletinChoice kBulletinAsAlways{};
 
 void ShowCallerFileRead(std::string_view callerPath) { ItemStatusLine("Reading [", callerPath); }
 
-// What the bulletin lacks of the caller file, in the order of the file, right below the line
-// that named it: a log then tells at once which run left out what, and where to look.
-void ShowCallersLeftOut(const CallerFile& file) {
+// "1 byte" or "N bytes".
+String Bytes(std::uint64_t count) {
+  String text(DecimalText(static_cast<std::int64_t>(count)));
+  text += count == 1 ? " byte" : " bytes";
+  return text;
+}
+
+// What this BBS's records lack in the file: damaged records, a tear, a partial record.
+void ShowRecordsLeftOut(const CallerFile& file) {
   const CallerFileDamage& damage = file.damage;
+  auto offset = [](std::uint64_t at) { return DecimalText(static_cast<std::int64_t>(at)); };
   if (damage.impossibleRecords > 0) {
     String label(DecimalText(static_cast<std::int64_t>(damage.impossibleRecords)));
     label += damage.impossibleRecords == 1 ? " damaged record left out (at offset "
                                            : " damaged records left out (first at offset ";
-    label += DecimalText(static_cast<std::int64_t>(damage.firstImpossibleOffset));
+    label += offset(damage.firstImpossibleOffset);
+    label += ") of [";
+    ShowProblem(label, file.path);
+  }
+  if (damage.tear.found) {
+    String label(damage.tear.exact() ? "Fragment of " : "Tear not located exactly: ");
+    label += Bytes(damage.tear.bytes);
+    label += damage.tear.exact() ? " left out (at offset " : " left out (from offset ";
+    label += offset(damage.tear.offset);
     label += ") of [";
     ShowProblem(label, file.path);
   }
   if (damage.partialBytes > 0) {
     String label("Partial record left out (");
-    label += DecimalText(static_cast<std::int64_t>(damage.partialBytes));
-    label += damage.partialBytes == 1 ? " byte at offset " : " bytes at offset ";
-    label += DecimalText(static_cast<std::int64_t>(damage.partialOffset));
+    label += Bytes(damage.partialBytes);
+    label += " at offset ";
+    label += offset(damage.partialOffset);
     label += ") of [";
     ShowProblem(label, file.path);
+  }
+}
+
+// What the bulletin lacks of the caller file, one line of each kind, right below the line that
+// named it: a log then tells at once which run left out what, and where to look. Of another
+// BBS's file, what this one's records would lack says nothing.
+void ShowCallersLeftOut(const CallerFile& file) {
+  if (file.damage.notCallerRecords) {
+    ShowProblem("Bulletin kept: no 118-byte caller records in [", file.path);
+  } else {
+    ShowRecordsLeftOut(file);
+  }
+  if (file.damage.stillChanging) {
+    ShowProblem("Still changing when read, callers may be missing from [", file.path);
   }
 }
 
@@ -97,13 +127,62 @@ void ShowOutputWritten(std::string_view path) { ItemStatusLine("Writing [", path
 struct OtherOutput {
   std::string_view BulletinSources::*path;
   RowSink& (*begin)(std::string_view path);
-  ReplacementFile& (*finish)();
+  OutputFile& (*output)();
+  std::string_view closing;  // names a failure to put it in place
 };
 constexpr OtherOutput kOtherOutputs[] = {
-    {&BulletinSources::htmlPath, BeginWebCopy, FinishWebCopy},
-    {&BulletinSources::jsonPath, BeginJsonCopy, FinishJsonCopy},
+    {&BulletinSources::htmlPath, BeginWebCopy, WebCopyOutput, "CloseWebCopy"},
+    {&BulletinSources::jsonPath, BeginJsonCopy, JsonCopyOutput, "CloseJson"},
 };
 constexpr int kOtherOutputCount = sizeof kOtherOutputs / sizeof kOtherOutputs[0];
+
+// The reports created and the other outputs asked for begun, each with its header; again for
+// a read begun again, whose replacements then start afresh. Returns how many sinks there are.
+int BeginOutputs(ReportWriter& writer, ReportSink& reports, const BulletinSources& sources,
+                 const BulletinHeading& heading, RowSink** sinks) {
+  CreateReports(writer, sources.basePath);
+  sinks[0] = &reports;
+  int count = 1;
+  for (const OtherOutput& output : kOtherOutputs) {
+    std::string_view path = sources.*output.path;
+    if (!path.empty()) sinks[count++] = &output.begin(path);
+  }
+  for (int i = 0; i < count; ++i) sinks[i]->Header(heading);
+  return count;
+}
+
+// Every output given up: each target keeps what it held.
+void AbandonOutputs(ReportWriter& writer, const BulletinSources& sources) {
+  AbandonOutput(writer.ansi);
+  AbandonOutput(writer.plain);
+  for (const OtherOutput& output : kOtherOutputs) {
+    if (!(sources.*output.path).empty()) AbandonOutput(output.output());
+  }
+}
+
+// After the reports, each other output on its own: written whole and put in place, or its
+// failure shown and its previous file kept. Returns the first failure's error number.
+std::uint16_t PutOtherOutputsInPlace(const BulletinSources& sources,
+                                     const BulletinProgress& progress) {
+  std::uint16_t first = 0;
+  for (const OtherOutput& output : kOtherOutputs) {
+    std::string_view path = sources.*output.path;
+    if (path.empty()) continue;
+    OutputFile& out = output.output();
+    FinishOutput(out);
+    std::uint16_t error = out.failure;
+    std::string_view where = out.where;
+    if (error == 0) {
+      if (progress.outputComplete) progress.outputComplete(path);
+      error = CommitReplacement(out.file);
+      where = output.closing;
+    }
+    if (error == 0) continue;
+    OutputFailureLine(error, where, path);
+    if (first == 0) first = error;
+  }
+  return first;
+}
 
 // The names the reports get: the base as typed and the extension.
 void ShowReportsWritten(std::string_view basePath) {
@@ -146,18 +225,11 @@ void RunCallerLoop(CallerFile& file, SpeedTally& tally, ReportWriter& writer,
   AddLoopTally(tally, counts);
 }
 
-void WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
-                   const BulletinSources& sources, const BulletinProgress& progress) {
+BulletinOutcome WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
+                              const BulletinSources& sources, const BulletinProgress& progress) {
   const BulletinChoice& choice = sources.choice != nullptr ? *sources.choice : kBulletinAsAlways;
   ReportSink reports(writer);
-  RowSink* sinks[1 + kOtherOutputCount] = {&reports};
-  int sinkCount = 1;
-
-  CreateReports(writer, sources.basePath);
-  for (const OtherOutput& output : kOtherOutputs) {
-    std::string_view path = sources.*output.path;
-    if (!path.empty()) sinks[sinkCount++] = &output.begin(path);
-  }
+  RowSink* sinks[1 + kOtherOutputCount] = {};
   const Text<kTitleRowWidth> titleRow = TitleRow(choice, sources.version);
   BulletinChoice wide = choice;
   wide.form.narrow = false;
@@ -171,41 +243,51 @@ void WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
       .colours = &sources.colours,
       .safeAnsi = choice.safeAnsi,
       .form = form,
-      .madeAt = sinkCount > 1 ? pc::LocalDateTime() : pc::DateTime{},
+      .madeAt = !sources.htmlPath.empty() || !sources.jsonPath.empty() ? pc::LocalDateTime()
+                                                                       : pc::DateTime{},
       .footer = sources.htmlFooter,
       .everyCaller = choice.jsonEveryCaller,
   };
-  for (int i = 0; i < sinkCount; ++i) sinks[i]->Header(heading);
+  // A read begun again writes its outputs again from the colour the first began with.
+  const AnsiColourState colourAtStart = CurrentAnsiColour();
+  int sinkCount = BeginOutputs(writer, reports, sources, heading, sinks);
   OpenCallerFile(callers, sources.callerPath);
   if (progress.callerFileOpened) progress.callerFileOpened(sources.callerPath);
   // The board's files beside the caller file, read before its records so that the blocks'
   // lines are known while the rows are chosen.
   const BoardStats* board = nullptr;
   if (choice.boardStats) board = &ReadBoardStats(pc::DirectoryPart(sources.callerPath), choice);
-  tally = SpeedTally{};
   // The loop is chosen once for the run: the reports' own, unless callers or lines are chosen
   // or other outputs want the rows too.
-  BulletinStatistics statistics = {.tally = &tally};
-  if (sinkCount > 1 || ChoosesRows(choice)) {
-    statistics = RunChosenCallerLoop(callers, choice, tally, sinks, sinkCount, board);
-  } else {
-    RunCallerLoop(callers, tally, writer, sources.colours);
+  const bool chosenLoop = sinkCount > 1 || ChoosesRows(choice);
+  BulletinStatistics statistics;
+  for (;;) {
+    tally = SpeedTally{};
+    statistics = {.tally = &tally};
+    if (chosenLoop) {
+      statistics = RunChosenCallerLoop(callers, choice, tally, sinks, sinkCount, board);
+    } else {
+      RunCallerLoop(callers, tally, writer, sources.colours);
+    }
+    if (!ReadCallerFileAgain(callers)) break;
+    RestoreAnsiColour(colourAtStart);
+    sinkCount = BeginOutputs(writer, reports, sources, heading, sinks);
   }
   if (progress.callerFileRead) progress.callerFileRead(callers);
   if (board != nullptr && progress.boardFilesRead) progress.boardFilesRead(*board);
+  BulletinOutcome outcome = {.leftOut = AnyLeftOut(callers.damage)};
+  if (callers.damage.notCallerRecords) {
+    AbandonOutputs(writer, sources);
+    return outcome;
+  }
   statistics.board = board;
   for (int i = 0; i < sinkCount; ++i) sinks[i]->Statistics(statistics);
   if (progress.reportsComplete) progress.reportsComplete(sources.basePath);
-
-  ReplacementFile* others[kOtherOutputCount];
-  int otherCount = 0;
-  for (const OtherOutput& output : kOtherOutputs) {
-    std::string_view path = sources.*output.path;
-    if (path.empty()) continue;
-    if (progress.outputComplete) progress.outputComplete(path);
-    others[otherCount++] = &output.finish();
-  }
-  CloseReports(writer, others, otherCount);
+  // The callers' bulletin first, whatever becomes of the others.
+  CloseReports(writer);
+  outcome.written = true;
+  outcome.failure = PutOtherOutputsInPlace(sources, progress);
+  return outcome;
 }
 
 void RunReport(const RunValues& run) {
@@ -229,7 +311,8 @@ void RunReport(const RunValues& run) {
       .reportsComplete = ShowReportsWritten,
       .outputComplete = ShowOutputWritten,
   };
-  WriteBulletin(reportRun.writer, reportRun.callerFile, reportRun.tally, sources, progress);
+  const BulletinOutcome outcome =
+      WriteBulletin(reportRun.writer, reportRun.callerFile, reportRun.tally, sources, progress);
 
   String finished("Quorlist v");
   finished += run.versionText;
@@ -238,5 +321,8 @@ void RunReport(const RunValues& run) {
   pc::ConsoleWriteLine();
 
   CursorOn();
-  pc::Halt(0);
+  // A failed web copy or JSON is a run-time error of its own; with --strict, callers left out
+  // of the bulletin fail the run too, so that a scheduler sees a damaged file.
+  if (outcome.failure != 0) pc::Halt(static_cast<std::uint8_t>(outcome.failure));
+  pc::Halt(GivenOptions().strict && outcome.leftOut ? 1 : 0);
 }

@@ -48,11 +48,22 @@ struct BulletinProgress {
   // Then, with --board-stats, with what the board's files could not give.
   void (*boardFilesRead)(const BoardStats& board) = nullptr;
   void (*reportsComplete)(std::string_view basePath) = nullptr;  // before they are closed
-  void (*outputComplete)(std::string_view path) = nullptr;       // each other output, after
+  void (*outputComplete)(std::string_view path) = nullptr;       // each other output, before
+};
+// How a bulletin's writing went.
+struct BulletinOutcome {
+  bool written = false;       // the reports in place; false: another BBS's file, the old kept
+  bool leftOut = false;       // callers of the file missing from it, or maybe (AnyLeftOut)
+  std::uint16_t failure = 0;  // the first failed other output's error number, or 0
 };
 // Creates both reports (and the web and JSON copies asked for), writes the header, opens the
 // caller file, runs the caller loop into `tally` (the reports' own, or the chosen rows' loop
-// that feeds every output), writes the statistics and puts all the files in place as one. A
-// failure ends the program and leaves every previous file.
-void WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
-                   const BulletinSources& sources, const BulletinProgress& progress = {});
+// that feeds every output), and all of it again from the header on when the file changed
+// while it was read. Then the statistics; the reports are put in place as one pair, and each
+// other output after them on its own. A failure of the reports ends the program and leaves
+// every previous file; one of another output keeps its previous file and is shown in the
+// run-time error's form, and the other still goes in place. Another BBS's file leaves every
+// previous file as it was.
+BulletinOutcome WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
+                              const BulletinSources& sources,
+                              const BulletinProgress& progress = {});

@@ -295,24 +295,13 @@ void WriteReportStatistics(ReportWriter& writer, const SpeedTally& tally,
   WriteReportStatistics(writer, BulletinStatistics{.tally = &tally}, colours);
 }
 
-void CloseReports(ReportWriter& writer, ReplacementFile* const* more, int moreCount) {
-  // Every write first, then all are put in place as one: a full disk (also one that only shows
-  // at the close) or a failed rename leaves every old file as it was.
-  constexpr int kMostFiles = 4;  // the reports, the web copy and the JSON
-  ReplacementFile* all[kMostFiles] = {&FinishOutput(writer.ansi), &FinishOutput(writer.plain)};
-  if (moreCount > kMostFiles - 2) {
-    String pair(writer.basePath);
-    pair += ".ANS/ASC";
-    pc::RunError(pc::kTooManyOpenFiles, "CloseReports", pair);
-  }
-  int count = 2;
-  for (int i = 0; i < moreCount; ++i) all[count++] = more[i];
+void CloseReports(ReportWriter& writer) {
+  // Every write first, then both are put in place as one: a full disk (also one that only shows
+  // at the close) or a failed rename leaves both old reports as they were.
+  ReplacementFile* pair[2] = {&FinishOutput(writer.ansi), &FinishOutput(writer.plain)};
   int failed = 0;
-  if (std::uint16_t error = CommitReplacements(all, count, &failed)) {
-    // Named as the failure's file: a report as typed, another output by its name.
-    std::string_view name = failed == 0   ? writer.ansiPath.view()
-                            : failed == 1 ? writer.plainPath.view()
-                                          : all[failed]->target.view();
-    pc::RunError(error, "CloseReports", name);
+  if (std::uint16_t error = CommitReplacements(pair, 2, &failed)) {
+    pc::RunError(error, "CloseReports",
+                 failed == 0 ? writer.ansiPath.view() : writer.plainPath.view());
   }
 }

@@ -103,8 +103,8 @@ void WriteReportStatistics(ReportWriter& writer, const BulletinStatistics& stati
                            const ReportColours& colours, const RowForm& form = {});
 void WriteReportStatistics(ReportWriter& writer, const SpeedTally& tally,
                            const ReportColours& colours);
-// Puts both reports in place, and with them the run's other outputs (`more`), as one.
-void CloseReports(ReportWriter& writer, ReplacementFile* const* more = nullptr, int moreCount = 0);
+// Puts both reports in place as one.
+void CloseReports(ReportWriter& writer);
 
 // The pair of reports as one output of the bulletin, where the rows are chosen for them; the
 // colours are the heading's, as every output's are.

@@ -116,6 +116,11 @@ void ShowFailedCheck(std::string_view label, std::string_view item,
   }
 }
 
+void OutputFailureLine(std::uint16_t error, std::string_view where, std::string_view file) {
+  pc::ShowRunError(error, where, file);
+  pc::ConsoleWriteLine();
+}
+
 namespace {
 
 // "<before>user <owner> <after>", the owner (a name from outside) in the screen's code page

@@ -50,6 +50,10 @@ void ShowProblem(std::string_view label, std::string_view item);
 // "QUORL: RA is not set, so lastcall.bbs was looked for in / [/lastcall.bbs]".
 void ShowFailedCheck(std::string_view label, std::string_view item,
                      std::initializer_list<std::string_view> cause);
+// A failed file operation that spoils one output and not the run, in the run-time's own form
+// ("Runtime error 005 at WriteWebCopy [/srv/www/lc.html]." and an empty line), or with --quiet
+// the journal line the run-time error report has then.
+void OutputFailureLine(std::uint16_t error, std::string_view where, std::string_view file);
 // "■ Link of user OWNER not followed [PATH]" (a problem, as ShowProblem writes it): a link
 // another user made, which the run did not go through.
 void LinkNotFollowedLine(const pc::ForeignName& link);

@@ -27,7 +27,8 @@
   "  --handles       show a caller's handle, where there is one, for the name\n"      \
   "  --title=TEXT    the board's name (not empty), centred in place of the title\n"   \
   "  --safe-ansi     an .ANS for any terminal: cursor homed, colours reset at end\n"  \
-  "  --strict        a failed start-up check ends with exit status 1, not 0\n"        \
+  "  --strict        exit status 1, not 0, when a start-up check failed or callers\n" \
+  "                  were left out (a damaged lastcall.bbs)\n"                        \
   "  --quiet         nothing on the screen or in the log; each problem one line on\n" \
   "                  standard error, QUORL: WHAT [FILE] (for a journal)\n"            \
   "  --html=FILE     also the bulletin as a web page (UTF-8 HTML), in the same run\n" \
@@ -47,15 +48,19 @@
 #define QUORL_REPORTS_AND_EXIT_LINES                                                 \
   "  REPORT.ANS, REPORT.ASC\n"                                                       \
   "             written whole on every run that passes the checks; a failed run\n"   \
-  "             leaves the previous pair as it was\n"                                \
+  "             leaves the previous pair as it was, and so does a lastcall.bbs\n"    \
+  "             of another BBS; a web copy or JSON that fails keeps its old\n"       \
+  "             file, and the pair is written all the same\n"                        \
   "\n"                                                                               \
   "Exit status:\n"                                                                   \
   "  0          a finished run, or a problem told in QUORL's own words (a missing\n" \
   "             file, a bad argument)\n"                                             \
-  "  1          with --strict: a start-up check failed (its lines say which)\n"      \
+  "  1          with --strict: a start-up check failed, or callers were left out\n"  \
+  "             of the bulletin (its lines say which)\n"                             \
   "  2 3 5 100 101 150 ...\n"                                                        \
   "             \"Runtime error NNN at ...\": a file operation failed (2: a file\n"  \
-  "             was not found)\n"                                                    \
+  "             was not found; of the web copy or the JSON: the reports are\n"      \
+  "             written all the same)\n"                                            \
   "  64         a command line it refuses (an unknown option, a bad value)\n"
 
 // clang-format off

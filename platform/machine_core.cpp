@@ -314,9 +314,14 @@ void Halt(std::uint8_t exitCode) {
 void SetRunErrorReport(RunErrorReport report) { runTime.runErrorReport = report; }
 
 void RunError(std::uint16_t code, std::string_view where, std::string_view file) {
+  ShowRunError(code, where, file);
+  Halt(static_cast<std::uint8_t>(code));
+}
+
+void ShowRunError(std::uint16_t code, std::string_view where, std::string_view file) {
   if (runTime.runErrorReport != nullptr) {
     runTime.runErrorReport(code, where, file);
-    Halt(static_cast<std::uint8_t>(code));
+    return;
   }
   char number[8];
   std::snprintf(number, sizeof number, "%03u", static_cast<unsigned>(code % 1000));
@@ -334,7 +339,6 @@ void RunError(std::uint16_t code, std::string_view where, std::string_view file)
   for (char ch : shown.view()) PutConsoleGlyph(static_cast<std::uint8_t>(ch));
   machine->ConsoleEchoGlyphs(shown);
   WriteRaw("].\r\n");
-  Halt(static_cast<std::uint8_t>(code));
 }
 
 void CheckEnd() {

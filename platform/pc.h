@@ -202,6 +202,16 @@ std::uint16_t FileWrite(FileHandle handle, const void* buffer, std::size_t count
                         std::size_t& written);
 std::uint16_t FileSize(FileHandle handle, std::uint64_t& size);
 std::uint16_t FilePosition(FileHandle handle, std::uint64_t& position);
+// int 21h AX=5700h, finer: the open file's size and the time it was last changed, in
+// nanoseconds since 1970 on the host's clock (a file on a share: the server's), and that clock
+// now as this host has it.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+std::uint16_t FileStampOf(FileHandle handle, FileStamp& stamp);
+std::int64_t FileClockNow();
 
 // Replacing a file as the sysop made it. Each of these takes the path of a file; the directory
 // ones act on the directory that holds it.
@@ -310,8 +320,10 @@ void AddExitHandler(ExitHandler proc);
 // "Runtime error NNN at <where> [<file>]." at the cursor, then Halt(code): every failure names
 // the file it concerns, shown as the status lines show paths.
 [[noreturn]] void RunError(std::uint16_t code, std::string_view where, std::string_view file);
+// The same report without the end: for a failure that spoils one output of a run, not the run.
+void ShowRunError(std::uint16_t code, std::string_view where, std::string_view file);
 // A program's own form of that report (one line for a journal, say), made in its place before
-// Halt(code); nullptr puts the report at the cursor back.
+// Halt(code) and by ShowRunError; nullptr puts the report at the cursor back.
 using RunErrorReport = void (*)(std::uint16_t code, std::string_view where, std::string_view file);
 void SetRunErrorReport(RunErrorReport report);
 // Ctrl-C / Ctrl-Break: "^C" and a line end at the cursor, then Halt(255). Console operations,

@@ -856,6 +856,16 @@ std::uint16_t FilePosition(FileHandle handle, std::uint64_t& position) {
   return fs::Position(f->file, position);
 }
 
+std::uint16_t FileStampOf(FileHandle handle, FileStamp& stamp) {
+  stamp = FileStamp{};
+  OpenFile* f = Lookup(handle);
+  if (f == nullptr) return kInvalidHandle;
+  if (std::uint16_t error = AskHook(FileOp::Size, f->path)) return error;
+  return fs::Stamp(f->file, stamp.size, stamp.modified);
+}
+
+std::int64_t FileClockNow() { return fs::ClockNow(); }
+
 // A close that fails still gives the handle back (as close(2) does); the error is returned.
 std::uint16_t FileClose(FileHandle handle) {
   OpenFile* f = Lookup(handle);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #if __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
@@ -255,6 +256,22 @@ std::uint16_t Position(NativeFile file, std::uint64_t& position) {
   if (at < 0) return DosErrorFor(errno);
   position = static_cast<std::uint64_t>(at);
   return kOk;
+}
+
+std::uint16_t Stamp(NativeFile file, std::uint64_t& size, std::int64_t& modified) {
+  size = 0;
+  modified = 0;
+  struct stat st;
+  if (::fstat(Fd(file), &st) != 0) return DosErrorFor(errno);
+  size = static_cast<std::uint64_t>(st.st_size);
+  modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return kOk;
+}
+
+std::int64_t ClockNow() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 std::uint16_t Remove(const char* path) {

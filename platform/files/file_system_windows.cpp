@@ -328,6 +328,34 @@ std::uint16_t Position(NativeFile file, std::uint64_t& position) {
   return kOk;
 }
 
+namespace {
+// FILETIME counts 100 ns from 1601; the stamps count nanoseconds from 1970.
+std::int64_t NanosecondsSince1970(const FILETIME& time) {
+  constexpr std::int64_t k1601To1970 = 116444736000000000;
+  std::int64_t ticks = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+  return (ticks - k1601To1970) * 100;
+}
+}  // namespace
+
+std::uint16_t Stamp(NativeFile file, std::uint64_t& size, std::int64_t& modified) {
+  size = 0;
+  modified = 0;
+  LARGE_INTEGER length;
+  FILETIME written;
+  if (!::GetFileSizeEx(Handle(file), &length)) return LastError();
+  if (!::GetFileTime(Handle(file), nullptr, nullptr, &written)) return LastError();
+  size = static_cast<std::uint64_t>(length.QuadPart);
+  modified = NanosecondsSince1970(written);
+  return kOk;
+}
+
+std::int64_t ClockNow() {
+  FILETIME now;
+  ::GetSystemTimePreciseAsFileTime(&now);
+  return NanosecondsSince1970(now);
+}
+
 std::uint16_t Remove(const char* path) {
   WidePath p;
   if (std::uint16_t error = ToWide(path, p)) return error;

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -61,6 +62,15 @@ inline std::string ReadFile(const std::string& path) {
 }
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(HostPath(path)); }
+
+// The file as its writer left it a while ago, its time of change a minute back: a run reads it
+// at once. One written just now is first watched until it stands still.
+inline void LeftAlone(const std::string& path) {
+  std::error_code error;
+  std::filesystem::last_write_time(
+      HostPath(path), std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1),
+      error);
+}
 
 // A lastcall.bbs record with the fields the generator reads; every length byte is the size of
 // its text, and tests poke bytes afterwards for odd records.

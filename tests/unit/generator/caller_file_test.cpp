@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -34,21 +37,55 @@ class CallerFileTest : public ::testing::Test {
   TempDir dir;
 };
 
-// Reads every record of lastcall.bbs in the current directory, as the caller loop does, and
-// what was left out of it.
-std::vector<std::string> ReadAll(int& exitCode, CallerFileDamage* damage = nullptr) {
+// Reads every record of lastcall.bbs in the current directory, as the caller loop does (all of
+// it again when it changed while it was read), and what was left out of it. The file is read
+// as its writer left it a while ago unless `justWritten`.
+std::vector<std::string> ReadAll(int& exitCode, CallerFileDamage* damage = nullptr,
+                                 bool justWritten = false) {
+  if (!justWritten) LeftAlone("lastcall.bbs");
   std::vector<std::string> records;
   exitCode = pc::script::Run([&] {
-    CallerFile file;
+    static CallerFile file;
     OpenCallerFile(file, "lastcall.bbs");
-    CallerRecord record;
-    while (ReadNextCaller(file, record)) {
-      records.emplace_back(reinterpret_cast<const char*>(record.bytes), sizeof record.bytes);
-    }
-    EXPECT_FALSE(ReadNextCaller(file, record)) << "the end stays the end";
+    do {
+      records.clear();
+      CallerRecord record;
+      while (ReadNextCaller(file, record)) {
+        records.emplace_back(reinterpret_cast<const char*>(record.bytes), sizeof record.bytes);
+      }
+      EXPECT_FALSE(ReadNextCaller(file, record)) << "the end stays the end";
+    } while (ReadCallerFileAgain(file));
     if (damage) *damage = file.damage;
   });
   return records;
+}
+
+// The records of a file, each as its 118 bytes.
+std::vector<std::string> Split(const std::string& bytes) {
+  std::vector<std::string> records;
+  for (std::size_t at = 0; at + 118 <= bytes.size(); at += 118)
+    records.push_back(bytes.substr(at, 118));
+  return records;
+}
+
+// Callers as a board's nodes write them, each with its own line, name, place, speed and times.
+std::string Callers(int count, int first = 0) {
+  static const std::uint16_t kSpeeds[] = {2400, 9600, 14400, 28800, 33600};
+  auto time = [](int minutes) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", minutes / 60 % 24, minutes % 60);
+    return std::string(text);
+  };
+  std::string bytes;
+  for (int i = first; i < first + count; ++i) {
+    bytes += Record({.line = static_cast<std::uint8_t>(1 + i % 4),
+                     .name = "Caller " + std::to_string(i),
+                     .location = "Town " + std::to_string(i * 7),
+                     .speed = kSpeeds[i % 5],
+                     .logOn = time(420 + 13 * i),
+                     .logOff = time(431 + 13 * i)});
+  }
+  return bytes;
 }
 
 // Milliseconds delayed in all.
@@ -312,7 +349,9 @@ TEST_F(CallerFileTest, ImpossibleRecordsAreLeftOutAndCounted) {
 }
 
 // Another node appends its record while the file is read: a file that ends in part of a record
-// is given about a second to grow to the whole record; what stays short is left out.
+// is given the rest of a second to grow to the whole record; what stays short is left out. A
+// file that grew while it was read is read again once it has stood still for 0.2 s; one still
+// growing when the second is over is read as it stood, and said to be changing.
 TEST_F(CallerFileTest, ARecordStillBeingWrittenIsAwaited) {
   struct Growth {
     int atMs;           // delayed so far when these bytes arrive
@@ -326,6 +365,7 @@ TEST_F(CallerFileTest, ARecordStillBeingWrittenIsAwaited) {
     std::size_t records;   // records read
     std::size_t partial;   // bytes left out at the end
     int minWait, maxWait;  // milliseconds delayed in all
+    bool stillChanging = false;
   } cases[] = {
       {.what = "completed after 200 ms",
        .whole = 2,
@@ -333,32 +373,32 @@ TEST_F(CallerFileTest, ARecordStillBeingWrittenIsAwaited) {
        .growth = {{200, 68}},
        .records = 3,
        .partial = 0,
-       .minWait = 200,
-       .maxWait = 300},
+       .minWait = 400,
+       .maxWait = 500},
       {.what = "completed after 200 ms behind a block of records",
        .whole = 600,
        .torn = 1,
        .growth = {{200, 117}},
        .records = 601,
        .partial = 0,
-       .minWait = 200,
-       .maxWait = 300},
+       .minWait = 400,
+       .maxWait = 500},
       {.what = "completed in two writes",
        .whole = 0,
        .torn = 10,
        .growth = {{100, 50}, {400, 58}},
        .records = 1,
        .partial = 0,
-       .minWait = 400,
-       .maxWait = 500},
+       .minWait = 600,
+       .maxWait = 700},
       {.what = "completed, then the next record torn and completed",
        .whole = 1,
        .torn = 60,
        .growth = {{100, 58 + 20}, {700, 98}},
        .records = 3,
        .partial = 0,
-       .minWait = 700,
-       .maxWait = 800},
+       .minWait = 900,
+       .maxWait = 1000},
       {.what = "grows, but not to the whole record",
        .whole = 2,
        .torn = 50,
@@ -366,7 +406,8 @@ TEST_F(CallerFileTest, ARecordStillBeingWrittenIsAwaited) {
        .records = 2,
        .partial = 70,
        .minWait = 1000,
-       .maxWait = 1100},
+       .maxWait = 1100,
+       .stillChanging = true},
       {.what = "never completed",
        .whole = 3,
        .torn = 117,
@@ -405,9 +446,272 @@ TEST_F(CallerFileTest, ARecordStillBeingWrittenIsAwaited) {
     for (std::size_t i = 0; i < records.size(); ++i) {
       EXPECT_EQ(records[i], content.substr(i * kCallerRecordBytes, kCallerRecordBytes)) << i;
     }
+    EXPECT_EQ(damage.stillChanging, c.stillChanging);
     EXPECT_GE(Waited(), c.minWait);
     EXPECT_LE(Waited(), c.maxWait);
     pc::script::OnDelay(nullptr);  // its captures end with this case
+  }
+}
+
+// A node that crashed K bytes into its record, the other nodes appending whole records after
+// it: every whole record on both sides comes in file order, the K bytes are left out and named
+// exactly, and nothing waits for them, whichever field the crash cut.
+TEST_F(CallerFileTest, ACrashedNodesFragmentIsLeftOutExactly) {
+  const std::string before = Callers(16), after = Callers(16, 16);
+  const std::string cut = Callers(1, 40);
+  for (std::size_t k = 1; k < kCallerRecordBytes; ++k) {
+    SCOPED_TRACE("a fragment of " + std::to_string(k) + " bytes");
+    pc::script::Reset();
+    WriteFile("lastcall.bbs", before + cut.substr(0, k) + after);
+    int exitCode = -1;
+    CallerFileDamage damage;
+    ASSERT_EQ(ReadAll(exitCode, &damage), Split(before + after));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(damage.tear.exact());
+    EXPECT_EQ(damage.tear.offset, before.size());
+    EXPECT_EQ(damage.tear.bytes, k);
+    EXPECT_EQ(damage.impossibleRecords, 0u);
+    EXPECT_EQ(damage.partialBytes, 0u);
+    EXPECT_EQ(Waited(), 0);
+  }
+}
+
+// Where the two alignments do not meet at a gap shorter than a record (a fragment and then a
+// record still being written, two crashes, a record with odd times beside the fragment), the
+// records each alignment holds are read and the stretch between is left out, from its first
+// byte; a fragment at the very start is exact. A file with no record of another alignment is read
+// as always: its records as they are, damaged or odd, and a rest at the end waited for.
+TEST_F(CallerFileTest, ATearNotLocatedExactlyLeavesOutTheStretchBetween) {
+  const std::string a = Callers(4), b = Callers(3, 10), c = Callers(3, 20);
+  const std::string cut = Callers(2, 30);
+  std::string odd = Callers(1, 40);
+  odd[105] = 4;
+  odd.replace(106, 5, "7:05\0", 5);  // a log-on time of four characters: shown as it is
+  std::string damaged = Callers(1, 50);
+  damaged[73] = 26;  // a location longer than its field
+  struct Case {
+    const char* what;
+    std::string content;
+    std::string read;        // the records read
+    bool tear = false;       // one found
+    std::size_t offset = 0;  // its first byte
+    std::size_t bytes = 0;   // and how many
+    std::size_t partial = 0;
+    std::size_t impossible = 0;
+    bool waits = false;
+    bool exact = false;
+  } cases[] = {
+      {.what = "a fragment, then a record being written",
+       .content = a + cut.substr(0, 50) + b + cut.substr(118, 30),
+       .read = a,
+       .tear = true,
+       .offset = a.size(),
+       .bytes = 50 + b.size() + 30},
+      {.what = "two fragments",
+       .content = a + cut.substr(0, 50) + b + cut.substr(118, 30) + c,
+       .read = a + c,
+       .tear = true,
+       .offset = a.size(),
+       .bytes = 50 + b.size() + 30},
+      {.what = "a fragment after a record with odd times",
+       .content = a + odd + cut.substr(0, 40) + b,
+       .read = a + b,
+       .tear = true,
+       .offset = a.size(),
+       .bytes = 118 + 40},
+      {.what = "a fragment at the start",
+       .content = cut.substr(48, 70) + b,
+       .read = b,
+       .tear = true,
+       .offset = 0,
+       .bytes = 70,
+       .exact = true},
+      {.what = "odd and damaged records, then a record being written",
+       .content = a + odd + damaged + b + cut.substr(0, 40),
+       .read = a + odd + b,
+       .partial = 40,
+       .impossible = 1,
+       .waits = true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::script::Reset();
+    WriteFile("lastcall.bbs", c.content);
+    int exitCode = -1;
+    CallerFileDamage damage;
+    EXPECT_EQ(ReadAll(exitCode, &damage), Split(c.read));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(damage.tear.found, c.tear);
+    EXPECT_EQ(damage.tear.exact(), c.exact);
+    if (c.tear) {
+      EXPECT_EQ(damage.tear.offset, c.offset);
+      EXPECT_EQ(damage.tear.bytes, c.bytes);
+    }
+    EXPECT_EQ(damage.partialBytes, c.partial);
+    EXPECT_EQ(damage.impossibleRecords, c.impossible);
+    EXPECT_EQ(Waited() >= 1000, c.waits) << Waited();
+  }
+}
+
+// Another BBS's records under the same name (82 or 86 bytes each): when three in four or more
+// of eight or more whole records break the length rule, the file holds none of this BBS's
+// records, judged before any wait or tear search. Fewer, or fewer impossible, and it is read
+// as a damaged file.
+TEST_F(CallerFileTest, AnotherBbsesRecordsAreNoCallerRecords) {
+  // A plausible record of another layout: line, name, place, speed, log-on and log-off times,
+  // zeros to its size.
+  auto other = [](int count, std::size_t size) {
+    static const char* const kNames[] = {"Marta Kowalczyk", "Jens Albrecht",    "Rosa Delgado",
+                                         "Tom Whitfield",   "Pieter van Dijk",  "Sysop",
+                                         "Anna Lindqvist",  "Giorgos Papadakis"};
+    static const char* const kTowns[] = {"Gdynia, Poland", "Kiel, Germany", "Valencia, Spain",
+                                         "Leeds, UK",      "Utrecht, NL",   "Malmo, Sweden"};
+    auto text = [](const std::string& t, std::size_t room) {
+      std::string field(room, '\0');
+      field[0] = static_cast<char>(t.size());
+      field.replace(1, t.size(), t);
+      return field;
+    };
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+      char on[8], off[8];
+      std::snprintf(on, sizeof on, "%02d:%02d", 7 + i % 12, i * 13 % 60);
+      std::snprintf(off, sizeof off, "%02d:%02d", 7 + i % 12, (i * 13 + 17) % 60);
+      std::string r(1, static_cast<char>(1 + i % 4));
+      r += text(kNames[i % 8], 36) + text(kTowns[i * 7 % 6], 26);
+      const std::uint16_t speed = (i % 2) ? 14400 : 2400;
+      r += static_cast<char>(speed & 0xFF);
+      r += static_cast<char>(speed >> 8);
+      r += text(on, 6) + text(off, 6);
+      r.resize(size, '\0');
+      bytes += r;
+    }
+    return bytes;
+  };
+  auto withImpossible = [](int records, int impossible) {
+    std::string bytes = Callers(records);
+    for (int i = 0; i < impossible; ++i) bytes[i * 118 + 111] = 9;  // a log-off time of 9
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string content;
+    bool notCallerRecords;
+  } cases[] = {
+      {"59 records of 82 bytes: 41 of 118", other(59, 82), true},
+      {"60 records of 86 bytes, with a rest", other(60, 86), true},
+      {"6 of 8 impossible", withImpossible(8, 6), true},
+      {"5 of 8 impossible", withImpossible(8, 5), false},
+      {"7 of 7 impossible", withImpossible(7, 7), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::script::Reset();
+    WriteFile("lastcall.bbs", c.content);
+    int exitCode = -1;
+    CallerFileDamage damage;
+    std::vector<std::string> records = ReadAll(exitCode, &damage);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(damage.notCallerRecords, c.notCallerRecords);
+    if (c.notCallerRecords) {
+      // A file of whole records is judged by them once they are taken; the bulletin then
+      // shows none of them.
+      if (c.content.size() % 118 != 0) {
+        EXPECT_TRUE(records.empty());
+      }
+      EXPECT_FALSE(damage.tear.found);
+      EXPECT_EQ(damage.partialBytes, 0u);
+      EXPECT_EQ(Waited(), 0);
+    }
+  }
+}
+
+// A file changed just now is watched until its size and time of change have stood still for
+// 0.2 s, then read; one left alone that long, or whose time of change lies ahead of the clock
+// (a share's clock), is read at once. A BBS rewriting it in place meanwhile is waited out.
+TEST_F(CallerFileTest, AFileChangedJustNowIsReadOnceItStandsStill) {
+  const std::string twenty = Callers(20);
+  struct Case {
+    const char* what;
+    std::size_t atStart;  // records there when the run begins
+    int ageSeconds;       // the time of change so long before the clock (negative: ahead)
+    bool rewriting;       // the BBS writes the rest, a record every 20 ms
+    int minWait, maxWait;
+  } cases[] = {
+      {"left alone", 20, 60, false, 0, 0},
+      {"changed just now", 20, 0, false, 200, 220},
+      {"its time ahead of the clock", 20, -60, false, 0, 0},
+      {"rewritten in place", 5, 0, true, 15 * 20 + 200, 15 * 20 + 240},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::script::Reset();
+    WriteFile("lastcall.bbs", twenty.substr(0, c.atStart * 118));
+    // The write dates it now; a time set is whole seconds on some systems.
+    if (c.ageSeconds != 0) {
+      std::filesystem::last_write_time(
+          "lastcall.bbs",
+          std::filesystem::file_time_type::clock::now() - std::chrono::seconds(c.ageSeconds));
+    }
+    std::size_t written = c.atStart;
+    pc::script::OnDelay([&](int) {
+      if (!c.rewriting || written == 20) return;
+      std::ofstream("lastcall.bbs", std::ios::binary | std::ios::app)
+          << twenty.substr(written++ * 118, 118);
+    });
+    int exitCode = -1;
+    CallerFileDamage damage;
+    EXPECT_EQ(ReadAll(exitCode, &damage, /*justWritten=*/true), Split(twenty));
+    pc::script::OnDelay(nullptr);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(AnyLeftOut(damage));
+    EXPECT_GE(Waited(), c.minWait);
+    EXPECT_LE(Waited(), c.maxWait);
+  }
+}
+
+// The BBS truncates and rewrites the file between the look at it and the read: the change is
+// seen after the read, and the file read again from its start once it stands still. One that
+// goes on changing past the second is read as it stood, and said to be changing.
+TEST_F(CallerFileTest, AFileRewrittenWhileReadIsReadAgain) {
+  static std::string now;
+  const std::string old = Callers(20), rewritten = Callers(20, 100);
+  for (bool settles : {true, false}) {
+    SCOPED_TRACE(settles ? "then left alone" : "never left alone");
+    pc::script::Reset();
+    WriteFile("lastcall.bbs", old);
+    now = rewritten.substr(0, 7 * 118);
+    // At the first read the BBS has truncated it and written 7 records.
+    pc::SetFileFaultHook([](pc::FileOp op, std::string_view path, std::size_t&) {
+      if (op == pc::FileOp::Read && path.find("lastcall") != std::string_view::npos &&
+          !now.empty()) {
+        WriteFile("lastcall.bbs", now);
+        now.clear();
+      }
+      return std::uint16_t{0};
+    });
+    int step = 0;
+    pc::script::OnDelay([&](int) {
+      if (settles) {
+        if (step++ == 0) WriteFile("lastcall.bbs", rewritten);
+      } else {
+        WriteFile("lastcall.bbs", rewritten.substr(0, (step++ % 20 + 1) * 118));
+      }
+    });
+    int exitCode = -1;
+    CallerFileDamage damage;
+    std::vector<std::string> records = ReadAll(exitCode, &damage);
+    pc::script::OnDelay(nullptr);
+    pc::SetFileFaultHook(nullptr);
+    EXPECT_EQ(exitCode, 0);
+    if (settles) {
+      EXPECT_EQ(records, Split(rewritten));
+      EXPECT_FALSE(AnyLeftOut(damage));
+      EXPECT_LE(Waited(), 300);
+    } else {
+      EXPECT_TRUE(damage.stillChanging);
+      EXPECT_EQ(Waited(), 1000);
+    }
   }
 }
 

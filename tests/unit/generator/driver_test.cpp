@@ -17,6 +17,7 @@ namespace {
 using namespace run_test;
 
 int RunQuorl(const pc::script::Settings& settings) {
+  LeaveCallerFileAlone(settings);
   pc::script::Reset(settings);
   pc::SetCursorType(0x20, 0x00);  // hidden, so that the run must give the cursor back itself
   return pc::script::Run([] {

@@ -428,4 +428,43 @@ TEST(BulletinOptions, StrictEndsAFailedCheckWithExitCodeOne) {
   }
 }
 
+// --strict and callers left out of the bulletin: the run writes the bulletin of the rest with
+// the very same screen and bytes, then ends with exit code 1, so that a timer's unit fails and
+// the sysop looks. What the bulletin leaves out by design (hidden callers, speed 0, a name
+// excluded) is no such fault; another BBS's file, whose bulletin is kept, is.
+TEST(BulletinOptions, StrictFailsARunThatLeftCallersOut) {
+  std::string damaged = Record({.line = 4});
+  damaged[73] = 40;  // a location longer than its field
+  std::string other;
+  for (int i = 0; i < 10; ++i) other += std::string(118, 'z');
+  struct Case {
+    const char* what;
+    std::string content;
+    std::vector<std::string> options;
+    int strictCode;
+  } cases[] = {
+      {"a damaged record", Callers() + damaged, {}, 1},
+      {"a partial record", Callers() + damaged.substr(0, 60), {}, 1},
+      {"a crashed node's fragment", Callers() + damaged.substr(0, 30) + Callers(), {}, 1},
+      {"another BBS's file", other, {}, 1},
+      {"hidden, speed 0 and excluded callers", Callers(), {"--exclude=sysop", "--last=2"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bbs bbs;
+    WriteFile(bbs.bbs + "/lastcall.bbs", c.content);
+    std::string screens[2], reports[2];
+    for (bool strict : {false, true}) {
+      script::Settings run = bbs.settings;
+      run.params.insert(run.params.begin(), c.options.begin(), c.options.end());
+      if (strict) run.params.insert(run.params.begin(), "--strict");
+      EXPECT_EQ(RunMain(run), strict ? c.strictCode : 0);
+      screens[strict] = ScreenCells();
+      reports[strict] = ReadFile(bbs.out + "/lc.ANS") + ReadFile(bbs.out + "/lc.ASC");
+    }
+    EXPECT_EQ(screens[1], screens[0]);
+    EXPECT_EQ(reports[1], reports[0]);
+  }
+}
+
 }  // namespace

@@ -266,6 +266,58 @@ TEST(Quiet, RecordsLeftOutAreOneLineEach) {
   EXPECT_EQ(Lines(ReadFile(bbs.out + "/lc.ASC")).back(), "        Total Callers :   2");
 }
 
+// The caller file's other troubles in the same form: a crashed node's fragment, a tear not
+// located exactly, another BBS's file (whose bulletin is kept), with the exit codes of a loud
+// run.
+TEST(Quiet, TheCallerFilesTearsAndStrangersAreOneLineEach) {
+  const std::string two = Record(Caller{}) + Record({.line = 2});
+  std::string stranger;
+  for (int i = 0; i < 8; ++i) stranger += std::string(118, 'q');
+  struct Case {
+    const char* what;
+    std::string content;
+    std::string said;  // before " [file]"
+  } cases[] = {
+      {"a fragment", two + Record({}).substr(0, 40) + two,
+       "QUORL: Fragment of 40 bytes left out (at offset 236)"},
+      {"a fragment and a rest", two + Record({}).substr(0, 40) + two + Record({}).substr(0, 9),
+       "QUORL: Tear not located exactly: 285 bytes left out (from offset 236)"},
+      {"another BBS's file", stranger, "QUORL: Bulletin kept: no 118-byte caller records in"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bbs bbs;
+    WriteFile(bbs.bbs + "/lastcall.bbs", c.content);
+    const Outcome loud = RunQuorl(bbs.settings, false);
+    const Outcome o = RunQuorl(bbs.settings, true);
+    EXPECT_EQ(o.exitCode, loud.exitCode);
+    EXPECT_EQ(o.standardError, c.said + " [" + bbs.bbs + kAppended + "lastcall.bbs]\n");
+    EXPECT_FALSE(o.beeped);
+  }
+}
+
+// A web copy that cannot be made: its run-time error as the one line, the reports and the JSON
+// written all the same, the exit code the error's.
+TEST(Quiet, AFailedWebCopyIsOneLineAndTheBulletinIsWritten) {
+  Bbs bbs;
+  script::Settings settings = bbs.settings;
+  settings.params.insert(settings.params.begin(),
+                         {"--html=" + bbs.out + "/lc.html", "--json=" + bbs.out + "/lc.json"});
+  Outcome o = RunWithFaults(settings, [] {
+    LeaveCallerFileAlone(pc::script::Current());
+    script::FailFileOp(pc::FileOp::CreateNew, "lc.html", pc::kAccessDenied);
+  });
+  EXPECT_EQ(o.exitCode, 5);
+  EXPECT_EQ(o.standardError.rfind("QUORL: Runtime error 005 at WriteWebCopy (", 0), 0u)
+      << o.standardError;
+  EXPECT_NE(o.standardError.find(") [" + bbs.out + "/lc.html]\n"), std::string::npos)
+      << o.standardError;
+  EXPECT_EQ(std::count(o.standardError.begin(), o.standardError.end(), '\n'), 1);
+  EXPECT_EQ(Lines(ReadFile(bbs.out + "/lc.ASC")).back(), "        Total Callers :   2");
+  EXPECT_TRUE(std::filesystem::exists(bbs.out + "/lc.json"));
+  EXPECT_FALSE(std::filesystem::exists(bbs.out + "/lc.html"));
+}
+
 // A run-time error: its number, step and file on one line, with what the number means; the exit
 // code is the number, as without --quiet.
 TEST(Quiet, ARunTimeErrorIsOneLineWithItsNumberStepAndFile) {

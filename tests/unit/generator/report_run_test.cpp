@@ -19,6 +19,7 @@ namespace {
 using namespace run_test;
 
 int RunQuorl(const pc::script::Settings& settings, const std::function<void()>& faults = nullptr) {
+  LeaveCallerFileAlone(settings);
   pc::script::Reset(settings);
   if (faults) faults();
   pc::SetCursorType(0x20, 0x00);
@@ -150,7 +151,8 @@ TEST(ReportRun, ARecordStillBeingWrittenIsAwaitedOrLeftOut) {
 }
 
 // A damaged lastcall.bbs keeps the bulletin going: each kind of damage gets one status line
-// below the "Reading [" line of the file, naming it, and the run finishes with exit code 0.
+// below the "Reading [" line of the file, naming it, and the run finishes with exit code 0. A
+// fragment with records after it is no record being written: nothing waits for it.
 TEST(ReportRun, ADamagedCallerFileIsToldAndTheRunFinishes) {
   const std::string two = Record(Caller{}) + Record({.line = 2, .name = "Second Caller"});
   // Each record 118 bytes: the offsets below count them.
@@ -192,6 +194,17 @@ TEST(ReportRun, ADamagedCallerFileIsToldAndTheRunFinishes) {
                 "Partial record left out (20 bytes at offset 590) of ["},
        .shown = 2,
        .waits = true},
+      {.what = "a crashed node's fragment, other nodes' records after it",
+       .content = two + Record({.line = 3}).substr(0, 50) + two,
+       .told = {"Fragment of 50 bytes left out (at offset 236) of ["},
+       .shown = 4,
+       .waits = false},
+      {.what = "a fragment and a damaged record",
+       .content = impossible() + two + Record({.line = 3}).substr(0, 1) + two,
+       .told = {"1 damaged record left out (at offset 0) of [",
+                "Fragment of 1 byte left out (at offset 354) of ["},
+       .shown = 4,
+       .waits = false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -226,6 +239,72 @@ TEST(ReportRun, ADamagedCallerFileIsToldAndTheRunFinishes) {
     EXPECT_EQ(plain[4 + c.shown + 2], " Callers at 14400 Bps :   " + std::to_string(c.shown));
     EXPECT_EQ(plain.back(), "        Total Callers :   " + std::to_string(c.shown));
   }
+}
+
+// A fragment and then a rest at the end: the tear cannot be located exactly; the line says so,
+// from where and how much was left out (longer than a row: it goes on in the next).
+TEST(ReportRun, ATearNotLocatedExactlyIsTold) {
+  Bbs bbs;
+  std::filesystem::current_path(bbs.root);
+  bbs.settings.env["RA"] = "bbs";
+  const std::string caller = "bbs" + kAppended + "lastcall.bbs";
+  const std::string two = Record(Caller{}) + Record({.line = 2, .name = "Second Caller"});
+  WriteFile(bbs.bbs + "/lastcall.bbs",
+            two + Record({.line = 3}).substr(0, 50) + two + Record({}).substr(0, 30));
+  EXPECT_EQ(RunQuorl(bbs.settings), 0);
+  EXPECT_EQ(
+      pc::script::RowText(9) + pc::script::RowTextTrimmed(10),
+      Joined(Item("Tear not located exactly: 316 bytes left out (from offset 236) of [", caller)));
+  ExpectRow(12, Item("Writing [", bbs.out + "/lc.ANS"));
+  EXPECT_EQ(Lines(ReadFile(bbs.out + "/lc.ASC")).back(), "        Total Callers :   2");
+  EXPECT_TRUE(pc::script::Speaker().empty()) << "nothing waited for";
+}
+
+// Another BBS's file under the name: the bulletin and the other outputs stay as they were, one
+// line says why below the file's "Reading [" line, and the run finishes.
+TEST(ReportRun, AnotherBbsesFileKeepsTheBulletin) {
+  Bbs bbs;
+  std::filesystem::current_path(bbs.root);
+  bbs.settings.env["RA"] = "bbs";
+  const std::string caller = "bbs" + kAppended + "lastcall.bbs";
+  // Thirty 118-byte stretches of text where the length bytes fall: none a record of this BBS.
+  std::string other;
+  for (int i = 0; i < 30; ++i) other += std::string(118, static_cast<char>('a' + i % 26));
+  WriteFile(bbs.bbs + "/lastcall.bbs", other);
+  for (const char* name : {"/lc.ANS", "/lc.ASC", "/lc.html"}) {
+    WriteFile(bbs.out + name, std::string("yesterday's") + name);
+  }
+  auto before = Snapshot(bbs.dir.path());
+  bbs.settings.params.insert(bbs.settings.params.begin(), "--html=" + bbs.out + "/lc.html");
+  EXPECT_EQ(RunQuorl(bbs.settings), 0);
+  ExpectScreen("Detected: Dos Version 6.22",
+               {{5, Item("Reading [", bbs.bin + "/QUORL.CFG")},
+                {7, Item("Reading [", caller)},
+                {9, Item("Bulletin kept: no 118-byte caller records in [", caller)},
+                {11, Status("Quorlist v1.0 finished.")}});
+  EXPECT_EQ(Snapshot(bbs.dir.path()), before);
+}
+
+// A file that goes on changing for more than the second of waiting is read as it stood, and a
+// line says that callers may be missing.
+TEST(ReportRun, AFileStillChangingIsToldAfterTheWait) {
+  Bbs bbs;
+  std::filesystem::current_path(bbs.root);
+  bbs.settings.env["RA"] = "bbs";
+  const std::string caller = "bbs" + kAppended + "lastcall.bbs";
+  const std::string file = bbs.bbs + "/lastcall.bbs";
+  int exitCode = RunQuorl(bbs.settings, [&] {
+    WriteFile(file, Record({}));  // just now
+    pc::script::OnDelay([file](int elapsed) {
+      std::string callers;
+      for (int i = 0; i <= elapsed / 20 % 3; ++i) callers += Record({});
+      WriteFile(file, callers);
+    });
+  });
+  pc::script::OnDelay(nullptr);
+  EXPECT_EQ(exitCode, 0);
+  ExpectRow(9, Item("Still changing when read, callers may be missing from [", caller));
+  ExpectRow(11, Item("Writing [", bbs.out + "/lc.ANS"));
 }
 
 TEST(ReportRun, EmptyCallerFileGivesHeaderAndZeroTotal) {

@@ -94,6 +94,7 @@ class ReportWriterTest : public ::testing::Test {
   Output Generate(const std::string& records, const ReportColours& colours = kDefaultReportColours,
                   const BulletinChoice* choice = nullptr, CallerFileDamage* damage = nullptr) {
     WriteFile("lastcall.bbs", records);
+    LeftAlone("lastcall.bbs");
     ResetAnsiColour();
     Output out;
     out.exitCode = pc::script::Run([&] {
@@ -624,33 +625,34 @@ TEST_F(ReportWriterTest, RecordsTakenInBlocksAsOneByOne) {
     const char* what;
     std::size_t cut, torn;
     std::string growth;
-    bool tailListed;
+    std::string alsoListed;  // after the records
   } cases[] = {
-      {.what = "whole reads", .cut = 0, .torn = 0, .growth = "", .tailListed = false},
-      {.what = "reads of 1000 bytes", .cut = 1000, .torn = 0, .growth = "", .tailListed = false},
+      {.what = "whole reads", .cut = 0, .torn = 0, .growth = "", .alsoListed = ""},
+      {.what = "reads of 1000 bytes", .cut = 1000, .torn = 0, .growth = "", .alsoListed = ""},
       {.what = "reads a byte short of the block",
        .cut = 118 * 512 - 1,
        .torn = 0,
        .growth = "",
-       .tailListed = false},
-      {.what = "a torn last record", .cut = 0, .torn = 60, .growth = "", .tailListed = false},
+       .alsoListed = ""},
+      {.what = "a torn last record", .cut = 0, .torn = 60, .growth = "", .alsoListed = ""},
       {.what = "a torn record completed before the read",
        .cut = 1000,
        .torn = 60,
        .growth = tail.substr(60),
-       .tailListed = true},
+       .alsoListed = tail},
+      // The file changed while it was read: read again once it stands still.
       {.what = "records appended after the open",
        .cut = 0,
        .torn = 0,
        .growth = tail + tail,
-       .tailListed = false},
+       .alsoListed = tail + tail},
   };
   BulletinChoice oneByOne;
   oneByOne.last = kMaxLastCallers;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     pc::script::Reset();
-    const Output expected = Generate(listed + (c.tailListed ? tail : ""));
+    const Output expected = Generate(listed + c.alsoListed);
     ASSERT_EQ(expected.exitCode, 0);
     const BulletinChoice* const loops[] = {nullptr, &oneByOne};
     for (const BulletinChoice* choice : loops) {
@@ -676,7 +678,7 @@ TEST_F(ReportWriterTest, RecordsTakenInBlocksAsOneByOne) {
       EXPECT_EQ(out.ansi, expected.ansi);
       EXPECT_EQ(damage.impossibleRecords, impossibleAt.size());
       EXPECT_EQ(damage.firstImpossibleOffset, impossibleAt[0]);
-      EXPECT_EQ(damage.partialBytes, c.tailListed ? 0 : c.torn);
+      EXPECT_EQ(damage.partialBytes, c.alsoListed.empty() ? c.torn : 0);
     }
   }
 }

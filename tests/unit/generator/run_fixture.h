@@ -23,6 +23,7 @@
 namespace run_test {
 
 using bulletin_test::Caller;
+using bulletin_test::LeftAlone;
 using bulletin_test::ReadFile;
 using bulletin_test::Record;
 using bulletin_test::TempDir;
@@ -126,6 +127,7 @@ struct Bbs {
     second.name = "Second Caller";
     second.speed = 28800;
     WriteFile(bbs + "/lastcall.bbs", Record(Caller{}) + Record(second));
+    LeftAlone(bbs + "/lastcall.bbs");
     settings.programPath = bin + "/QUORL";
     settings.params = {out + "/lc"};
     settings.env["RA"] = bbs;
@@ -137,9 +139,17 @@ struct Bbs {
 
 inline void MakeReadOnly(const std::string& path) { chmod(path.c_str(), 0444); }
 
+// The caller file RA names, as a BBS left it a while ago: the run does not wait for it.
+inline void LeaveCallerFileAlone(const pc::script::Settings& settings) {
+  auto ra = settings.env.find("RA");
+  if (ra == settings.env.end()) return;
+  bulletin_test::LeftAlone(ra->second + kAppended + "lastcall.bbs");
+}
+
 // The program as main runs it, its command line included (the toolkit's start-up steps left
 // out: they show nothing).
 inline int RunMain(const pc::script::Settings& settings) {
+  LeaveCallerFileAlone(settings);
   pc::script::Reset(settings);
   return pc::script::Run([] {
     AnswerGeneratorOptions();

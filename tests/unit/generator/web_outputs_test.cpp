@@ -28,7 +28,7 @@ const std::string kVga[16] = {"#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA00
                               "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
 
 struct Outputs {
-  int exitCode = -1;
+  int exitCode = -1;  // the end's, with that of a failed other output as the run ends with it
   std::string ansi, plain, html, json;
 };
 
@@ -39,6 +39,7 @@ Outputs Generate(const std::string& records, const ReportColours& colours = kDef
   script::Reset(settings);
   if (fault != nullptr) fault();
   WriteFile("lastcall.bbs", records);
+  LeftAlone("lastcall.bbs");
   static ReportWriter writer;
   static CallerFile file;
   static ReportColours used;
@@ -47,13 +48,14 @@ Outputs Generate(const std::string& records, const ReportColours& colours = kDef
   Outputs out;
   out.exitCode = script::Run([] {
     SpeedTally tally{};
-    WriteBulletin(writer, file, tally,
-                  {.basePath = "Q",
-                   .callerPath = "lastcall.bbs",
-                   .version = "1.0",
-                   .colours = used,
-                   .htmlPath = "Q.html",
-                   .jsonPath = "Q.json"});
+    const BulletinOutcome outcome = WriteBulletin(writer, file, tally,
+                                                  {.basePath = "Q",
+                                                   .callerPath = "lastcall.bbs",
+                                                   .version = "1.0",
+                                                   .colours = used,
+                                                   .htmlPath = "Q.html",
+                                                   .jsonPath = "Q.json"});
+    if (outcome.failure != 0) pc::Halt(static_cast<std::uint8_t>(outcome.failure));
   });
   pc::CloseAllFiles();
   out.ansi = ReadFile("Q.ANS");
@@ -371,43 +373,78 @@ TEST(WebOutputs, TargetsThatMeetAreUsageErrors) {
   }
 }
 
-// After any failure every target holds what it held before, and nothing else is left: the four
-// files of a run come from that run or stay as they were.
-TEST_F(WebOutputsTest, AFailedRunKeepsEveryPreviousFile) {
+// The callers' bulletin does not hang on the web copy or the JSON: a failure of either keeps
+// that file as it was and is shown in the run-time error's form, the reports are in place and
+// the other output is still tried; the run ends with the first failure's number. A failure of
+// the reports ends the run before anything is put in place. Nothing else is left behind.
+TEST_F(WebOutputsTest, AFailedOutputKeepsItsPreviousFileAlone) {
   std::string tenCallers;
   for (int i = 0; i < 10; ++i) tenCallers += Record({});
   const std::string names[] = {"Q.ANS", "Q.ASC", "Q.html", "Q.json"};
-  // The web copy is written out first, then the JSON, then the reports: a disk that fills
-  // after the web copy fails the JSON.
-  static std::size_t webCopyBytes;
-  webCopyBytes = Generate(tenCallers).html.size();
-  ASSERT_GT(webCopyBytes, 0u);
   struct Case {
     const char* what;
     void (*fault)();
     int exitCode;
-    const char* screen;
+    std::vector<std::string> screen;  // from row 1 on, an empty row after each
+    std::set<std::string> kept;       // the files that still hold yesterday's bytes
   } cases[] = {
-      {"the web copy refused", [] { script::FailFileOp(pc::FileOp::CreateNew, "Q.html", 5); }, 5,
-       "Runtime error 005 at WriteWebCopy [Q.html]."},
-      {"the disk full in the JSON",
-       [] { script::SetDiskFree(static_cast<long long>(webCopyBytes + 100)); }, 101,
-       "Runtime error 101 at WriteJson [Q.json]."},
+      {"the web copy refused",
+       [] { script::FailFileOp(pc::FileOp::CreateNew, "Q.html", 5); },
+       5,
+       {"Runtime error 005 at WriteWebCopy [Q.html]."},
+       {"Q.html"}},
+      {"the JSON's write fails",
+       [] { script::FailFileOp(pc::FileOp::Write, "Q.json", pc::kDiskWriteError); },
+       101,
+       {"Runtime error 101 at WriteJson [Q.json]."},
+       {"Q.json"}},
       {"the web copy's close fails",
-       [] { script::FailFileOp(pc::FileOp::Close, "Q.html", pc::kDiskWriteError); }, 101,
-       "Runtime error 101 at CloseReports [Q.html]."},
-      // The reports and the web copy are in place by then: they get their previous files back.
-      {"the last rename refused",
-       [] { script::FailFileOp(pc::FileOp::Rename, "Q.json", pc::kAccessDenied); }, 5,
-       "Runtime error 005 at CloseReports [Q.json]."},
+       [] { script::FailFileOp(pc::FileOp::Close, "Q.html", pc::kDiskWriteError); },
+       101,
+       {"Runtime error 101 at CloseWebCopy [Q.html]."},
+       {"Q.html"}},
+      {"the JSON's rename refused",
+       [] { script::FailFileOp(pc::FileOp::Rename, "Q.json", pc::kAccessDenied); },
+       5,
+       {"Runtime error 005 at CloseJson [Q.json]."},
+       {"Q.json"}},
+      {"both fail: the first one's number",
+       [] {
+         script::FailFileOp(pc::FileOp::CreateNew, "Q.html", pc::kWriteProtected);
+         script::FailFileOp(pc::FileOp::Rename, "Q.json", pc::kAccessDenied);
+       },
+       150,
+       {"Runtime error 150 at WriteWebCopy [Q.html].", "Runtime error 005 at CloseJson [Q.json]."},
+       {"Q.html", "Q.json"}},
+      {"the reports' rename refused: nothing in place",
+       [] { script::FailFileOp(pc::FileOp::Rename, "Q.ASC", pc::kAccessDenied); },
+       5,
+       {"Runtime error 005 at CloseReports [Q.ASC]."},
+       {"Q.ANS", "Q.ASC", "Q.html", "Q.json"}},
   };
+  const Outputs fresh = Generate(tenCallers);
+  ASSERT_EQ(fresh.exitCode, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const std::string& name : names) WriteFile(name, "yesterday's " + name);
     Outputs out = Generate(tenCallers, kDefaultReportColours, {}, c.fault);
     EXPECT_EQ(out.exitCode, c.exitCode);
-    EXPECT_EQ(script::RowTextTrimmed(1), c.screen);
-    for (const std::string& name : names) EXPECT_EQ(ReadFile(name), "yesterday's " + name);
+    for (std::size_t i = 0; i < c.screen.size(); ++i) {
+      EXPECT_EQ(script::RowTextTrimmed(1 + 2 * static_cast<int>(i)), c.screen[i]);
+    }
+    EXPECT_EQ(script::RowTextTrimmed(1 + 2 * static_cast<int>(c.screen.size())), "");
+    const std::string now[] = {out.ansi, out.plain, out.html, out.json};
+    const std::string fresher[] = {fresh.ansi, fresh.plain, fresh.html, fresh.json};
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(names[i]);
+      if (c.kept.count(names[i])) {
+        EXPECT_EQ(now[i], "yesterday's " + names[i]);
+      } else if (names[i] == "Q.json") {
+        EXPECT_EQ(now[i].size(), fresher[i].size());  // its time of the run differs
+      } else {
+        EXPECT_EQ(now[i], fresher[i]);
+      }
+    }
     EXPECT_EQ(dir.Names(),
               (std::set<std::string>{"Q.ANS", "Q.ASC", "Q.html", "Q.json", "lastcall.bbs"}));
   }
