@@ -286,8 +286,8 @@ TEST_F(UntrustedNames, AnUnprivilegedRunFollowsItsOwnAndRootsLinksOnly) {
 // name is not there (2); created over, it is refused (5) and stays what it was.
 TEST_F(UntrustedNames, OpensNeverWaitForAFifoOrADevice) {
   ASSERT_EQ(::mkfifo("fifo", 0666), 0);
-  ::symlink("fifo", "to-fifo");
-  ::symlink("/dev/null", "to-null");
+  ASSERT_EQ(::symlink("fifo", "to-fifo"), 0);
+  ASSERT_EQ(::symlink("/dev/null", "to-null"), 0);
   // Should an open wait after all, the test ends (SIGALRM) rather than hangs.
   ::alarm(20);
   for (const char* name : {"fifo", "to-fifo", "to-null"}) {
