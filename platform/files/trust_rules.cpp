@@ -1,6 +1,7 @@
-// The file layer's rules of trust, each kept once: the walk of a path through the links the
-// user who runs the program or root made only; the checks made of it before a replacement, and
-// the owner a message names; what stands in a directory's lock file's way.
+// The file layer's rules of what a run may go through and replace, each kept once: the walk of
+// a path through the links the user who runs the program or root made only; the names never
+// written or replaced; the check a replacement begins with, the final name and the owner a
+// message names; what stands in a directory's lock file's way.
 #include "platform/files/trust_rules.h"
 
 #include <cstring>
