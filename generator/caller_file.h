@@ -177,6 +177,22 @@ CallerRecords TakeCallerRecords(CallerFile& file, std::size_t most = kCallerRead
 // garbage as a row would be worse than no row, so it is neither shown nor counted.
 void LeaveOutImpossibleRecord(CallerFile& file, std::uint64_t offset);
 
+// Every record a BBS can have written, in file order, as visit(record) where the reading put it
+// (it holds until visit returns); impossible records and an incomplete rest are left out, as
+// above. Inline: a caller loop runs it over every record.
+template <typename Visit>
+void ForEachCaller(CallerFile& file, Visit visit) {
+  for (CallerRecords records; (records = TakeCallerRecords(file)).count != 0;) {
+    for (std::size_t i = 0; i < records.count; ++i) {
+      if (!CallerRecordPossible(records.first[i])) {
+        LeaveOutImpossibleRecord(file, records.offset + i * kCallerRecordBytes);
+        continue;
+      }
+      visit(records.first[i]);
+    }
+  }
+}
+
 // The next record a BBS can have written, in file order; false at the end. Impossible records
 // and an incomplete rest are left out, as above.
 bool ReadNextCaller(CallerFile& file, CallerRecord& record);

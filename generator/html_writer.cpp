@@ -107,8 +107,8 @@ struct WebCopy final : RowSink {
 // A row's fixed bytes around its groups, for the colour the row starts from: made at the first
 // row, and again only for a row that starts from another colour than the one before.
 struct WebRowTags {
-  int before = -1;  // the colour they were made for; -1: none made
-  int after = 0;    // the colour the row leaves
+  int before = -1;    // the colour they were made for; -1: none made
+  int after = 0;      // the colour the row leaves
   Piece<32> open[6];  // each group's span, after the close of the one before
 };
 

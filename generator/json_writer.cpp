@@ -119,9 +119,10 @@ template <std::size_t kBlocks>
   for (std::size_t i = 0; i < kBlocks; ++i) {
     const RowBytes16 bytes = RecordBytes16(record, offset + 1 + 16 * i);
     // Bytes past the length as spaces, which the end's spaces go with.
-    blocks[i] = kIndex + static_cast<std::uint8_t>(16 * i) < none + static_cast<std::uint8_t>(length)
-                    ? Shown(bytes)
-                    : none + ' ';
+    blocks[i] =
+        kIndex + static_cast<std::uint8_t>(16 * i) < none + static_cast<std::uint8_t>(length)
+            ? Shown(bytes)
+            : none + ' ';
     shown |= std::uint64_t{MarkBits(blocks[i] != none + ' ')} << 16 * i;
     escaped |= std::uint64_t{JsonEscapedBits(blocks[i])} << 16 * i;
   }
@@ -183,8 +184,13 @@ void PutCaller(const CallerRecord& record, bool listed) {
   at = PutPiece(at, jsonCopy.anyCaller ? kNextCallerPiece : kFirstCallerPiece);
   jsonCopy.anyCaller = true;
   const unsigned line = CallerLine(record);
-  at = GroupDigits(at, kRowLineGroups.groups[line], line >= 100 ? 3 : line >= 10 ? 2 : 1,
-                   1 + (line >= 100 ? 3 : line >= 10 ? 2 : 1));
+  at = GroupDigits(at, kRowLineGroups.groups[line],
+                   line >= 100  ? 3
+                   : line >= 10 ? 2
+                                : 1,
+                   1 + (line >= 100  ? 3
+                        : line >= 10 ? 2
+                                     : 1));
   at = PutPiece(at, kNamePiece);
   at = RecordText<3>(at, record, kCallerNameOffset, kCallerNameRoom);
   at = PutPiece(at, kHandlePiece);
@@ -197,7 +203,11 @@ void PutCaller(const CallerRecord& record, bool listed) {
   char speedGroup[8];
   AnySpeedGroup(speedGroup, speed);
   at = GroupDigits(at, speedGroup,
-                   speed >= 10000 ? 5 : speed >= 1000 ? 4 : speed >= 100 ? 3 : speed >= 10 ? 2 : 1,
+                   speed >= 10000  ? 5
+                   : speed >= 1000 ? 4
+                   : speed >= 100  ? 3
+                   : speed >= 10   ? 2
+                                   : 1,
                    5);
   if (jsonCopy.labels != nullptr) {
     int label = SpeedLabelIndex(*jsonCopy.labels, speed);
