@@ -164,6 +164,22 @@ BulletinStatistics RunChosenCallerLoop(CallerFile& file, const BulletinChoice& c
   // listed row; the last N listed are the N slots before it, and the slot it moved to holds the
   // one that just fell out of them.
   const std::size_t most = MostListed(choice, board);
+  // Only the newest rows are listed: the file is read from its end as far back as they lie,
+  // and forward from there. Not for a JSON that tells every caller.
+  if (!choice.jsonEveryCaller) {
+    if (merged) {
+      BeginMergeBack(choice.mergeMinutes, most);
+      ReadCallerFileFromEnd(file, [&](const CallerRecord& record) {
+        return shown(record) ? MergeBack(record) : TailVerdict::More;
+      });
+    } else {
+      std::size_t newest = 0;
+      ReadCallerFileFromEnd(file, [&](const CallerRecord& record) {
+        if (shown(record) && ++newest >= most) return TailVerdict::Enough;
+        return TailVerdict::More;
+      });
+    }
+  }
   const std::size_t slots = most + 1;
   std::size_t next = 0;
   std::uint64_t listed = 0;

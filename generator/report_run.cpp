@@ -43,10 +43,19 @@ String Bytes(std::uint64_t count) {
   return text;
 }
 
-// What this BBS's records lack in the file: damaged records, a tear, a partial record.
+// What this BBS's records lack in the file: a fragment before the part read from its end,
+// damaged records, a tear, a partial record.
 void ShowRecordsLeftOut(const CallerFile& file) {
   const CallerFileDamage& damage = file.damage;
   auto offset = [](std::uint64_t at) { return DecimalText(static_cast<std::int64_t>(at)); };
+  if (damage.fragmentBytes > 0) {
+    String label("Fragment of ");
+    label += Bytes(damage.fragmentBytes);
+    label += " left out (before offset ";
+    label += offset(damage.fragmentBefore);
+    label += ") of [";
+    ShowProblem(label, file.path);
+  }
   if (damage.impossibleRecords > 0) {
     String label(DecimalText(static_cast<std::int64_t>(damage.impossibleRecords)));
     label += damage.impossibleRecords == 1 ? " damaged record left out (at offset "
