@@ -152,7 +152,8 @@ TEST(NewestRows, AsAWholeReadGivesThem) {
 // What was left out is told for the part read from the end, and --strict fails the run for it:
 // damaged records in the part, not those before; a crashed node's fragment found in the part,
 // or told before it where it lies further back (its size from the length); a record still
-// being written at the end, waited for as in any run. A whole read tells all of each.
+// being written at the end, waited for as in any run. A whole read tells all of each; the
+// records after a fragment near the start are still this BBS's.
 TEST(NewestRows, TheLinesTellThePartRead) {
   std::string damaged = Record({.line = 9});
   damaged[73] = 40;  // a location longer than its field
@@ -173,6 +174,11 @@ TEST(NewestRows, TheLinesTellThePartRead) {
        "QUORL: Fragment of 50 bytes left out (before offset " +
            std::to_string(calls.size() + 50 + 580 * 118) + ")",
        "QUORL: Fragment of 50 bytes left out (at offset 118000)"},
+      // Most records then lie out of place counted from the start, as another BBS's would.
+      {"a fragment near the start", Board(100) + fragment + Board(2000, 100),
+       "QUORL: Fragment of 50 bytes left out (before offset " +
+           std::to_string(100 * 118 + 50 + 1980 * 118) + ")",
+       "QUORL: Fragment of 50 bytes left out (at offset 11800)"},
       {"a fragment among the newest", more + fragment + Board(10),
        "QUORL: Fragment of 50 bytes left out (at offset 70800)",
        "QUORL: Fragment of 50 bytes left out (at offset 70800)"},
