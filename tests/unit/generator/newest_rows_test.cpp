@@ -174,11 +174,12 @@ TEST(NewestRows, TheLinesTellThePartRead) {
        "QUORL: Fragment of 50 bytes left out (before offset " +
            std::to_string(calls.size() + 50 + 580 * 118) + ")",
        "QUORL: Fragment of 50 bytes left out (at offset 118000)"},
-      // Most records then lie out of place counted from the start, as another BBS's would.
-      {"a fragment near the start", Board(100) + fragment + Board(2000, 100),
-       "QUORL: Fragment of 50 bytes left out (before offset " +
-           std::to_string(100 * 118 + 50 + 1980 * 118) + ")",
-       "QUORL: Fragment of 50 bytes left out (at offset 11800)"},
+      // 77 bytes: most records then lie out of place counted from the start, their location's
+      // length byte a digit of a time, as another BBS's records would.
+      {"a fragment near the start", Board(100) + Board(1, 5000).substr(0, 77) + Board(2000, 100),
+       "QUORL: Fragment of 77 bytes left out (before offset " +
+           std::to_string(100 * 118 + 77 + 1980 * 118) + ")",
+       "QUORL: Fragment of 77 bytes left out (at offset 11800)"},
       {"a fragment among the newest", more + fragment + Board(10),
        "QUORL: Fragment of 50 bytes left out (at offset 70800)",
        "QUORL: Fragment of 50 bytes left out (at offset 70800)"},
