@@ -194,6 +194,10 @@ namespace {
 constexpr std::size_t kBackSlots = std::size_t{1} << 16;  // a power of two
 constexpr std::size_t kBackMostCallers = kBackSlots / 4 * 3;
 constexpr std::uint32_t kNoIndex = 0xFFFFFFFF;
+// Rows still open this far back (callers who call again within the minutes all the time) are
+// no longer looked for from the end: reading forward from the start costs less than more of
+// this.
+constexpr std::uint32_t kBackMostRecords = 4 * kMergeWindowRows;
 
 // A caller's record read back last so far, the oldest of theirs; a slot of another reading
 // back (another generation) is free.
@@ -258,6 +262,7 @@ void BeginMergeBack(std::uint16_t minutes, std::size_t most) {
 
 TailVerdict MergeBack(const CallerRecord& record) {
   const std::uint32_t index = mergeBack.records++;
+  if (index == kBackMostRecords) return TailVerdict::FromStart;
   NameKey key;
   const bool named = MakeNameKey(CallerName(record), key);
   const int logOn = ClockMinutes(record, kCallerLogOnOffset);

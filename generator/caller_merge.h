@@ -29,6 +29,6 @@ bool TakeMergedRow(CallerRecord& row);
 // records read forward from there.
 void BeginMergeBack(std::uint16_t minutes, std::size_t most);
 // Enough once they do; FromStart where it cannot be told from the end without holding more
-// callers than it can, or where rows far apart could merge or not after how many rows lie
-// between (then the whole file is read).
+// callers than it can, where rows far apart could merge or not after how many rows lie between,
+// or where rows still open lie four windows back (then the whole file is read).
 TailVerdict MergeBack(const CallerRecord& record);
