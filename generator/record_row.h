@@ -15,8 +15,6 @@
 
 #include "generator/ansi_colour.h"
 #include "generator/caller_file.h"
-#include "generator/row_sink.h"
-#include "generator/speed_labels.h"
 #include "generator/speed_tally.h"
 
 // Sixteen bytes handled as one value: GCC's and Clang's vector extension, one SSE2 register on
@@ -206,16 +204,6 @@ inline RowPieces RowPiecesOf(const CallerRecord& record,
   if (p.logOnLength > kCallerLogOnCapacity) p.logOnLength = kCallerLogOnCapacity;
   if (p.logOffLength > kCallerLogOffCapacity) p.logOffLength = kCallerLogOffCapacity;
   return p;
-}
-
-// A row's pieces as the form shows them: the name or the handle, the speed or its label.
-[[gnu::always_inline]] inline RowPieces FormRowPieces(const CallerRecord& record,
-                                                      const RowForm& form) {
-  RowPieces pieces = RowPiecesOf(record, ShownNameOffset(record, form.handles));
-  if (form.speedColumn.labels != nullptr) {
-    pieces.speedLength = SpeedColumnGroup(pieces.speed, CallerSpeed(record), form.speedColumn);
-  }
-  return pieces;
 }
 
 // Room for the longest row: six switches of less than kAnsiColourRoom bytes and a plain row of
