@@ -10,19 +10,27 @@
 namespace {
 
 // QUORL.CFG in a directory, under its name on disk, when it is there.
-bool ConfigurationIn(std::string_view directory, String& path) {
+bool ConfigurationIn(std::string_view directory, String& path, SkippedLinks* skipped) {
   String found;
-  if (!JoinPath(path, directory, "QUORL.CFG") || !FileExists(path, &found)) return false;
+  pc::ForeignName link;
+  if (!JoinPath(path, directory, "QUORL.CFG")) return false;
+  if (!FileExists(path, &found, &link)) {
+    if (link.found() && skipped != nullptr && skipped->count < 2) {
+      skipped->links[skipped->count++] = link;
+    }
+    return false;
+  }
   path = found;
   return true;
 }
 
 }  // namespace
 
-String FindConfiguration() {
+String FindConfiguration(SkippedLinks* skipped) {
+  if (skipped != nullptr) *skipped = SkippedLinks{};
   String path;
-  if (ConfigurationIn(ProgramDirectory(), path)) return path;
+  if (ConfigurationIn(ProgramDirectory(), path, skipped)) return path;
   std::string_view installed = pc::ConfigurationDirectory();
-  if (!installed.empty() && ConfigurationIn(installed, path)) return path;
+  if (!installed.empty() && ConfigurationIn(installed, path, skipped)) return path;
   return {};
 }

@@ -15,13 +15,15 @@ bool JoinPath(String& path, std::string_view directory, std::string_view name) {
   return fits;
 }
 
-bool FileExists(std::string_view name, String* found) { return FileReadProbe(name, found) == 0; }
+bool FileExists(std::string_view name, String* found, pc::ForeignName* foreign) {
+  return FileReadProbe(name, found, foreign) == 0;
+}
 
-std::uint16_t FileReadProbe(std::string_view name, String* found) {
+std::uint16_t FileReadProbe(std::string_view name, String* found, pc::ForeignName* foreign) {
   if (name.empty()) return pc::kFileNotFound;
   pc::FileHandle handle = pc::kNoFile;
   String opened;
-  if (std::uint16_t error = pc::FileOpenRead(name, handle, opened)) return error;
+  if (std::uint16_t error = pc::FileOpenRead(name, handle, opened, foreign)) return error;
   if (found != nullptr) *found = opened;
   return pc::FileClose(handle);
 }

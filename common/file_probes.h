@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/pc.h"
 #include "platform/text.h"
 
 // The directory of the running program up to and including its last separator; empty when the
@@ -19,10 +20,15 @@ bool JoinPath(String& path, std::string_view directory, std::string_view name);
 // True when the file can be opened for reading and closed again: reading is all the programs
 // do with the files they probe. `found`, when given, gets the path under the name the file
 // system holds (the last component matched by case), for the status lines.
-bool FileExists(std::string_view name, String* found = nullptr);
+// A file reached through a link another user made does not open (see pc::FileOpenRead):
+// `foreign`, when given, names that link.
+bool FileExists(std::string_view name, String* found = nullptr,
+                pc::ForeignName* foreign = nullptr);
 // The same probe, with the DOS error that made it fail (0 when the file opens for reading): 2 no
-// such file (nor a FIFO or a device, which are not there), 3 no such directory, 5 not readable.
-std::uint16_t FileReadProbe(std::string_view name, String* found = nullptr);
+// such file (nor a FIFO or a device, which are not there), 3 no such directory, 5 not readable
+// (or reached through another user's link: `foreign` names it).
+std::uint16_t FileReadProbe(std::string_view name, String* found = nullptr,
+                            pc::ForeignName* foreign = nullptr);
 
 // What a DOS error number means for a file, in a few words: "permission denied"; "error N" for
 // one without words.

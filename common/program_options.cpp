@@ -27,6 +27,9 @@ struct Argument {
   std::string_view value;  // after "=", or the next argument for an option that takes one
   bool hasValue = false;
   bool valueMissing = false;  // an option that takes a value, last on the line
+  // An option that takes a value followed by one that begins with "--": taken for an option
+  // that was meant, not a value, so refused (the "=" form gives any value).
+  std::string_view optionForValue;
   const OptionRule* rule = nullptr;
   int next = 0;  // the index of the argument after it (and after its value)
 };
@@ -59,12 +62,16 @@ Argument ReadArgument(int index, bool optionsEnded) {
     a.value = text.substr(equals + 1);
     a.hasValue = true;
   } else if (a.rule != nullptr && a.rule->takesValue) {
-    if (index < pc::ParamCount()) {
-      a.value = pc::ParamStr(index + 1);
+    std::string_view next = pc::ParamStr(index + 1);
+    if (index >= pc::ParamCount()) {
+      a.valueMissing = true;
+    } else if (next.substr(0, 2) == "--") {
+      a.valueMissing = true;
+      a.optionForValue = next;
+    } else {
+      a.value = next;
       a.hasValue = true;
       a.next = index + 2;
-    } else {
-      a.valueMissing = true;
     }
   }
   return a;
@@ -102,10 +109,8 @@ bool IsOnlyArgument(std::string_view shortName) {
 }  // namespace
 
 void ErrorLine::Add(std::string_view piece) {
-  for (char c : piece) {
-    if (length + 2 >= sizeof text) return;  // room kept for the line end
-    text[length++] = static_cast<unsigned char>(c) < 0x20 || c == '\x7f' ? '?' : c;
-  }
+  if (length + 1 >= sizeof text) return;  // room kept for the line end
+  length += pc::ShowOutsideText(piece, text + length, sizeof text - 1 - length);
 }
 
 std::string_view ErrorLine::Ended() {
@@ -119,8 +124,9 @@ void AnswerProgramOptions(const ProgramCommandLine& line) {
 
   bool help = IsOnlyArgument("-h"), version = IsOnlyArgument("-V");
   ForEachArgument([&](const Argument& a) {
-    help = help || (a.kind == Argument::kOption && a.name == kHelp);
-    version = version || (a.kind == Argument::kOption && a.name == kVersion);
+    bool plain = a.kind == Argument::kOption && !a.hasValue;
+    help = help || (plain && a.name == kHelp);
+    version = version || (plain && a.name == kVersion);
     return true;
   });
   if (help) pc::PrintAndEnd(line.usage);
@@ -129,9 +135,14 @@ void AnswerProgramOptions(const ProgramCommandLine& line) {
   // Every option is looked at before any is taken, so a refused one leaves nothing half done.
   ForEachArgument([&](const Argument& a) {
     if (a.kind != Argument::kOption) return true;
-    if (a.rule == nullptr) Refuse(line, {"unknown option ", a.name});
+    bool answered = a.name == kHelp || a.name == kVersion;
+    if (a.rule == nullptr && !answered) Refuse(line, {"unknown option ", a.name});
+    if (!a.optionForValue.empty()) {
+      Refuse(line, {a.name, " needs a value (one that begins with -- is given as ", a.name, "=",
+                    a.optionForValue, ")"});
+    }
     if (a.valueMissing) Refuse(line, {a.name, " needs a value"});
-    if (!a.rule->takesValue && a.hasValue) Refuse(line, {a.name, " takes no value"});
+    if ((answered || !a.rule->takesValue) && a.hasValue) Refuse(line, {a.name, " takes no value"});
     return true;
   });
   ForEachArgument([&](const Argument& a) {

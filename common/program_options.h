@@ -27,15 +27,18 @@ struct ProgramCommandLine {
 
 // An argument that begins with "--" and comes before a lone "--" is an option; the lone "--" is
 // dropped; "-h" and "-V" as the only argument are --help and --version. Every other argument is
-// a parameter. --help (else --version) anywhere prints its text and ends with exit code 0; an
-// unknown option, a missing or refused value, or a value given to a flag ends with one line on
-// standard error and exit code 64 (pc::kUsageErrorExitCode), as does a refusal of the check.
-// All of that before the screen is touched or a file opened.
+// a parameter. An option's value is the text after "=", whatever it is, or else the next
+// argument, unless that begins with "--" (an option the user meant: refused, with the "=" form
+// suggested). --help (else --version) anywhere prints its text and ends with exit code 0; an
+// unknown option, a missing or refused value, or a value given to a flag (--help and --version
+// too) ends with one line on standard error and exit code 64 (pc::kUsageErrorExitCode), as does
+// a refusal of the check. All of that before the screen is touched or a file opened.
 // Otherwise each option has been taken and the function returns.
 void AnswerProgramOptions(const ProgramCommandLine& line);
 
-// One line for standard error, each control byte of an argument or a name shown as "?" so that
-// what was typed cannot steer the terminal the line goes to; what does not fit is cut.
+// One line for standard error, each control code of an argument or a name shown as "?" (as
+// pc::ShowOutsideText shows them) so that what was typed cannot steer the terminal the line goes
+// to; what does not fit is cut.
 struct ErrorLine {
   char text[1024];
   std::size_t length = 0;

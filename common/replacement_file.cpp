@@ -312,7 +312,8 @@ void FlushDirectories(const Commit& commit) {
 
 }  // namespace
 
-std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target) {
+std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target,
+                               pc::ForeignName* foreign) {
   if (file.active) AbandonReplacement(file);
   file.handle = pc::kNoFile;
   file.temporary.clear();
@@ -322,10 +323,12 @@ std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target) {
   // A link stays a link: the file it names is the one replaced (a missing one is made). Only a
   // link of this user's or root's is followed; what is no file is never renamed over.
   String finalName;
-  if (std::uint16_t error = pc::CheckReplaceable(target, nullptr, &finalName)) return error;
+  if (std::uint16_t error = pc::CheckReplaceable(target, nullptr, &finalName, foreign)) {
+    return error;
+  }
   target = finalName;
   // One run at a time in the directory, so that a pair is always one run's.
-  if (std::uint16_t error = pc::DirectoryHold(target, kOtherRunWaitMs)) return error;
+  if (std::uint16_t error = pc::DirectoryHold(target, kOtherRunWaitMs, foreign)) return error;
   std::uint16_t error = CreateTemporary(file, target);
   if (error != pc::kOk) LetGoWhenIdle();  // a refused begin holds no directory
   return error;

@@ -22,12 +22,15 @@ struct ReplacementFile {
 };
 
 // Refuses with 5, changing nothing, what pc::CheckReplaceable refuses: a link another user
-// made (or one in its chain), a read-only file, a directory, a device, FIFO or socket.
-// Otherwise waits (up to 10 s, then 5) until no other process replaces files in the target's
-// directory, holds that directory while any replacement is under way, removes the temporaries
-// of the same target that no living run holds, and creates the temporary file (errors as the
-// file layer gives them). `target` is then the file the links lead to.
-std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target);
+// made (in its chain, or among its directories), a read-only file, a directory, a device, FIFO
+// or socket. Otherwise waits (up to 10 s, then 5) until no other process replaces files in the
+// target's directory, holds that directory while any replacement is under way (5 where what
+// someone put under its lock file's name may not be taken away), removes the temporaries of the
+// same target that no living run holds, and creates the temporary file (errors as the file
+// layer gives them). `target` is then the file the links lead to. `foreign`, when given, names
+// the link or what stood in the lock's way.
+std::uint16_t BeginReplacement(ReplacementFile& file, std::string_view target,
+                               pc::ForeignName* foreign = nullptr);
 std::uint16_t WriteReplacement(ReplacementFile& file, const void* bytes, std::size_t count);
 // Flushes and closes the temporary file (the replacement stays active), so that a flush or a
 // close that fails is known before any of several targets is replaced.

@@ -74,10 +74,11 @@ void WriteReportColours(const ReportColours& colours) {
 }
 
 std::uint16_t LoadReportColours(std::string_view path, ReportColours& colours,
-                                std::uint64_t& fileSize) {
+                                std::uint64_t& fileSize, pc::ForeignName* foreign) {
   fileSize = 0;
   pc::FileHandle handle = pc::kNoFile;
-  if (std::uint16_t error = pc::FileOpenRead(path, handle)) return error;
+  String found;
+  if (std::uint16_t error = pc::FileOpenRead(path, handle, found, foreign)) return error;
   std::uint8_t bytes[kReportColoursBytes];
   std::size_t got = 0;
   std::uint16_t error = pc::FileSize(handle, fileSize);

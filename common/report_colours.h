@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/pc.h"
+
 struct ReportColours {
   std::int16_t RuleColour;
   std::int16_t HeaderColour;
@@ -33,6 +35,7 @@ void WriteReportColours(const ReportColours& colours);
 // Reads the first 18 bytes of the file at path; a failure ends the program likewise.
 ReportColours ReadReportColours(std::string_view path);
 // Reads the file at `path` for editing: `fileSize` is its length, and `colours` its first 18
-// bytes when it has them (else untouched). A failure gives its DOS error number.
+// bytes when it has them (else untouched). A failure gives its DOS error number; `foreign`,
+// when given, names another user's link the file would be read through.
 std::uint16_t LoadReportColours(std::string_view path, ReportColours& colours,
-                                std::uint64_t& fileSize);
+                                std::uint64_t& fileSize, pc::ForeignName* foreign = nullptr);

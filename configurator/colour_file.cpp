@@ -96,18 +96,32 @@ std::uint16_t DirectoryTakesFiles(std::string_view finalName) {
   return pc::kOk;
 }
 
+// "<link> is a link that user <owner> made", the link as "it" when it is `path` itself.
+String LinkReason(const pc::ForeignName& link, std::string_view path) {
+  String reason;
+  if (link.path.view() == path) {
+    reason = "it";
+  } else {
+    reason = InFull(link.path);
+  }
+  reason += " is a link that user ";
+  reason += link.owner;
+  reason += " made";
+  return reason;
+}
+
 // What CheckReplaceable refused, in a few words, where the error number alone would only say
 // "permission denied".
-std::string_view RefusalReason(pc::ReplaceRefusal why) {
+String RefusalReason(pc::ReplaceRefusal why, const pc::ForeignName& link, std::string_view path) {
   switch (why) {
     case pc::ReplaceRefusal::Directory:
-      return "it is a directory";
+      return String("it is a directory");
     case pc::ReplaceRefusal::ReadOnly:
-      return "it is read-only";
+      return String("it is read-only");
     case pc::ReplaceRefusal::NotAFile:
-      return "it is no ordinary file";
+      return String("it is no ordinary file");
     case pc::ReplaceRefusal::UntrustedLink:
-      return "it is a link another user made";
+      return LinkReason(link, path);
     case pc::ReplaceRefusal::None:
     case pc::ReplaceRefusal::MissingDirectory:
       break;
@@ -116,25 +130,44 @@ std::string_view RefusalReason(pc::ReplaceRefusal why) {
 }
 
 // Whether `path` can be replaced as a save replaces it: the file itself (a link to one, the same
-// rules as the save) and a new file in its directory. `directory` is where that was tried;
-// `reason` says why not, in a few words.
-std::uint16_t CheckSavable(std::string_view path, String& directory, Text<40>& reason) {
-  pc::ReplaceRefusal why = pc::ReplaceRefusal::None;
-  std::uint16_t error = pc::CheckReplaceable(path, &why);
+// rules as the save), a new file in its directory and the directory's lock. `directory` is where
+// that was tried; `reason` says why not, in a few words; `why` what CheckReplaceable said.
+std::uint16_t CheckSavable(std::string_view path, String& directory, String& reason,
+                           pc::ReplaceRefusal& why) {
+  why = pc::ReplaceRefusal::None;
+  pc::ForeignName foreign;
+  std::uint16_t error = pc::CheckReplaceable(path, &why, nullptr, &foreign);
   String finalName(path);
   if (error == pc::kOk) error = pc::FileFinalName(path, finalName);
   directory = DirectoryInFull(error == pc::kOk ? finalName.view() : path);
   if (error == pc::kOk) error = DirectoryTakesFiles(finalName);
-  std::string_view words = RefusalReason(why);
-  reason = words.empty() ? FileErrorReason(error) : Text<40>(words);
+  reason = RefusalReason(why, foreign, path);
+  if (error == pc::kOk && pc::CheckDirectoryHold(finalName, foreign) != pc::kOk) {
+    error = pc::kAccessDenied;
+    reason = "the lock file ";
+    reason += InFull(foreign.path);
+    reason += " of user ";
+    reason += foreign.owner;
+    reason += " is in the way";
+  }
+  if (reason.empty()) reason = FileErrorReason(error).view();
   return error;
 }
 
 void Load(ColourFileChoice& choice) {
   std::uint64_t size = 0;
   String shown = InFull(choice.path);
-  if (std::uint16_t error = LoadReportColours(choice.path, choice.colours, size)) {
-    Refuse({"QUORLCFG cannot read ", shown, ": ", FileErrorReason(error)});
+  pc::ForeignName link;
+  if (std::uint16_t error = LoadReportColours(choice.path, choice.colours, size, &link)) {
+    String reason(FileErrorReason(error));
+    pc::ReplaceRefusal why = pc::ReplaceRefusal::None;
+    if (link.found()) {
+      reason = LinkReason(link, choice.path);
+    } else if (pc::CheckReplaceable(choice.path, &why) != pc::kOk &&
+               (why == pc::ReplaceRefusal::Directory || why == pc::ReplaceRefusal::NotAFile)) {
+      reason = "it is no ordinary file";
+    }
+    Refuse({"QUORLCFG cannot read ", shown, ": ", reason});
   }
   if (size != kReportColoursBytes) {
     choice.colours = kDefaultReportColours;
@@ -185,13 +218,21 @@ void ChooseColourFile() {
   ColourFileChoice& choice = ColourFile;
   if (choice.edit && PickEditedFile(choice)) Load(choice);
 
-  String directory;
-  Text<40> reason;
-  if (CheckSavable(choice.path, directory, reason) != pc::kOk) {
+  String directory, reason;
+  pc::ReplaceRefusal why = pc::ReplaceRefusal::None;
+  if (CheckSavable(choice.path, directory, reason, why) != pc::kOk) {
     std::string_view name = choice.path.view().substr(pc::DirectoryPartLength(choice.path));
-    Refuse({"QUORLCFG cannot write ", name, " in ", directory, ": ", reason,
-            choice.edit ? "; run it as the file's owner, or edit a file you may write"
-                        : "; run it where you may write, or as the file's owner"});
+    std::string_view advice = choice.edit
+                                  ? "; run it as the file's owner, or edit a file you may write"
+                                  : "; run it where you may write, or as the file's owner";
+#ifdef _WIN32
+    // Windows keeps a read-only file so for its owner too: only clearing the attribute helps.
+    if (why == pc::ReplaceRefusal::ReadOnly) {
+      advice = choice.edit ? "; clear its read-only attribute (attrib -r), or edit another file"
+                           : "; clear its read-only attribute (attrib -r), or run it elsewhere";
+    }
+#endif
+    Refuse({"QUORLCFG cannot write ", name, " in ", directory, ": ", reason, advice});
   }
   choice.shownPath = pc::HostTextToCodePage(InFull(choice.path));
 }

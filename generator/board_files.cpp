@@ -79,7 +79,8 @@ Text<Room> ShownText(const std::uint8_t* bytes, std::size_t offset) {
 }
 
 // At most `most` bytes of the file `name` in `directory` into the buffer; `got` says how many.
-// Never written, and opened without waiting (a FIFO put there counts as no file).
+// Never written, and opened without waiting (a FIFO put there counts as no file), through links
+// the running user or root made only.
 void ReadBoardFile(BoardFile& file, std::string_view directory, std::string_view name,
                    std::size_t most, std::size_t& got) {
   file = BoardFile{};
@@ -93,7 +94,7 @@ void ReadBoardFile(BoardFile& file, std::string_view directory, std::string_view
   }
   pc::FileHandle handle = pc::kNoFile;
   String found;
-  std::uint16_t error = pc::FileOpenRead(file.path, handle, found);
+  std::uint16_t error = pc::FileOpenRead(file.path, handle, found, &file.link);
   if (error == pc::kFileNotFound || error == pc::kPathNotFound) return;
   if (error == pc::kOk) {
     file.path = found;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "generator/bulletin_choice.h"
+#include "platform/pc.h"
 #include "platform/text.h"
 
 constexpr std::size_t kSysInfoBytes = 168;
@@ -26,6 +27,7 @@ struct BoardFile {
   String path;              // as found on disk, or as looked for
   std::uint64_t bytes = 0;  // read from a short one
   std::uint16_t error = 0;  // what made it unreadable
+  pc::ForeignName link;     // unreadable as reached through this link of another user's
 };
 
 struct OnlineNode {

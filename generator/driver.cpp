@@ -66,19 +66,59 @@ void FailureBeep() {
   FailCheck();
 }
 
+// A failed check on a file reached through another user's link: the line naming the link, then
+// the check's (with --quiet one journal line naming the link and its owner instead).
+[[noreturn]] void FailCheckThroughLink(std::string_view label, std::string_view item,
+                                       const pc::ForeignName& link) {
+  FailureBeep();
+  if (!StatusLinesQuiet()) LinkNotFollowedLine(link);
+  ShowFailedCheck(label, item,
+                  {"reached through ", link.path, ", a link that user ", link.owner,
+                   " made and this run does not follow"});
+  FailCheck();
+}
+
 // Neither report is, or leads through its links to, what a run must not replace: a link another
-// user made (it could point anywhere, and a root run would replace what it names), or a device,
-// FIFO or socket (a rename would put a file in its place). A read-only or otherwise refused
-// report still ends the run with its run-time error, as it always did.
-// `refused` gets the report refused and `why` the reason, for the journal.
-bool ReportsReplaceable(std::string_view base, String& refused, pc::ReplaceRefusal& why) {
+// user made, at its end or among its directories (it could point anywhere, and a root run would
+// replace what it names), or a device, FIFO or socket (a rename would put a file in its place);
+// nor is the web copy or the JSON reached through another user's link. A read-only or otherwise
+// refused file still ends the run with its run-time error, as it always did. `refused` gets the
+// file refused and `why` the reason; `link`, another user's link.
+bool OutputsReplaceable(std::string_view base, String& refused, pc::ReplaceRefusal& why,
+                        pc::ForeignName& link) {
   for (std::string_view extension : {".ANS", ".ASC"}) {
     refused = base;
     refused += extension;
     why = pc::ReplaceRefusal::None;
-    pc::CheckReplaceable(refused, &why);
-    if (why == pc::ReplaceRefusal::UntrustedLink || why == pc::ReplaceRefusal::NotAFile)
+    pc::CheckReplaceable(refused, &why, nullptr, &link);
+    if (why == pc::ReplaceRefusal::UntrustedLink || why == pc::ReplaceRefusal::NotAFile) {
       return false;
+    }
+  }
+  for (std::string_view other : {GivenOptions().htmlPath.view(), GivenOptions().jsonPath.view()}) {
+    if (other.empty()) continue;
+    pc::ReplaceRefusal refusal = pc::ReplaceRefusal::None;
+    pc::CheckReplaceable(other, &refusal, nullptr, &link);
+    if (refusal == pc::ReplaceRefusal::UntrustedLink) {
+      refused = other;
+      why = refusal;
+      return false;
+    }
+  }
+  why = pc::ReplaceRefusal::None;
+  return true;
+}
+
+// Each directory the run will write in can be held: nothing someone else put under its lock
+// file's name, that this user may not take away, stands in the way (`lock` names it).
+bool OutputDirectoriesHoldable(std::string_view base, pc::ForeignName& lock) {
+  String report(base);
+  report += ".ANS";
+  for (std::string_view output :
+       {report.view(), GivenOptions().htmlPath.view(), GivenOptions().jsonPath.view()}) {
+    String final;
+    if (output.empty() || pc::FileFinalName(output, final) != pc::kOk) continue;
+    if (pc::CheckDirectoryHold(final, lock) != pc::kOk) return false;
   }
   return true;
 }
@@ -155,7 +195,9 @@ void RunGenerator() {
   run.versionText = "1.0";
   ShowBanner();
 
-  run.configPath = FindConfiguration();
+  SkippedLinks skipped;
+  run.configPath = FindConfiguration(&skipped);
+  for (int i = 0; i < skipped.count; ++i) LinkNotFollowedLine(skipped.links[i]);
   if (run.configPath.empty()) {
     FailureBeep();
     ErrorHeadline("QUORL.CFG not found.");
@@ -198,15 +240,17 @@ void RunGenerator() {
   std::string_view ra;
   bool raSet = pc::GetEnv("RA", ra);
   if (!raSet) ra = {};
-  bool callerPathFits = JoinPath(run.callerPath, ra, "lastcall.bbs");
+  bool callerPathFits = JoinCallerPath(run.callerPath);
   // Opened as the run will read it, under the name found on disk, so that the status lines
   // name the very file read.
   String found;
-  std::uint16_t error =
-      callerPathFits ? FileReadProbe(run.callerPath, &found) : std::uint16_t{pc::kPathNotFound};
+  pc::ForeignName callerLink;
+  std::uint16_t error = callerPathFits ? FileReadProbe(run.callerPath, &found, &callerLink)
+                                       : std::uint16_t{pc::kPathNotFound};
   if (error != pc::kOk) {
     constexpr std::string_view kLabel = "Unable to open [";
     std::string_view item = run.callerPath;
+    if (callerLink.found()) FailCheckThroughLink(kLabel, item, callerLink);
     if (ra.empty()) {
       FailCheckOn(kLabel, item,
                   {raSet ? "RA is empty" : "RA is not set", ", so lastcall.bbs was looked for in ",
@@ -235,8 +279,10 @@ void RunGenerator() {
   std::uint16_t probeError = pc::kOk;
   String refused;
   pc::ReplaceRefusal why = pc::ReplaceRefusal::None;
-  if (!namesFit || !named || !DirectoryWritable(parts.directory, &probeError) ||
-      !ReportsReplaceable(run.reportBasePath, refused, why)) {
+  pc::ForeignName link;
+  // Links are looked at before the probe, which would otherwise make its file where one leads.
+  if (!namesFit || !named || !OutputsReplaceable(run.reportBasePath, refused, why, link) ||
+      !DirectoryWritable(parts.directory, &probeError)) {
     String item = run.reportBasePath;
     item += ".ANS/ASC";
     constexpr std::string_view kLabel = "Unable to create [";
@@ -251,19 +297,29 @@ void RunGenerator() {
     if (pc::HasReservedCharacter(run.reportBasePath)) {
       FailCheckOn(kLabel, item, {"the report's name holds a character no file name may have"});
     }
+    if (why == pc::ReplaceRefusal::UntrustedLink) {
+      // The web copy or the JSON is named itself; a report, as the pair.
+      bool report = refused.view().substr(0, run.reportBasePath.size()) == run.reportBasePath.view() &&
+                    refused.size() == run.reportBasePath.size() + 4;
+      FailCheckThroughLink(kLabel, report ? item.view() : refused.view(), link);
+    }
+    if (why == pc::ReplaceRefusal::NotAFile) {
+      FailCheckOn(kLabel, item,
+                  {"the report ", refused, " is no file (a device, a FIFO or a socket)"});
+    }
     if (probeError == pc::kPathNotFound) {
       FailCheckOn(kLabel, item, {"the report directory ", directory, " does not exist"});
     }
-    if (probeError != pc::kOk) {
-      FailCheckOn(kLabel, item,
-                  {"no file can be made in the report directory ", directory, " (",
-                   FileErrorReason(probeError), ")"});
-    }
-    if (why == pc::ReplaceRefusal::UntrustedLink) {
-      FailCheckOn(kLabel, item, {"the report ", refused, " is a link another user made"});
-    }
     FailCheckOn(kLabel, item,
-                {"the report ", refused, " is no file (a device, a FIFO or a socket)"});
+                {"no file can be made in the report directory ", directory, " (",
+                 FileErrorReason(probeError), ")"});
+  }
+  // A run never goes on without its lock: what stands in its way is named, nothing is changed.
+  pc::ForeignName lock;
+  if (!OutputDirectoriesHoldable(run.reportBasePath, lock)) {
+    FailureBeep();
+    LockInTheWayLine(lock);
+    FailCheck();
   }
 
   RunReport(run);

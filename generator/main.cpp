@@ -8,6 +8,9 @@
 
 int main(int argc, char** argv) {
   pc::StartMachine(argc, argv);
+  // A run is over in milliseconds: from the options' check of the files it names on, each
+  // directory is listed and walked once.
+  pc::KeepDirectoryListings();
   AnswerGeneratorOptions();
   StartToolkit();
   DetectEnvironment();

@@ -1,4 +1,5 @@
-// The generator's own probes: a directory that takes a new file; and the error beep.
+// The generator's own probes: a directory that takes a new file, the caller file's path; and the
+// error beep.
 #include "generator/probes.h"
 
 #include "platform/pc.h"
@@ -37,6 +38,12 @@ bool DirectoryWritable(std::string_view directory, std::uint16_t* error) {
     return why == pc::kOk;
   }
   return false;
+}
+
+bool JoinCallerPath(String& path) {
+  std::string_view ra;
+  if (!pc::GetEnv("RA", ra)) ra = {};
+  return JoinPath(path, ra, "lastcall.bbs");
 }
 
 void ErrorBeep() {

@@ -117,12 +117,15 @@ void ShowBoardFilesLeftOut(const BoardStats& board) {
       what += f.beforeSize;
       what += DecimalText(static_cast<std::int64_t>(f.file.bytes));
       what += f.afterSize;
+    } else if (f.file.link.found()) {
+      what += "another user's link";
     } else {
       what += "not readable (error ";
       what += DecimalText(f.file.error);
       what += ")";
     }
     what += " [";
+    if (f.file.link.found()) LinkNotFollowedLine(f.file.link);
     ShowProblem(what, f.file.path);
   }
 }

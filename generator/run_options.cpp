@@ -2,8 +2,10 @@
 // and titles from UTF-8 or code page 437 into the code page the caller file is written in.
 #include "generator/run_options.h"
 
+#include "common/configuration_lookup.h"
 #include "common/program_options.h"
 #include "generator/caller_merge.h"
+#include "generator/probes.h"
 #include "platform/pc.h"
 
 namespace {
@@ -149,28 +151,6 @@ std::string_view TakePath(String& path, std::string_view value) {
   return {};
 }
 
-bool SameLetter(char a, char b, bool ignoreCase) {
-  if (pc::IsPathSeparator(a) && pc::IsPathSeparator(b)) return true;
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a == b || (ignoreCase && lower(a) == lower(b));
-}
-
-// True when writes to both paths would land on one file: after the links, the same directory
-// as written and the same name, whose case the file layer matches (an existing "lc.ANS" is
-// what "lc.ans" writes to), as it matches the whole path's where names ignore case.
-bool SameTarget(std::string_view a, std::string_view b) {
-  String finalA, finalB;
-  if (pc::FileFinalName(a, finalA) != pc::kOk) finalA = a;
-  if (pc::FileFinalName(b, finalB) != pc::kOk) finalB = b;
-  std::string_view x = finalA, y = finalB;
-  std::size_t directory = pc::DirectoryPartLength(x);
-  if (x.size() != y.size() || pc::DirectoryPartLength(y) != directory) return false;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    if (!SameLetter(x[i], y[i], i >= directory || pc::FileNamesIgnoreCase())) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string_view TakeHtml(std::string_view value) {
@@ -181,35 +161,101 @@ std::string_view TakeJson(std::string_view value) {
   return TakePath(runOptions.options.jsonPath, value);
 }
 
+namespace {
+
+// A file the run writes or reads, as the refusal of a clash names it, and what a write to its
+// name lands on.
+struct RunFile {
+  String named;  // "--html", "the report R.ANS", "the caller file /srv/bbs/lastcall.bbs"
+  String path;   // as given
+  pc::FileTargetIdentity target;
+};
+
+void Name(RunFile& file, std::string_view what, std::string_view path, bool shown) {
+  file.named = what;
+  if (shown) file.named += path;
+  file.path = path;
+  file.target = pc::IdentifyFileTarget(path);
+}
+
+// The lock file of the directory `beside` is written in.
+void NameLock(RunFile& lock, const RunFile& beside) {
+  String final;
+  if (pc::FileFinalName(beside.path, final) != pc::kOk) final = beside.path;
+  lock.named = "the lock file ";
+  lock.named += pc::DirectoryPart(final);
+  lock.named += ".quorl-lock";
+  lock.target = pc::DirectoryLockIdentity(beside.target);
+}
+
+// "A and B name the same file" for two options, else "A names B".
+std::string_view Clash(const RunFile& a, const RunFile& b) {
+  String& refusal = runOptions.refusal;
+  refusal = a.named;
+  if (b.named.view().substr(0, 2) == "--") {
+    refusal += " and ";
+    refusal += b.named;
+    refusal += " name the same file";
+  } else {
+    refusal += " names ";
+    refusal += b.named;
+  }
+  return refusal;
+}
+
+}  // namespace
+
+// Every file the run writes against every other, against what it reads (lastcall.bbs and
+// QUORL.CFG as the run finds them) and against the lock file of each directory it writes in,
+// by what a write to each lands on, however the names are spelt. The reports alone can meet
+// those only through a link.
 std::string_view CheckOutputTargets() {
   const RunOptions& o = runOptions.options;
-  String& refusal = runOptions.refusal;
   if (!o.htmlFooter.empty() && o.htmlPath.empty()) {
     return "--html-footer is for the web copy: give --html too";
   }
   if (o.bulletin.jsonEveryCaller && o.jsonPath.empty()) {
     return "--json-all is for the JSON: give --json too";
   }
-  if (!o.htmlPath.empty() && !o.jsonPath.empty() && SameTarget(o.htmlPath, o.jsonPath)) {
-    refusal = "--html and --json name the same file";
-    return refusal;
-  }
   // Without a report name the checks end the run anyway.
-  if (ParameterCount() < 1) return {};
-  const struct {
-    std::string_view option;
-    std::string_view path;
-  } outputs[] = {{"--html", o.htmlPath}, {"--json", o.jsonPath}};
-  for (const auto& output : outputs) {
-    if (output.path.empty()) continue;
+  String reports[2];
+  int reportCount = 0;
+  bool compare = !o.htmlPath.empty() || !o.jsonPath.empty();
+  if (ParameterCount() >= 1) {
     for (std::string_view extension : {".ANS", ".ASC"}) {
-      String report(Parameter(1));
+      String& report = reports[reportCount++];
+      report = Parameter(1);
       report += extension;
-      if (!SameTarget(output.path, report)) continue;
-      refusal = output.option;
-      refusal += " names the report ";
-      refusal += report;
-      return refusal;
+      String final;
+      compare =
+          compare || (pc::FileFinalName(report, final) == pc::kOk && final.view() != report.view());
+    }
+  }
+  if (!compare) return {};
+  RunFile written[4];
+  int count = 0;
+  if (!o.htmlPath.empty()) Name(written[count++], "--html", o.htmlPath, false);
+  if (!o.jsonPath.empty()) Name(written[count++], "--json", o.jsonPath, false);
+  for (int i = 0; i < reportCount; ++i) Name(written[count++], "the report ", reports[i], true);
+  RunFile others[2 + 4];
+  int otherCount = 0;
+  String callers;
+  if (JoinCallerPath(callers)) Name(others[otherCount++], "the caller file ", callers, true);
+  String colours = FindConfiguration();
+  if (!colours.empty()) Name(others[otherCount++], "the colour file ", colours, true);
+  for (int i = 0; i < count; ++i) NameLock(others[otherCount++], written[i]);
+  for (int i = 0; i < count; ++i) {
+    for (int j = i + 1; j < count; ++j) {
+      if (pc::SameFileTarget(written[i].target, written[j].target)) {
+        return Clash(written[i], written[j]);
+      }
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    for (int j = 0; j < otherCount; ++j) {
+      if (pc::SameFileTarget(written[i].target, others[j].target)) {
+        return Clash(written[i], others[j]);
+      }
     }
   }
   return {};

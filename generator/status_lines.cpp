@@ -120,3 +120,31 @@ void OutputFailureLine(std::uint16_t error, std::string_view where, std::string_
   pc::ShowRunError(error, where, file);
   pc::ConsoleWriteLine();
 }
+
+namespace {
+
+// "<before>user <owner> <after>", the owner (a name from outside) in the screen's code page
+// with its control bytes as "?", so that it can neither beep nor break the line.
+String OwnerLabel(std::string_view before, const pc::ForeignName& name, std::string_view after) {
+  String label(before);
+  label += "user ";
+  const String owner = pc::HostTextToCodePage(name.owner);
+  for (char c : owner.view()) {
+    label += static_cast<unsigned char>(c) < 0x20 || c == '\x7f' ? '?' : c;
+  }
+  label += after;
+  return label;
+}
+
+}  // namespace
+
+void LinkNotFollowedLine(const pc::ForeignName& link) {
+  ShowProblem(OwnerLabel("Link of ", link, " not followed ["), link.path);
+}
+
+void LockInTheWayLine(const pc::ForeignName& lock) {
+  ShowFailedCheck(OwnerLabel("Lock file of ", lock, " in the way ["), lock.path,
+                  {"something of user ", lock.owner,
+                   "'s stands under the lock file's name, which this run may not take away, so "
+                   "no run may write here"});
+}

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "platform/pc.h"
 #include "platform/text.h"
 
 constexpr std::uint8_t kStatusLightGrey = 7;
@@ -53,3 +54,9 @@ void ShowFailedCheck(std::string_view label, std::string_view item,
 // ("Runtime error 005 at WriteWebCopy [/srv/www/lc.html]." and an empty line), or with --quiet
 // the journal line the run-time error report has then.
 void OutputFailureLine(std::uint16_t error, std::string_view where, std::string_view file);
+// "■ Link of user OWNER not followed [PATH]" (a problem, as ShowProblem writes it): a link
+// another user made, which the run did not go through.
+void LinkNotFollowedLine(const pc::ForeignName& link);
+// "■ Lock file of user OWNER in the way [PATH]", a failed check's line (as ShowFailedCheck
+// writes it): what stands under the lock file's name and may not be taken away.
+void LockInTheWayLine(const pc::ForeignName& lock);

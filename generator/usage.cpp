@@ -15,15 +15,17 @@
   "text. REPORT is a path without extension (QUORL -- --help names a report\n"        \
   "--help).\n"                                                                        \
   "\n"                                                                                \
-  "Options (--name=value or --name value):\n"                                         \
-  "  --last=N        list only the N most recent callers (1 to 32767)\n"              \
+  "Options (--name=value, or --name value where the value does not begin with --):\n" \
+  "  --last=N        list only the N most recent callers (1 to 32767; given twice,\n" \
+  "                  the last counts)\n"                                              \
   "  --rows=N        only the newest callers that fit a screen of N rows with the\n"  \
   "                  prompt below (11 to 200; 25 for 80x25); with --last, fewer\n"    \
-  "  --exclude=NAME  leave out that name or handle, in any case (up to 64 times)\n"   \
+  "  --exclude=NAME  leave out that name or handle (1 to 35 characters), in any\n"    \
+  "                  case (up to 64 times)\n"                                         \
   "  --all-speeds    a count line for every speed present, in rising order\n"         \
   "  --columns=N     40: a bulletin for 40-column terminals; 80: the usual one\n"     \
   "  --handles       show a caller's handle, where there is one, for the name\n"      \
-  "  --title=TEXT    the board's name, centred in place of the title\n"               \
+  "  --title=TEXT    the board's name (not empty), centred in place of the title\n"   \
   "  --safe-ansi     an .ANS for any terminal: cursor homed, colours reset at end\n"  \
   "  --strict        exit status 1, not 0, when a start-up check failed or callers\n" \
   "                  were left out (a damaged lastcall.bbs)\n"                        \

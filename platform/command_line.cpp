@@ -29,6 +29,33 @@ void StartFailureAndEnd(std::string_view text) {
   std::abort();
 }
 
+std::size_t ShowOutsideText(std::string_view text, char* out, std::size_t room) {
+  const Charset charset = CurrentMachine().OutputCharset();
+  std::size_t written = 0;
+  while (!text.empty()) {
+    auto byte = static_cast<unsigned char>(text[0]);
+    std::size_t length = 1;
+    bool control = byte < 0x20 || byte == 0x7F;
+    if (byte >= 0x80 && charset == Charset::Ascii) control = byte < 0xA0;
+    if (byte >= 0x80 && charset == Charset::Utf8) {
+      char32_t c = 0;
+      length = Utf8CharacterAt(text, c);
+      control = length == 0 || c < 0xA0;
+      if (length == 0) length = 1;
+    }
+    std::size_t shown = control ? 1 : length;
+    if (written + shown > room) break;
+    if (control) {
+      out[written] = '?';
+    } else {
+      for (std::size_t i = 0; i < length; ++i) out[written + i] = text[i];
+    }
+    written += shown;
+    text.remove_prefix(length);
+  }
+  return written;
+}
+
 void WriteStandardError(std::string_view line) { CurrentMachine().WriteStandardError(line); }
 void SilenceConsole() { CurrentMachine().Silence(); }
 

@@ -107,6 +107,13 @@ Decoded DecodeUtf8(std::string_view text) {
 
 }  // namespace
 
+std::size_t Utf8CharacterAt(std::string_view text, char32_t& c) {
+  if (text.empty()) return 0;
+  Decoded d = DecodeUtf8(text);
+  c = d.c;
+  return d.length;
+}
+
 int Cp437CodeFor(char32_t c, int first) {
   for (int code = first; code < 256; ++code) {
     if (kChart[code] == c) return code;

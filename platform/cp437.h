@@ -20,6 +20,9 @@ std::string Cp437ToUtf8(std::string_view text);
 int Cp437CodeFor(char32_t c, int first);
 // The code of a character, or '?' where the code page has none (or only a control code).
 char UnicodeToCp437(char32_t c);
+// The UTF-8 character at the start of `text`: its length, with its code point in `c`; 0 where
+// the bytes there are no valid UTF-8 (overlong forms and surrogates included).
+std::size_t Utf8CharacterAt(std::string_view text, char32_t& c);
 // The ASCII character that stands in for a glyph where the terminal has nothing better.
 char Cp437ToAscii(std::uint8_t byte);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/pc.h"
 
 namespace pc {
@@ -88,6 +89,9 @@ struct Machine {
   // (command_line.cpp: C stdio).
   [[noreturn]] virtual void PrintAndEnd(std::string_view text, bool toStandardError,
                                         std::uint8_t exitCode);
+  // The character set the terminal or console that standard output and error reach takes
+  // (Ascii: any other than UTF-8 and code page 437), for showing names from outside safely.
+  virtual Charset OutputCharset() { return Charset::Utf8; }
 };
 
 // The machine answering pc.h from now on. The core holds no other machine state.

@@ -121,6 +121,12 @@ constexpr std::uint8_t kUsageErrorExitCode = 64;
 // The same on standard error, ending with exit code 1: for work the program finds it cannot do
 // before it starts (a file it may not write), so that nothing is typed in vain.
 [[noreturn]] void StartFailureAndEnd(std::string_view text);
+// A text from outside (an argument, a name) as a line on standard error shows it: each control
+// code as "?", so that what was typed cannot steer the terminal or console the line reaches: C0
+// and DEL always; U+0080-U+009F where that takes UTF-8 (and every byte that is no UTF-8 there),
+// the bytes 80h-9Fh where it takes an 8-bit set other than code page 437 (whose 80h-9Fh are
+// letters). Whole characters go to `out` while they fit in `room`; returns the bytes written.
+std::size_t ShowOutsideText(std::string_view text, char* out, std::size_t room);
 // One line on standard error (the text ends with its line end), in one write, when it happens:
 // for a program that tells its problems there as they come (a journal's lines).
 void WriteStandardError(std::string_view line);
@@ -168,6 +174,16 @@ enum DosError : std::uint16_t {
   kDriveNotReady = 152,
 };
 
+// A name another user made that the file layer does not go through, for the message that names
+// it: a symbolic link (at the end of a path the programs read or replace, or among its
+// directories) whose owner is neither the user who runs the program nor root, or what stands
+// under a directory's lock file's name.
+struct ForeignName {
+  String path;   // as the path led to it
+  String owner;  // the owner's name, or number where the system lists no name
+  bool found() const { return !path.empty(); }
+};
+
 using FileHandle = int;  // 0 is never a valid handle
 constexpr FileHandle kNoFile = 0;
 
@@ -175,9 +191,12 @@ std::uint16_t FileCreate(std::string_view path, FileHandle& handle);     // crea
 std::uint16_t FileCreateNew(std::string_view path, FileHandle& handle);  // 80 when it exists
 std::uint16_t FileOpen(std::string_view path, FileHandle& handle);       // existing, read+write
 // Existing, for reading only: a read-only file opens too, where the user may read it. `found`
-// gets the path under the name opened (as FileFoundName gives it).
+// gets the path under the name opened (as FileFoundName gives it). Every file the programs read
+// is opened so, through links the user who runs the program or root made only (each link of the
+// path, among its directories too): 5 at any other, with that link in `foreign` when given.
 std::uint16_t FileOpenRead(std::string_view path, FileHandle& handle);
-std::uint16_t FileOpenRead(std::string_view path, FileHandle& handle, String& found);
+std::uint16_t FileOpenRead(std::string_view path, FileHandle& handle, String& found,
+                           ForeignName* foreign = nullptr);
 std::uint16_t FileRead(FileHandle handle, void* buffer, std::size_t count, std::size_t& got);
 std::uint16_t FileWrite(FileHandle handle, const void* buffer, std::size_t count,
                         std::size_t& written);
@@ -198,10 +217,24 @@ std::int64_t FileClockNow();
 
 // Replacing a file as the sysop made it. Each of these takes the path of a file; the directory
 // ones act on the directory that holds it.
-// The name a write to `path` lands on: symbolic links followed (at most 16, else 3), the last
-// component of `path` matched as the other calls match it; a link to nothing gives its target.
-// Only links the user who runs the program or root made are followed: 5 at any other.
+// The name a write to `path` lands on: every symbolic link of the path followed, among its
+// directories as at its end (at most 16, else 3), the last component of `path` matched as the
+// other calls match it; a link to nothing gives its target. A path without links is given back
+// as it is. Only links the user who runs the program or root made are followed: 5 at any other.
 std::uint16_t FileFinalName(std::string_view path, String& name);
+// What a write to `path` lands on, for telling whether two names are one file: the directory
+// it is in by identity (its device and inode, or volume and index), and its name as the
+// directory matches it (the case of an existing name; on Windows an existing file's long name
+// for its short one, and a name without the dots and spaces at its end, as Windows stores it).
+struct FileTargetIdentity {
+  std::uint64_t device = 0, node = 0;
+  bool known = false;  // false: the directory is not there (or another user's link leads to it)
+  String name;         // known: the last component; else the path as given
+};
+FileTargetIdentity IdentifyFileTarget(std::string_view path);
+bool SameFileTarget(const FileTargetIdentity& a, const FileTargetIdentity& b);
+// The lock file DirectoryHold takes in the directory of a target (known: that directory's).
+FileTargetIdentity DirectoryLockIdentity(const FileTargetIdentity& beside);
 // Who owns the name itself (a link is not followed), for a message that names the owner: the
 // user's name as the system's list of users gives it (/etc/passwd on Linux, read alike by every
 // build, static or not), or the user's number where the list has none; on Windows DOMAIN\name,
@@ -221,7 +254,14 @@ std::uint16_t FileHold(FileHandle handle);
 // without locks or read access to the directory. Only the user who runs the program, the
 // directory's owner and root can hold it (a hidden file of mode 0600 that is there while held),
 // so that a user who may merely read the directory cannot hold the runs off.
-std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds);
+// What someone else put under the lock file's name is taken away where this user may do so
+// (never a lock another run holds); where this user may not, 5 (and `foreign`, when given,
+// names it and its owner): no run goes on without the lock.
+std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds,
+                            ForeignName* foreign = nullptr);
+// Whether DirectoryHold could hold the directory `path` is in, without waiting or changing
+// anything: 5 with `foreign` naming what stands in the lock file's way, 0 otherwise.
+std::uint16_t CheckDirectoryHold(std::string_view path, ForeignName& foreign);
 void ReleaseDirectories();  // every directory this process holds
 // True while another program holds the file open so that it can be neither renamed over nor
 // removed (on Windows: opened without delete sharing, as most readers open); never on Linux.
@@ -230,9 +270,10 @@ bool FileInUse(std::string_view path);
 using NameVisitor = void (*)(std::string_view name, void* context);
 std::uint16_t FileNamesBeside(std::string_view path, NameVisitor visit, void* context);
 // For a program that runs for milliseconds and is then gone (QUORL): from now on each directory
-// is listed once. Its listing is kept, with the program's own changes to the directory, for
-// matching names by case and for FileNamesBeside, until the directories held are let go. A
-// hold that had to wait for another run, or found the lock file of one that ended without
+// is listed once, and the directories of a path are walked for links once (what the walk made
+// of them is kept with the listings). Its listing is kept, with the program's own changes to the
+// directory, for matching names by case and for FileNamesBeside, until the directories held are let
+// go. A hold that had to wait for another run, or found the lock file of one that ended without
 // letting go, lists the directory again: only such a run can have changed what a QUORL run
 // looks for there meanwhile.
 void KeepDirectoryListings();

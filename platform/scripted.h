@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/files/dos_files.h"
 #include "platform/pc.h"
 
@@ -43,6 +44,7 @@ struct Settings {
   bool namesIgnoreCase = false;  // as the host's file system the files live on: Linux
   std::string configDirectory;   // of the installation; empty: none
   bool mouse = false;
+  Charset outputCharset = Charset::Utf8;  // of standard output and error
 };
 
 // A fresh machine with these answers, installed as the current one; screen blank, script and

@@ -189,6 +189,7 @@ struct ScriptedMachine final : Machine {
   std::string_view ProgramPath() override { return settings.programPath; }
   bool NamesIgnoreCase() override { return settings.namesIgnoreCase; }
   std::string_view ConfigurationDirectory() override { return settings.configDirectory; }
+  Charset OutputCharset() override { return settings.outputCharset; }
 
   void WriteStandardError(std::string_view line) override { standardError.append(line); }
   void Silence() override { silenced = true; }

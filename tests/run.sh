@@ -8,6 +8,8 @@
 #   tests/run.sh              every stage, in this order
 #   tests/run.sh STAGE...     only these, for a quicker loop: unit (the unit tests and the layout
 #                             check), e2e (the programs in tmux), package, sanitize, windows
+# Before anything is built, what the stages need is looked for; what is missing is named with
+# the line that installs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -28,6 +30,96 @@ for stage in "$@"; do
     *) usage ;;
   esac
 done
+
+# What the stages asked for need, by the commands and files they use, each with the Debian
+# package that gives it (the list CI installs, .ci/run): all that is missing is named, with the
+# line that installs it, before any test runs. The Windows stage alone is skipped instead (with
+# the same words) where CI does not ask for it.
+missing=() missing_windows=()
+need() {  # need [--windows] PACKAGE WHAT COMMAND-OR-/FILE...: present when any one is there
+  local for_windows=false
+  if [ "$1" = --windows ]; then
+    for_windows=true
+    shift
+  fi
+  local package=$1 what=$2 thing
+  shift 2
+  for thing in "$@"; do
+    if [[ $thing == /* ]]; then
+      [ -e "$thing" ] && return 0
+    else
+      local found
+      found=$(command -v "$thing" 2>/dev/null) && [ -x "$found" ] && return 0
+    fi
+  done
+  if $for_windows; then
+    missing_windows+=("$package ($what)")
+  else
+    missing+=("$package ($what)")
+  fi
+}
+terminfo() { printf '%s\n' /etc/terminfo/"${1:0:1}/$1" /lib/terminfo/"${1:0:1}/$1" /usr/share/terminfo/"${1:0:1}/$1"; }
+need cmake cmake cmake
+need make make make
+need g++ g++ g++
+need libncurses-dev "term.h, libtinfo" /usr/include/term.h /usr/include/ncurses/term.h
+if $unit || $e2e || $sanitize || $windows; then
+  need libgtest-dev GoogleTest /usr/include/gtest/gtest.h
+fi
+if $unit || $sanitize; then
+  # shellcheck disable=SC2046 # the entry's possible places
+  need ncurses-term "the terminfo entry scoansi" $(terminfo scoansi)
+fi
+if $e2e; then
+  need tmux tmux tmux
+  need strace strace strace
+  need util-linux "setpriv, flock, unshare" setpriv
+  need procps pgrep pgrep
+  need groff-base groff groff
+  need python3 python3 python3
+  need chromium chromium chromium
+  need locales "the IBM437 character map for localedef" /usr/share/i18n/charmaps/IBM437.gz
+  need fonts-dejavu-core "a monospace font" /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
+fi
+if $package; then
+  need dpkg-dev dpkg-shlibdeps dpkg-shlibdeps
+  need lintian lintian lintian
+  need file file file
+fi
+if $windows; then
+  need --windows g++-mingw-w64-x86-64-posix x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix
+  need --windows wine wine wine
+  need --windows wine64 "wine's 64-bit loader" /usr/lib/wine/wine64 wine64
+  need --windows libgtest-dev "GoogleTest's sources" /usr/src/googletest/CMakeLists.txt
+fi
+install_line() {
+  local packages=() entry
+  for entry in "$@"; do packages+=("${entry%% *}"); done
+  local sudo=""
+  [ "$(id -u)" = 0 ] || sudo="sudo "
+  echo "  ${sudo}apt-get install -y $(printf '%s\n' "${packages[@]}" | sort -u | tr '\n' ' ' | sed 's/ $//')"
+}
+if [ ${#missing[@]} -gt 0 ]; then
+  {
+    echo "tests/run.sh: these are missing here, from the packages named:"
+    printf '  %s\n' "${missing[@]}" "${missing_windows[@]}"
+    echo "Install them with:"
+    install_line "${missing[@]}" "${missing_windows[@]}"
+  } >&2
+  exit 1
+fi
+if [ ${#missing_windows[@]} -gt 0 ]; then
+  {
+    echo "tests/run.sh: the Windows build and tests need what is missing here:"
+    printf '  %s\n' "${missing_windows[@]}"
+    echo "Install them with:"
+    install_line "${missing_windows[@]}"
+  } >&2
+  # CI installs them: there a missing one is a failure, not a skip.
+  [ "${CI:-}" != true ] || exit 1
+  echo "Windows build and tests skipped" >&2
+  windows=false
+fi
 
 configure() {
   local dir=$1
@@ -65,14 +157,6 @@ if $sanitize; then
   run build-tests-sanitize -DQUORL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 fi
 $windows || exit 0
-
-if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null; then
-  echo "Windows build and tests need g++-mingw-w64-x86-64-posix, wine and wine64" >&2
-  # CI installs them: there a missing one is a failure, not a skip.
-  [ "${CI:-}" != true ] || exit 1
-  echo "Windows build and tests skipped" >&2
-  exit 0
-fi
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/quorl-wine.XXXXXX")
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 # The wine server keeps its socket in /tmp/wine-XXXXXX/server-DEV-INODE (the prefix's device and

@@ -49,6 +49,16 @@ struct KeptListing {
 
 // The layer's state: the handles, the hook, the directories this process holds, and the
 // listings it keeps.
+// The directories of a path as the rule for links walked them (no link among them, or where
+// those it followed lead): kept with the listings, so that a short run walks each once.
+constexpr int kMaxWalkedDirectories = 4;
+struct WalkedDirectory {
+  std::string given;    // the directory part of a path, as written
+  std::string reached;  // what the walk made of it
+  std::size_t root = 0;
+  bool followed = false;  // a link among them: `reached` is where it leads
+};
+
 struct DosFilesState {
   OpenFile openFiles[kMaxOpenFiles];
   int openCount = 0;
@@ -57,6 +67,8 @@ struct DosFilesState {
   int heldCount = 0;
   bool keepListings = false;
   KeptListing kept[kMaxKeptListings];
+  WalkedDirectory walked[kMaxWalkedDirectories];
+  int nextWalked = 0;
 };
 DosFilesState files;
 
@@ -134,6 +146,7 @@ void ForgetListingOf(std::string_view directory) {
 
 void ForgetEveryListing() {
   for (KeptListing& k : files.kept) ForgetListing(k);
+  for (WalkedDirectory& w : files.walked) w = WalkedDirectory{};
 }
 
 // Adds a name; a listing the name does not fit is given up, and the directory listed each time.
@@ -322,41 +335,250 @@ bool Unchangeable(const fs::NameInfo& info) {
 // character Windows allows in no name.
 bool NamesNoFile(std::string_view path) { return IsDeviceName(path) || HasReservedCharacter(path); }
 
-// Follows the symbolic links at the end of `p` as a write to it would, leaving `p` at the name
-// written and `info` at what that is. Only links made by the user who runs the program or by
-// root are followed: another user's link could send a root run's file anywhere. 5 (`why`
-// UntrustedLink) at any other link of the chain; 3 for a loop or more than 16 links.
-std::uint16_t FollowTrustedLinks(PathBuffer& p, fs::NameInfo& info, ReplaceRefusal& why,
-                                 bool* followed = nullptr) {
+// ------------------------------------------------------------------ the rule for links
+
+// What the walk of a path reached.
+struct Reached {
+  fs::NameInfo info;              // the name at its end, no link (None: there is no such name)
+  bool followed = false;          // a link was followed: the path is now the one the links lead to
+  bool notAFile = false;          // refused (5): a name no file can have
+  bool untrusted = false;         // refused (5): another user's link, named in `foreign`
+  bool missingDirectory = false;  // 3: a directory on the way is missing or is no directory
+};
+
+// The text of a walk so far: the directories reached, none of them a link.
+struct WalkedPath {
+  char text[kMaxPath];
+  std::size_t length = 0;
+  std::size_t root = 0;  // the root it began with, which ".." does not go above
+  std::string_view view() const { return std::string_view(text, length); }
+};
+
+// Room for `name` after the walked path, with a separator where one is needed (none after the
+// root or after a drive alone).
+bool StepInto(WalkedPath& w, std::string_view name) {
+  bool separate = w.length > 0 && !IsPathSeparator(w.text[w.length - 1]) &&
+                  !(w.length == w.root && w.text[w.length - 1] == ':');
+  if (w.length + (separate ? 1 : 0) + name.size() >= kMaxPath) return false;
+  if (separate) w.text[w.length++] = PathSeparator();
+  std::memcpy(w.text + w.length, name.data(), name.size());
+  w.length += name.size();
+  return true;
+}
+
+// ".." after the directories walked: up one, unless at the root (where it stays) or where the
+// walk has no directory of its own to leave (a relative path, a drive alone: kept).
+bool StepUp(WalkedPath& w) {
+  std::string_view last = w.view().substr(w.root);
+  while (!last.empty() && IsPathSeparator(last.back())) last.remove_suffix(1);
+  std::size_t cut = DirectoryPartLength(last);
+  std::string_view name = last.substr(cut);
+  if (!name.empty() && name != "..") {
+    w.length = w.root + cut;
+    // No separator left at the end but the root's.
+    while (w.length > w.root && IsPathSeparator(w.text[w.length - 1])) --w.length;
+    return true;
+  }
+  if (w.root > 0 && IsPathSeparator(w.text[w.root - 1])) return true;  // the root's parent
+  return StepInto(w, "..");
+}
+
+// The components still to walk, at the end of a buffer so that a link's target goes in front.
+struct PendingPath {
+  char text[kMaxPath];
+  std::size_t start = kMaxPath;  // text[start, kMaxPath) is pending
+  int linked = 0;                // how many leading components came from links' targets
+  std::string_view view() const { return std::string_view(text + start, kMaxPath - start); }
+};
+
+int ComponentCount(std::string_view path) {
+  int count = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (!IsPathSeparator(path[i]) && (i == 0 || IsPathSeparator(path[i - 1]))) ++count;
+  }
+  return count;
+}
+
+// Puts `front` and a separator before what is pending.
+bool PutInFront(PendingPath& pending, std::string_view front) {
+  std::size_t needed = front.size() + 1;
+  if (needed > pending.start) return false;
+  pending.start -= needed;
+  std::memcpy(pending.text + pending.start, front.data(), front.size());
+  pending.text[pending.start + front.size()] = PathSeparator();
+  pending.linked += ComponentCount(front);
+  return true;
+}
+
+// The next component, taken off what is pending; empty when none is left. `last` tells whether
+// another follows, `fromLink` whether it came from a link's target.
+std::string_view TakeComponent(PendingPath& pending, bool& last, bool& fromLink) {
+  std::string_view rest = pending.view();
+  std::size_t begin = 0;
+  while (begin < rest.size() && IsPathSeparator(rest[begin])) ++begin;
+  std::size_t end = begin;
+  while (end < rest.size() && !IsPathSeparator(rest[end])) ++end;
+  std::string_view name = rest.substr(begin, end - begin);
+  pending.start += end;
+  last = ComponentCount(pending.view()) == 0;
+  fromLink = !name.empty() && pending.linked > 0;
+  if (fromLink) --pending.linked;
+  return name;
+}
+
+// Keeps what the walk made of the directories of a path, while listings are kept.
+void NoteWalked(std::string_view given, const WalkedPath& walked, bool followed) {
+  if (!files.keepListings || given.empty()) return;
+  for (const WalkedDirectory& w : files.walked) {
+    if (w.given == given) return;
+  }
+  WalkedDirectory& w = files.walked[files.nextWalked];
+  files.nextWalked = (files.nextWalked + 1) % kMaxWalkedDirectories;
+  w.given.assign(given.data(), given.size());
+  w.reached.assign(walked.text, walked.length);
+  w.root = walked.root;
+  w.followed = followed;
+}
+
+// Walks `p` component by component as the host resolves it, following each symbolic link on
+// the way (among the directories as at the end) and leaving `p` at the name reached. The one
+// place the rule for links is kept: only a link made by the user who runs the program or by root
+// is followed, since another user's could send a root run's reads and writes anywhere; at any
+// other the walk stops with 5 and the link and its owner in `foreign`. 3 for a directory on the
+// way that is missing or no directory, and for a loop (more than 16 links). A path without links
+// stays as written; one with links becomes the path they lead to, no link in it. The name at the
+// end of `p` as given, when missing, is matched by case as every call matches it.
+std::uint16_t FollowTrusted(PathBuffer& p, Reached& reached, ForeignName* foreign = nullptr,
+                            PathBuffer* asGiven = nullptr) {
   constexpr int kMaxLinks = 16;
-  why = ReplaceRefusal::None;
-  for (int links = 0;; ++links) {
-    if (NamesNoFile(std::string_view(p.text, p.length))) {
-      why = ReplaceRefusal::NotAFile;
-      return kAccessDenied;
-    }
-    if (std::uint16_t error = LookAt(p, info)) return ForName(error, p);
-    if (info.kind != fs::NameKind::Link) return kOk;
-    bool trusted = false;
-    if (std::uint16_t error = fs::TrustedOwner(p.c_str(), trusted)) return ForName(error, p);
-    if (!trusted) {
-      why = ReplaceRefusal::UntrustedLink;
-      return kAccessDenied;
-    }
-    if (links == kMaxLinks) return kPathNotFound;  // a loop, or a chain no one means
-    char target[kMaxPath];
-    std::size_t length = 0;
-    if (std::uint16_t error = fs::ReadLink(p.c_str(), target, sizeof target, length)) {
-      return ForName(error, p);
-    }
-    if (length == 0) {  // no link any more: looked at again
-      p.looked = false;
+  reached = Reached{};
+  if (asGiven != nullptr) *asGiven = p;
+  if (NamesNoFile(std::string_view(p.text, p.length))) {
+    reached.notAFile = true;
+    return kAccessDenied;
+  }
+  WalkedPath walked;
+  PendingPath pending;
+  const std::string_view given(p.text, p.length);
+  const std::string_view givenDirectory = given.substr(0, p.lastStart);
+  const bool endsInName = p.lastStart < p.length;
+  walked.root = RootLengthOf(kNativePathStyle, given);
+  std::memcpy(walked.text, p.text, walked.root);
+  walked.length = walked.root;
+  std::string_view rest = given.substr(walked.root);
+  // Directories this run walked already: from where that walk reached, the name alone.
+  for (const WalkedDirectory& w : files.walked) {
+    if (!files.keepListings || !endsInName || w.given.empty() || w.given != givenDirectory) {
       continue;
     }
-    // A link's target is taken as it is written: only the name given is matched by case.
-    if (std::uint16_t error = CopyPath(std::string_view(target, length), p)) return error;
-    if (followed != nullptr) *followed = true;
+    std::memcpy(walked.text, w.reached.data(), w.reached.size());
+    walked.length = w.reached.size();
+    walked.root = w.root;
+    rest = given.substr(p.lastStart);
+    reached.followed = w.followed;
+    break;
   }
+  pending.start = kMaxPath - rest.size();
+  std::memcpy(pending.text + pending.start, rest.data(), rest.size());
+  bool atName = false;  // the walk ended at a name of its own, not at a directory ("x/..")
+  int links = 0;
+  for (;;) {
+    bool last = false, fromLink = false;
+    std::string_view name = TakeComponent(pending, last, fromLink);
+    if (name.empty()) break;
+    atName = false;
+    if (name == ".") continue;
+    if (name == "..") {
+      if (!StepUp(walked)) return kPathNotFound;
+      continue;
+    }
+    const std::size_t before = walked.length;
+    if (last && !fromLink && endsInName) NoteWalked(givenDirectory, walked, reached.followed);
+    if (!StepInto(walked, name)) return kPathNotFound;
+    PathBuffer here;
+    if (std::uint16_t error = CopyPath(walked.view(), here)) return error;
+    fs::NameInfo info;
+    if (std::uint16_t error = fs::Inspect(here.c_str(), false, info)) return ForName(error, here);
+    if (!info.exists() && last && !fromLink && endsInName && MatchLastComponentCase(here)) {
+      // A case variant of the name given: the name from here on.
+      std::memcpy(walked.text + walked.length - name.size(), here.text + here.lastStart,
+                  name.size());
+      std::memcpy(p.text + p.lastStart, here.text + here.lastStart, name.size());
+      if (asGiven != nullptr) *asGiven = p;
+      if (std::uint16_t error = fs::Inspect(here.c_str(), false, info)) return ForName(error, here);
+    }
+    if (info.kind == fs::NameKind::Link) {
+      bool trusted = false;
+      if (std::uint16_t error = fs::TrustedOwner(here.c_str(), trusted)) {
+        return ForName(error, here);
+      }
+      if (!trusted) {
+        reached.untrusted = true;
+        if (foreign != nullptr) {
+          foreign->path = walked.view();
+          char owner[fs::kMaxOwnerName + 1];
+          fs::OwnerName(here.c_str(), owner, sizeof owner);
+          foreign->owner = owner;
+        }
+        return kAccessDenied;
+      }
+      if (++links > kMaxLinks) return kPathNotFound;  // a loop, or a chain no one means
+      char target[kMaxPath];
+      std::size_t length = 0;
+      if (std::uint16_t error = fs::ReadLink(here.c_str(), target, sizeof target, length)) {
+        return ForName(error, here);
+      }
+      walked.length = before;
+      if (length == 0) {  // no link any more: looked at again
+        if (!PutInFront(pending, name)) return kPathNotFound;
+        if (!fromLink) --pending.linked;  // still the name as given
+        continue;
+      }
+      // The target, joined to the link's directory already, is walked from its own root.
+      std::string_view to(target, length);
+      std::size_t root = RootLengthOf(kNativePathStyle, to);
+      if (root > 0) {
+        std::memcpy(walked.text, target, root);
+        walked.length = walked.root = root;
+      } else {
+        walked.length = 0;
+        walked.root = 0;
+      }
+      if (!PutInFront(pending, to.substr(root))) return kPathNotFound;
+      reached.followed = true;
+      if (last && NamesNoFile(to)) {
+        reached.notAFile = true;
+        return kAccessDenied;
+      }
+      continue;
+    }
+    if (last) {
+      reached.info = info;
+      atName = true;
+      break;
+    }
+    // Only a directory is walked into; a missing one, or a file, ends the path there.
+    if (!info.directory()) {
+      reached.missingDirectory = true;
+      return kPathNotFound;
+    }
+  }
+  if (!atName) {
+    // The path names a directory ("/", "x/..", "."): what that is, looked at now.
+    PathBuffer here;
+    if (std::uint16_t error = CopyPath(walked.length > 0 ? walked.view() : ".", here)) {
+      return error;
+    }
+    if (std::uint16_t error = fs::Inspect(here.c_str(), false, reached.info)) {
+      return ForName(error, here);
+    }
+  }
+  if (reached.followed) {
+    if (std::uint16_t error = CopyPath(walked.length > 0 ? walked.view() : ".", p)) return error;
+  }
+  p.info = reached.info;
+  p.looked = true;
+  return kOk;
 }
 
 // ------------------------------------------------------------------ handles
@@ -405,7 +627,7 @@ std::uint16_t OpenExisting(PathBuffer& p, fs::Creation how, fs::NativeFile& file
 }
 
 std::uint16_t OpenWithMode(OpenMode mode, std::string_view path, FileHandle& handle,
-                           String* found = nullptr) {
+                           String* found = nullptr, ForeignName* foreign = nullptr) {
   handle = kNoFile;
   FileOp op = mode == OpenMode::Create      ? FileOp::Create
               : mode == OpenMode::CreateNew ? FileOp::CreateNew
@@ -417,6 +639,14 @@ std::uint16_t OpenWithMode(OpenMode mode, std::string_view path, FileHandle& han
   if (std::uint16_t error = existing ? CopyPath(path, p) : ResolvePath(path, p)) return error;
   int slot = FreeSlot();
   if (slot < 0) return kTooManyOpenFiles;
+  // A file read from outside is reached only through links the rule lets the run follow, and
+  // opened where they lead, meeting no link there.
+  PathBuffer shown;
+  if (mode == OpenMode::OpenRead) {
+    Reached reached;
+    if (std::uint16_t error = FollowTrusted(p, reached, foreign, &shown)) return error;
+    if (!reached.info.exists()) return MissingNameError(p);
+  }
 
   fs::Creation how = fs::Creation::OpenExisting;
   if (mode == OpenMode::Create) {
@@ -432,12 +662,14 @@ std::uint16_t OpenWithMode(OpenMode mode, std::string_view path, FileHandle& han
   } else if (mode == OpenMode::CreateNew) {
     how = fs::Creation::CreateNew;
   } else if (mode == OpenMode::OpenRead) {
-    how = fs::Creation::OpenForReading;
+    how = fs::Creation::OpenForReadingNoLinks;
   }
 
   fs::NativeFile file;
   fs::NameInfo opened;
-  if (existing) {
+  if (mode == OpenMode::OpenRead) {
+    if (std::uint16_t error = fs::Open(p.c_str(), how, file, opened)) return ForName(error, p);
+  } else if (existing) {
     if (std::uint16_t error = OpenExisting(p, how, file, opened)) return error;
   } else {
     if (std::uint16_t error = fs::Open(p.c_str(), how, file, opened)) return ForName(error, p);
@@ -455,7 +687,10 @@ std::uint16_t OpenWithMode(OpenMode mode, std::string_view path, FileHandle& han
   files.openFiles[slot].path.assign(path.data(), path.size());
   ++files.openCount;
   handle = slot + 1;
-  if (found != nullptr) *found = std::string_view(p.text, p.length);
+  if (found != nullptr) {
+    const PathBuffer& named = mode == OpenMode::OpenRead ? shown : p;
+    *found = std::string_view(named.text, named.length);
+  }
   return kOk;
 }
 
@@ -487,6 +722,7 @@ void ReleaseHeldDirectories() {
 
 void ResetDosFiles() {
   CloseAllFiles();
+  files.nextWalked = 0;
   files.faultHook = nullptr;
   files.keepListings = false;
 }
@@ -508,26 +744,26 @@ void CloseAllFiles() {
   ReleaseHeldDirectories();
 }
 
-std::uint16_t CheckReplaceable(std::string_view path, ReplaceRefusal* why, String* finalName) {
+std::uint16_t CheckReplaceable(std::string_view path, ReplaceRefusal* why, String* finalName,
+                               ForeignName* foreign) {
   ReplaceRefusal refusal = ReplaceRefusal::None;
   if (why == nullptr) why = &refusal;
   *why = ReplaceRefusal::None;
   PathBuffer p;
-  if (std::uint16_t error = ResolvePath(path, p)) return error;
-  fs::NameInfo info;
-  bool followed = false;
-  if (std::uint16_t error = FollowTrustedLinks(p, info, *why, &followed)) return error;
+  if (std::uint16_t error = CopyPath(path, p)) return error;
+  Reached reached;
+  std::uint16_t error = FollowTrusted(p, reached, foreign);
+  if (reached.untrusted) *why = ReplaceRefusal::UntrustedLink;
+  if (reached.notAFile) *why = ReplaceRefusal::NotAFile;
+  if (reached.missingDirectory) *why = ReplaceRefusal::MissingDirectory;
+  if (error != kOk) return error;
   if (finalName != nullptr) {
     if (p.length > String::capacity()) return kPathNotFound;  // as FileFinalName tells it
     *finalName = std::string_view(p.text, p.length);
-    // The name links lead to is checked as a name of its own, as a check of it alone would.
-    if (followed) return CheckReplaceable(*finalName, why);
   }
-  switch (info.kind) {
+  switch (reached.info.kind) {
     case fs::NameKind::None:
-      if (MissingNameError(p) == kFileNotFound) return kOk;
-      *why = ReplaceRefusal::MissingDirectory;
-      return kPathNotFound;
+      return kOk;  // the walk went through every directory: a new file in the last one
     case fs::NameKind::Directory:
       *why = ReplaceRefusal::Directory;
       return kAccessDenied;
@@ -538,7 +774,7 @@ std::uint16_t CheckReplaceable(std::string_view path, ReplaceRefusal* why, Strin
     case fs::NameKind::Link:
       break;
   }
-  if (info.readOnly) {
+  if (reached.info.readOnly) {
     *why = ReplaceRefusal::ReadOnly;
     return kAccessDenied;
   }
@@ -563,8 +799,9 @@ std::uint16_t FileOpenRead(std::string_view path, FileHandle& handle) {
   return OpenWithMode(OpenMode::OpenRead, path, handle);
 }
 
-std::uint16_t FileOpenRead(std::string_view path, FileHandle& handle, String& found) {
-  return OpenWithMode(OpenMode::OpenRead, path, handle, &found);
+std::uint16_t FileOpenRead(std::string_view path, FileHandle& handle, String& found,
+                           ForeignName* foreign) {
+  return OpenWithMode(OpenMode::OpenRead, path, handle, &found, foreign);
 }
 
 bool FileFoundName(std::string_view path, String& found) {
@@ -702,13 +939,75 @@ std::uint16_t FileLink(std::string_view existing, std::string_view newName) {
 
 std::uint16_t FileFinalName(std::string_view path, String& name) {
   PathBuffer p;
-  if (std::uint16_t error = ResolvePath(path, p)) return error;
-  fs::NameInfo info;
-  ReplaceRefusal why;
-  if (std::uint16_t error = FollowTrustedLinks(p, info, why)) return error;
+  if (std::uint16_t error = CopyPath(path, p)) return error;
+  Reached reached;
+  if (std::uint16_t error = FollowTrusted(p, reached)) return error;
   if (p.length > String::capacity()) return kPathNotFound;
   name = std::string_view(p.text, p.length);
   return kOk;
+}
+
+FileTargetIdentity IdentifyFileTarget(std::string_view path) {
+  FileTargetIdentity id;
+  id.name = path;
+  PathBuffer p;
+  Reached reached;
+  if (CopyPath(path, p) != kOk || FollowTrusted(p, reached) != kOk) return id;
+  char directory[kMaxPath];
+  DirectoryOf(p, directory);
+  fs::DirectoryIdentity d = fs::IdentifyDirectory(directory);
+  if (!d.known) {
+    id.name = std::string_view(p.text, p.length);
+    return id;
+  }
+  std::string_view name(p.text + p.lastStart, p.length - p.lastStart);
+  char stored[kMaxPath];
+  if (reached.info.exists() && fs::StoredName(p.c_str(), stored, sizeof stored)) name = stored;
+  id.device = d.device;
+  id.node = d.node;
+  id.known = true;
+  id.name = StoredNameOf(kNativePathStyle, name);
+  return id;
+}
+
+namespace {
+
+// Without a directory to tell them by, two paths as the file layer would take them: the same
+// directory as written, separators alike, and the same name, its case matched as the layer
+// matches it (on Windows the whole path's).
+bool SameAsWritten(std::string_view x, std::string_view y) {
+  std::size_t directory = DirectoryPartLength(x);
+  if (x.size() != y.size() || DirectoryPartLength(y) != directory) return false;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (IsPathSeparator(x[i]) && IsPathSeparator(y[i])) continue;
+    bool ignoreCase = i >= directory || FileNamesIgnoreCase();
+    if (x[i] != y[i] && !(ignoreCase && FoldAscii(x[i]) == FoldAscii(y[i]))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SameFileTarget(const FileTargetIdentity& a, const FileTargetIdentity& b) {
+  if (!a.known || !b.known) return !a.known && !b.known && SameAsWritten(a.name, b.name);
+  if (a.device != b.device || a.node != b.node) return false;
+  char x[String::capacity() + 1], y[String::capacity() + 1];
+  std::memcpy(x, a.name.view().data(), a.name.size());
+  x[a.name.size()] = '\0';
+  std::memcpy(y, b.name.view().data(), b.name.size());
+  y[b.name.size()] = '\0';
+  return fs::SameName(x, y);
+}
+
+FileTargetIdentity DirectoryLockIdentity(const FileTargetIdentity& beside) {
+  FileTargetIdentity lock = beside;
+  if (beside.known) {
+    lock.name = fs::kLockFileName;
+  } else {
+    lock.name = beside.name.view().substr(0, DirectoryPartLength(beside.name));
+    lock.name += fs::kLockFileName;
+  }
+  return lock;
 }
 
 std::uint16_t FileOwnerName(std::string_view path, String& name) {
@@ -766,7 +1065,33 @@ std::uint16_t FileHold(FileHandle handle) {
   return error == fs::kLockViolation ? std::uint16_t{kAccessDenied} : error;
 }
 
-std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds) {
+namespace {
+
+// What stands in the way of the lock file of the open directory `dir`, which `path` is in, as a
+// message names it: beside `path`, as the path is written, with its owner. True when something
+// this user may not take away is there.
+bool LockInTheWay(fs::NativeFile dir, std::string_view path, ForeignName& foreign) {
+  char owner[fs::kMaxOwnerName + 1];
+  if (fs::ProbeDirectoryLock(dir, owner, sizeof owner) != fs::kLockPlanted) return false;
+  foreign.path = DirectoryPart(path);
+  foreign.path += fs::kLockFileName;
+  foreign.owner = owner;
+  return true;
+}
+
+}  // namespace
+
+std::uint16_t CheckDirectoryHold(std::string_view path, ForeignName& foreign) {
+  foreign = ForeignName{};
+  fs::NativeFile dir;
+  if (OpenDirectoryOf(path, dir) != kOk) return kOk;  // no directory: other checks tell
+  bool inTheWay = LockInTheWay(dir, path, foreign);
+  fs::Close(dir);
+  return inTheWay ? std::uint16_t{kAccessDenied} : std::uint16_t{kOk};
+}
+
+std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds,
+                            ForeignName* foreign) {
   constexpr std::uint16_t kStep = 20;  // a run holds it for milliseconds
   if (std::uint16_t error = AskHook(FileOp::Lock, path)) return error;
   char directory[kMaxPath];
@@ -797,6 +1122,11 @@ std::uint16_t DirectoryHold(std::string_view path, std::uint16_t milliseconds) {
   for (;; waited += kStep) {
     std::uint16_t error = fs::LockDirectory(dir, lock, &lockFileFound);
     if (error == kOk) break;
+    if (error == fs::kLockPlanted) {
+      if (foreign != nullptr) LockInTheWay(dir, path, *foreign);
+      fs::Close(dir);
+      return kAccessDenied;
+    }
     if (error != fs::kLockViolation || waited >= milliseconds) {
       fs::Close(dir);
       return error == fs::kLockViolation ? std::uint16_t{kAccessDenied} : error;

@@ -21,6 +21,49 @@ std::size_t DirectoryPartLengthOf(PathStyle style, std::string_view path) {
   return drive ? 2 : 0;
 }
 
+namespace {
+
+// The end of "server\\share\\" from `at`: past the separator after the share, or the path's end.
+std::size_t ShareEnd(PathStyle style, std::string_view path, std::size_t at) {
+  for (int parts = 0; parts < 2 && at < path.size(); ++parts) {
+    while (at < path.size() && !IsPathSeparatorOf(style, path[at])) ++at;
+    if (at < path.size()) ++at;
+  }
+  return at;
+}
+
+bool IsDrive(std::string_view path, std::size_t at) {
+  return path.size() >= at + 2 && IsAsciiLetter(path[at]) && path[at + 1] == ':';
+}
+
+}  // namespace
+
+std::size_t RootLengthOf(PathStyle style, std::string_view path) {
+  auto separator = [&](std::size_t i) {
+    return i < path.size() && IsPathSeparatorOf(style, path[i]);
+  };
+  if (style == PathStyle::Posix) return separator(0) ? 1 : 0;
+  if (IsDrive(path, 0)) return separator(2) ? 3 : 2;
+  if (!separator(0)) return 0;
+  if (!separator(1)) return 1;
+  // The long forms: "\\?\C:\", "\\?\UNC\server\share\" (and the same with "." for "?").
+  if ((path.substr(2, 1) == "?" || path.substr(2, 1) == ".") && separator(3)) {
+    if (IsDrive(path, 4)) return separator(6) ? 7 : 6;
+    if (SameIgnoringAsciiCase(path.substr(4, 3), "UNC") && separator(7)) {
+      return ShareEnd(style, path, 8);
+    }
+    return 4;
+  }
+  return ShareEnd(style, path, 2);
+}
+
+std::string_view StoredNameOf(PathStyle style, std::string_view name) {
+  if (style != PathStyle::Windows) return name;
+  std::string_view stored = name;
+  while (!stored.empty() && (stored.back() == '.' || stored.back() == ' ')) stored.remove_suffix(1);
+  return stored.empty() ? name : stored;  // "." and ".." name directories, not files
+}
+
 bool IsDeviceNameOf(PathStyle style, std::string_view path) {
   if (style != PathStyle::Windows) return false;
   std::string_view name = path.substr(DirectoryPartLengthOf(style, path));

@@ -13,6 +13,9 @@ namespace pc::fs {
 using NativeFile = std::intptr_t;  // the host's descriptor or handle
 constexpr NativeFile kNoNativeFile = -1;
 
+// The name of the file that holds a directory for one run at a time (LockDirectory).
+constexpr char kLockFileName[] = ".quorl-lock";
+
 // DOS's lock violation: the answer of TryLock and LockDirectory while another open file holds
 // the lock, which the layer above waits on or reports as 5.
 constexpr std::uint16_t kLockViolation = 33;
@@ -49,6 +52,9 @@ enum class Creation {
   CreateNew,     // 80 when the name exists
   OpenExisting,  // for reading and writing
   OpenForReading,
+  // For reading, a path in which the layer above followed every link already: one met now (put
+  // there since) is not followed, where the host can refuse it (3 then).
+  OpenForReadingNoLinks,
 };
 // Never waits for a device or a FIFO: a name that is neither an ordinary file nor a directory
 // is not there (2; 5 for a creation). `opened` is what was opened.
@@ -98,12 +104,37 @@ std::uint16_t TryLock(NativeFile file);
 // the directory's owner and root may open (so a mere reader cannot hold every run off) and
 // which is there only while it is held. 0 with `lock` held; 33 while another process holds it;
 // 0 with kNoNativeFile where no such lock can be had (a directory this user may not write to, a
-// lock file another user planted, a file system without locks). `foundOne`, when given, tells
-// whether the lock file held was there already (a run that ended without letting go left it).
+// file system without locks). Something else under the name (a link, a FIFO, a directory, a file
+// others may open or that belongs to a user who may not hold the directory) is taken away where
+// this user may do so, and the lock made anew; kLockPlanted where not. `foundOne`, when given,
+// tells whether a lock file was there already (a run that ended without letting go left it).
 std::uint16_t LockDirectory(NativeFile directory, NativeFile& lock, bool* foundOne = nullptr);
 // Lets go of it: the lock file goes, then the hold.
 void UnlockDirectory(NativeFile directory, NativeFile lock);
 bool SameFile(NativeFile a, NativeFile b);  // both name the same file or directory
+// What tells a directory from every other: its device and node (on Windows the volume and the
+// file index). `known` false where the host does not tell.
+struct DirectoryIdentity {
+  std::uint64_t device = 0, node = 0;
+  bool known = false;
+};
+DirectoryIdentity IdentifyDirectory(const char* directory);
+// The name of an existing file as its directory holds it, NUL-terminated in `name`: on Windows
+// its long name (a short 8.3 name names it too); false when there is no such file or it is not
+// told, and on POSIX, where a name is only itself.
+bool StoredName(const char* path, char* name, std::size_t room);
+// Whether two names in one directory are one name there (on Windows: without regard to case).
+bool SameName(const char* a, const char* b);
+
+// The answer of LockDirectory and ProbeDirectoryLock when something another user made stands
+// under the lock file's name (a link, a FIFO, a directory, a file others may open or that belongs
+// to a user who may not hold the directory) and this user may not take it away.
+constexpr std::uint16_t kLockPlanted = 34;
+// Whether LockDirectory could hold the directory, without waiting and without changing
+// anything: kLockPlanted (with the name of the lock file's owner in `owner`) when what is under
+// the lock file's name can neither be held nor taken away by this user; 0 otherwise (a lock
+// another run holds is waited for, not planted).
+std::uint16_t ProbeDirectoryLock(NativeFile directory, char* owner, std::size_t room);
 
 // The process's current directory in full, NUL-terminated in `path`; 3 when it is too long.
 std::uint16_t CurrentDirectory(char* path, std::size_t room);

@@ -5,12 +5,17 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#endif
 
 #include "platform/files/file_system.h"
 #include "platform/files/user_list.h"
@@ -123,6 +128,29 @@ std::uint16_t TrustedOwner(const char* path, bool& trusted) {
   return kOk;
 }
 
+namespace {
+
+// Opens `path` for reading without following a link anywhere in it: openat2's RESOLVE_NO_SYMLINKS
+// where the kernel has it, else only the last component is kept from being one.
+int OpenWithoutLinks(const char* path, int flags) {
+#if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
+  struct open_how how {};
+  how.flags = static_cast<std::uint64_t>(flags);
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  long fd;
+  do {
+    fd = ::syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how);
+  } while (fd < 0 && errno == EINTR);
+  // Refused by an older kernel or a filter of system calls: the plain open below.
+  if (fd >= 0 || (errno != ENOSYS && errno != EPERM && errno != EINVAL)) {
+    return static_cast<int>(fd);
+  }
+#endif
+  return OpenRetried(path, flags | O_NOFOLLOW);
+}
+
+}  // namespace
+
 std::uint16_t OwnerName(const char* path, char* name, std::size_t room) {
   if (room != 0) name[0] = 0;
   struct stat st;
@@ -134,7 +162,8 @@ std::uint16_t OwnerName(const char* path, char* name, std::size_t room) {
 std::uint16_t Open(const char* path, Creation how, NativeFile& file, NameInfo& opened) {
   file = kNoNativeFile;
   opened = NameInfo{};
-  int flags = (how == Creation::OpenForReading ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY;
+  const bool reading = how == Creation::OpenForReading || how == Creation::OpenForReadingNoLinks;
+  int flags = (reading ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY;
   if (how == Creation::CreateOrTruncate) flags |= O_CREAT | O_TRUNC;
   if (how == Creation::CreateNew) flags |= O_CREAT | O_EXCL;
   if (how == Creation::CreateNew) {
@@ -147,11 +176,15 @@ std::uint16_t Open(const char* path, Creation how, NativeFile& file, NameInfo& o
   }
   // A FIFO or a device (a serial line waiting for its carrier) may hold open(2) for ever: the
   // open does not wait, and what it found is looked at before it is used.
-  int fd = OpenRetried(path, flags | O_NONBLOCK);
+  auto open = [&](int withFlags) {
+    return how == Creation::OpenForReadingNoLinks ? OpenWithoutLinks(path, withFlags)
+                                                  : OpenRetried(path, withFlags);
+  };
+  int fd = open(flags | O_NONBLOCK);
   if (fd < 0 && errno == EWOULDBLOCK) {
     // An ordinary file under another's lease: waiting for the lease to break is no hang.
     struct stat st;
-    if (::stat(path, &st) == 0 && S_ISREG(st.st_mode)) fd = OpenRetried(path, flags);
+    if (::stat(path, &st) == 0 && S_ISREG(st.st_mode)) fd = open(flags);
   }
   if (fd < 0) return DosErrorFor(errno);
   struct stat st;
@@ -325,6 +358,9 @@ std::uint16_t Flush(NativeFile file) {
 std::uint16_t OpenDirectory(const char* directory, NativeFile& file) {
   file = kNoNativeFile;
   int fd = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A directory this user may write to and search but not read is still held: its lock file is
+  // reached through a descriptor that only names it (which cannot be flushed).
+  if (fd < 0 && errno == EACCES) fd = ::open(directory, O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return DosErrorFor(errno);
   file = fd;
   return kOk;
@@ -345,7 +381,7 @@ std::uint16_t TryLock(NativeFile file) {
 
 namespace {
 
-constexpr char kLockName[] = ".quorl-lock";
+constexpr const char* kLockName = kLockFileName;
 
 // Who may hold a directory's lock: the user who runs the program, the directory's owner (whose
 // runs and whose links are theirs to make anyway) and root. Open to no one else, so that a user
@@ -355,12 +391,102 @@ bool MayHold(const struct stat& lock, const struct stat& directory) {
          (IsTrustedUser(lock.st_uid) || lock.st_uid == directory.st_uid);
 }
 
-int OpenAt(int directory, int flags, mode_t mode = 0) {
+// Whether this user may take away what someone put under the lock file's name: in a directory
+// with the sticky bit (such as /tmp) only root, the directory's owner and the name's own owner;
+// elsewhere whoever may write the directory, as a run must anyway.
+bool MayTakeAway(const struct stat& planted, const struct stat& directory) {
+  if ((directory.st_mode & S_ISVTX) == 0) return true;
+  uid_t me = ::geteuid();
+  return me == 0 || me == directory.st_uid || me == planted.st_uid;
+}
+
+int OpenAt(int directory, const char* name, int flags, mode_t mode = 0) {
   int fd;
   do {
-    fd = ::openat(directory, kLockName, flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+    fd = ::openat(directory, name, flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+bool EmptyDirectory(int directory, const char* name) {
+  int fd = OpenAt(directory, name, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return false;
+  }
+  bool empty = true;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+      empty = false;
+  }
+  ::closedir(dir);
+  return empty;
+}
+
+// A lock file just made (O_EXCL): only its owner opens it, whatever the umask; made by root in
+// another user's directory it is that user's, so that their own runs can take it too.
+void SettleMadeLock(int fd, const struct stat& directory, struct stat& st) {
+  if (::geteuid() == 0 && directory.st_uid != 0 &&
+      ::fchown(fd, directory.st_uid, directory.st_gid) == 0) {
+    st.st_uid = directory.st_uid;
+  }
+  if ((st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) == 0) {
+    st.st_mode = (st.st_mode & ~07777) | 0600;
+  }
+}
+
+// Whether another open file holds the lock file under `name` (one this user may not open counts
+// as held: its owner may hold it).
+bool HeldByAnother(int directory, const char* name) {
+  int fd = OpenAt(directory, name, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return errno == EACCES || errno == EPERM;
+  bool held = TryLock(fd) == kLockViolation;
+  ::close(fd);
+  return held;
+}
+
+// Puts a lock of this run's in place of what someone planted under the lock file's name, in
+// one step (an exchange of the two names), so that a lock another run made there meanwhile is
+// never taken away instead: that one is put back (33). A directory, never a run's lock, goes by
+// name when it is empty. 0 with `lock` held, or with kNoNativeFile once a directory went (the
+// caller makes the lock anew); kLockPlanted where this user may not, or the file system cannot.
+std::uint16_t ReplacePlanted(int dir, const struct stat& dirStat, const struct stat& planted,
+                             int& lock) {
+  lock = -1;
+  if (!MayTakeAway(planted, dirStat)) return kLockPlanted;
+  if (S_ISDIR(planted.st_mode)) {
+    if (::unlinkat(dir, kLockName, AT_REMOVEDIR) == 0 || errno == ENOENT) return kOk;
+    return kLockPlanted;
+  }
+  char candidate[64];
+  std::snprintf(candidate, sizeof candidate, "%s.%ld", kLockName, static_cast<long>(::getpid()));
+  int mine = OpenAt(dir, candidate, O_RDONLY | O_CREAT | O_EXCL, 0600);
+  if (mine < 0) return kLockPlanted;
+  struct stat st;
+  if (::fstat(mine, &st) == 0) SettleMadeLock(mine, dirStat, st);
+  if (TryLock(mine) != kOk || ::renameat2(dir, candidate, dir, kLockName, RENAME_EXCHANGE) != 0) {
+    ::unlinkat(dir, candidate, 0);
+    ::close(mine);
+    return kLockPlanted;
+  }
+  struct stat out;
+  bool gotOut = ::fstatat(dir, candidate, &out, AT_SYMLINK_NOFOLLOW) == 0;
+  if (gotOut && S_ISREG(out.st_mode) && MayHold(out, dirStat) && HeldByAnother(dir, candidate)) {
+    ::renameat2(dir, candidate, dir, kLockName, RENAME_EXCHANGE);
+    ::unlinkat(dir, candidate, 0);
+    ::close(mine);
+    return kLockViolation;
+  }
+  if (gotOut) ::unlinkat(dir, candidate, S_ISDIR(out.st_mode) ? AT_REMOVEDIR : 0);
+  lock = mine;
+  return kOk;
+}
+
+// What stands under the lock file's name, looked at without following it; false for nothing.
+bool LookAtLockName(int dir, struct stat& st) {
+  return ::fstatat(dir, kLockName, &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 }  // namespace
@@ -375,41 +501,38 @@ std::uint16_t LockDirectory(NativeFile directory, NativeFile& lock, bool* foundO
   struct stat dirStat;
   if (::fstat(dir, &dirStat) != 0) return kOk;
   for (int attempt = 0; attempt < 8; ++attempt) {
-    int fd = OpenAt(dir, O_RDONLY | O_CREAT | O_EXCL, 0600);
+    int fd = OpenAt(dir, kLockName, O_RDONLY | O_CREAT | O_EXCL, 0600);
     bool made = fd >= 0;
-    if (!made && errno == EEXIST) {
+    if (!made && errno != EEXIST) return kOk;  // a directory this user may not write to
+    if (!made) {
       // A FIFO planted under the name must not hold the open.
-      fd = OpenAt(dir, O_RDONLY | O_NONBLOCK);
+      fd = OpenAt(dir, kLockName, O_RDONLY | O_NONBLOCK);
       if (fd < 0 && errno == ENOENT) continue;  // removed meanwhile by the run that held it
     }
+    struct stat st;
     if (fd < 0) {
+      int error = errno;
+      if (!LookAtLockName(dir, st)) continue;
       // Another user's lock file, which this user may not open: held while it is there, when
       // a user who may hold the lock made it.
-      struct stat st;
-      if ((errno == EACCES || errno == EPERM) &&
-          ::fstatat(dir, kLockName, &st, AT_SYMLINK_NOFOLLOW) == 0 && MayHold(st, dirStat)) {
-        return kLockViolation;
-      }
-      return kOk;  // a directory this user may not write to, a planted link: no lock here
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
+      if ((error == EACCES || error == EPERM) && MayHold(st, dirStat)) return kLockViolation;
+    } else if (::fstat(fd, &st) != 0) {
       ::close(fd);
       return kOk;
+    } else if (made) {
+      SettleMadeLock(fd, dirStat, st);
     }
-    if (made) {
-      // Whatever the umask, only its owner opens it; made by root in another user's directory,
-      // it is that user's, so that their own runs can take it too.
-      if (::geteuid() == 0 && dirStat.st_uid != 0 &&
-          ::fchown(fd, dirStat.st_uid, dirStat.st_gid) == 0) {
-        st.st_uid = dirStat.st_uid;
-      }
-      if ((st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) == 0)
-        st.st_mode = (st.st_mode & ~07777) | 0600;
-    }
-    if (!MayHold(st, dirStat)) {
-      ::close(fd);
-      return kOk;  // planted by a user who may not hold it: not this run's lock
+    if (fd < 0 || !MayHold(st, dirStat)) {
+      // Planted by a user who may not hold it, or no lock file at all (a link, a FIFO, a
+      // directory, a file others may open): taken away where this user may, else no run here.
+      if (fd >= 0) ::close(fd);
+      int mine = -1;
+      std::uint16_t replaced = ReplacePlanted(dir, dirStat, st, mine);
+      if (replaced != kOk) return replaced;
+      if (mine < 0) continue;
+      lock = mine;
+      if (foundOne != nullptr) *foundOne = true;
+      return kOk;
     }
     std::uint16_t locked = TryLock(fd);
     if (locked != kOk) {
@@ -417,8 +540,7 @@ std::uint16_t LockDirectory(NativeFile directory, NativeFile& lock, bool* foundO
       return locked == kLockViolation ? kLockViolation : std::uint16_t{kOk};
     }
     struct stat now;
-    if (::fstatat(dir, kLockName, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
-        now.st_ino == st.st_ino) {
+    if (LookAtLockName(dir, now) && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
       lock = fd;
       if (foundOne != nullptr) *foundOne = !made;
       return kOk;
@@ -426,6 +548,18 @@ std::uint16_t LockDirectory(NativeFile directory, NativeFile& lock, bool* foundO
     ::close(fd);  // the run before let go of a file no longer under the name
   }
   return kLockViolation;
+}
+
+std::uint16_t ProbeDirectoryLock(NativeFile directory, char* owner, std::size_t room) {
+  if (room > 0) owner[0] = '\0';
+  int dir = Fd(directory);
+  struct stat dirStat, st;
+  if (::fstat(dir, &dirStat) != 0 || !LookAtLockName(dir, st) || MayHold(st, dirStat)) return kOk;
+  if (MayTakeAway(st, dirStat) && (!S_ISDIR(st.st_mode) || EmptyDirectory(dir, kLockName))) {
+    return kOk;
+  }
+  UserName(st.st_uid, owner, room);
+  return kLockPlanted;
 }
 
 void UnlockDirectory(NativeFile directory, NativeFile lock) {
@@ -439,6 +573,20 @@ bool SameFile(NativeFile a, NativeFile b) {
   if (::fstat(Fd(a), &sa) != 0 || ::fstat(Fd(b), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
+
+DirectoryIdentity IdentifyDirectory(const char* directory) {
+  DirectoryIdentity identity;
+  struct stat st;
+  if (::stat(directory, &st) != 0 || !S_ISDIR(st.st_mode)) return identity;
+  identity.device = static_cast<std::uint64_t>(st.st_dev);
+  identity.node = static_cast<std::uint64_t>(st.st_ino);
+  identity.known = true;
+  return identity;
+}
+
+bool StoredName(const char*, char*, std::size_t) { return false; }
+
+bool SameName(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 std::uint16_t CurrentDirectory(char* path, std::size_t room) {
   if (::getcwd(path, room) != nullptr) return kOk;

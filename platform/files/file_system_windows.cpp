@@ -257,7 +257,8 @@ std::uint16_t Open(const char* path, Creation how, NativeFile& file, NameInfo& o
   DWORD disposition = how == Creation::CreateOrTruncate ? CREATE_ALWAYS
                       : how == Creation::CreateNew      ? CREATE_NEW
                                                         : OPEN_EXISTING;
-  DWORD access = how == Creation::OpenForReading ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+  const bool reading = how == Creation::OpenForReading || how == Creation::OpenForReadingNoLinks;
+  DWORD access = reading ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
   HANDLE h = ::CreateFileW(p.c_str(), access, kShareAll, nullptr, disposition,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -601,6 +602,67 @@ bool SameFile(NativeFile a, NativeFile b) {
   wchar_t one[MAX_PATH * 2], other[MAX_PATH * 2];
   return FinalPath(Handle(a), one) && FinalPath(Handle(b), other) &&
          ::CompareStringOrdinal(one, -1, other, -1, TRUE) == CSTR_EQUAL;
+}
+
+DirectoryIdentity IdentifyDirectory(const char* directory) {
+  DirectoryIdentity identity;
+  NativeFile dir = kNoNativeFile;
+  if (OpenDirectory(directory, dir) != kOk) return identity;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (::GetFileInformationByHandle(Handle(dir), &info)) {
+    identity.device = info.dwVolumeSerialNumber;
+    identity.node = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    identity.known = true;
+  }
+  ::CloseHandle(Handle(dir));
+  return identity;
+}
+
+// The directory's entry for the name: its long name, whichever of its names was given.
+bool StoredName(const char* path, char* name, std::size_t room) {
+  WidePath p;
+  if (ToWide(path, p) != kOk) return false;
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileW(p.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(search);
+  return ::WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, name, static_cast<int>(room),
+                               nullptr, nullptr) > 0;
+}
+
+bool SameName(const char* a, const char* b) {
+  WidePath x, y;
+  if (ToWide(a, x) != kOk || ToWide(b, y) != kOk) return std::strcmp(a, b) == 0;
+  return ::CompareStringOrdinal(x.c_str(), -1, y.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+// A lock file held by a run opens for no one (a sharing violation); one this user is refused for
+// another reason, and that stays so while a run would be deleting its own, is something else.
+std::uint16_t ProbeDirectoryLock(NativeFile directory, char* owner, std::size_t room) {
+  if (room > 0) owner[0] = '\0';
+  constexpr wchar_t kLockName[] = L"\\.quorl-lock";
+  constexpr DWORD kRoom = MAX_PATH * 2;
+  wchar_t path[kRoom];
+  DWORD n = ::GetFinalPathNameByHandleW(Handle(directory), path, kRoom, FILE_NAME_NORMALIZED);
+  if (n == 0 || n + sizeof kLockName / sizeof kLockName[0] >= kRoom) return kOk;
+  std::wcscpy(path + n, kLockName);
+  for (int look = 0; look < 5; ++look) {
+    if (look > 0) ::Sleep(20);
+    HANDLE h = ::CreateFileW(path, GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(h);
+      return kOk;
+    }
+    DWORD error = ::GetLastError();
+    if (error != ERROR_ACCESS_DENIED) return kOk;  // none there, or held by a run
+  }
+  char narrow[kRoom * 3];
+  if (::WideCharToMultiByte(CP_UTF8, 0, path, -1, narrow, sizeof narrow, nullptr, nullptr) > 0) {
+    // The long form the final path has ("\\?\") names it as well for the owner's look.
+    OwnerName(narrow, owner, room);
+  }
+  return kLockPlanted;
 }
 
 std::uint16_t CurrentDirectory(char* path, std::size_t room) {

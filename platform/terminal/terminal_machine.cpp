@@ -220,6 +220,7 @@ struct TerminalMachine final : Machine {
   std::string_view ProgramPath() override { return host.programPath; }
   bool NamesIgnoreCase() override { return false; }  // a Linux file system tells case apart
   std::string_view ConfigurationDirectory() override { return host.configurationDirectory; }
+  Charset OutputCharset() override { return charset; }
 
   // ---------------------------------------------------------------- the end
 

@@ -280,6 +280,13 @@ struct WindowsMachine final : Machine {
     return HostEnvironment(host, name, value);
   }
   std::string_view ProgramPath() override { return host.programPath; }
+  // The console's code page; without a console (a log) the text stays UTF-8, as the log is.
+  Charset OutputCharset() override {
+    UINT page = GetConsoleOutputCP();
+    return page == 0 || page == CP_UTF8 ? Charset::Utf8
+           : page == 437                ? Charset::Cp437
+                                        : Charset::Ascii;
+  }
 
   // ---------------------------------------------------------------- console log and the end
 

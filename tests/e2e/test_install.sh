@@ -14,13 +14,20 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup install
 command -v strace >/dev/null || die "strace is not installed"
 
-sample=$source_dir/examples/bbs
 chmod 755 "$work"
 
 # The unprivileged user when run as root (nobody), else ourselves; HOME a directory of its own.
 user=(env HOME="$work/user")
 [ "$(id -u)" = 0 ] && user+=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 as_user() { "${user[@]}" "$@"; }
+
+# The user's own copy of the sources, as a user gets them: the checkout may lie where only its
+# owner may enter (root's /root, a mktemp -d directory), which nobody cannot read.
+mkdir -p "$work/user/src"
+tar -C "$source_dir" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$work/user/src" -xf -
+[ "$(id -u)" = 0 ] && chown -R 65534:65534 "$work/user"
+user_source=$work/user/src
+sample=$user_source/examples/bbs
 
 # traced_install LOG COMMAND...: the install under strace, the paths of every successful call
 # that writes (creates, opens for writing, renames, links, removes, changes modes, owners or
@@ -128,8 +135,6 @@ for prefix in /usr /srv/quorl; do
 done
 
 # ---------------------------------------------------------------- a user's own build and prefix
-mkdir -p "$work/user"
-[ "$(id -u)" = 0 ] && chown 65534:65534 "$work/user"
 if [ "$(sed -n 's/^QUORL_SANITIZE:BOOL=//p' "$build/CMakeCache.txt")" = ON ]; then
   # The user's build is the same in every build of the tests: the plain one makes it.
   echo "sanitizer build: the user's own build and install are left to the plain build"
@@ -137,7 +142,7 @@ if [ "$(sed -n 's/^QUORL_SANITIZE:BOOL=//p' "$build/CMakeCache.txt")" = ON ]; th
   [ "$(id -u)" = 0 ] && chown -R 65534:65534 "$work/stage-srv-quorl"
 else
   # As the README has it, configured for the default prefix and installed under another.
-  as_user cmake -S "$source_dir" -B "$work/user/build" -DCMAKE_BUILD_TYPE=Release -DQUORL_TESTS=OFF \
+  as_user cmake -S "$user_source" -B "$work/user/build" -DCMAKE_BUILD_TYPE=Release -DQUORL_TESTS=OFF \
     >"$work/configure.log" 2>&1 || die "the user's configure: $(tail -5 "$work/configure.log")"
   as_user cmake --build "$work/user/build" -j 2 >"$work/build.log" 2>&1 ||
     die "the user's build: $(tail -5 "$work/build.log")"
@@ -165,7 +170,7 @@ moved=$work/user/moved
 as_user mv "$prefix" "$moved"
 run_quorl "$work/moved.log" "$moved/bin/QUORL"
 reads "$work/moved.log" "$moved/etc/quorl/QUORL.CFG"
-as_user cp "$source_dir/examples/QUORL.CFG" "$moved/bin/QUORL.CFG"
+as_user cp "$user_source/examples/QUORL.CFG" "$moved/bin/QUORL.CFG"
 run_quorl "$work/beside.log" "$moved/bin/QUORL"
 reads "$work/beside.log" "$moved/bin/QUORL.CFG"
 as_user rm "$moved/bin/QUORL.CFG" "$moved/etc/quorl/QUORL.CFG"

@@ -54,6 +54,13 @@ cp "$source_dir/examples/QUORL.CFG" "$work/bin/"
 for program in QUORL QUORLCFG; do
   check_link "$link" "$work/bin/$program"
 done
+# Hardened as a distribution's programs are: relocations bound at start-up and then read-only.
+if [ "$(cache QUORL_HARDEN "$build")" = ON ] && [ "$(cache QUORL_SANITIZE "$build")" != ON ]; then
+  for program in QUORL QUORLCFG; do
+    readelf -lW "$work/bin/$program" | grep -q GNU_RELRO || fail "$program: no read-only relocations"
+    readelf -dW "$work/bin/$program" | grep -q BIND_NOW || fail "$program: not bound at start-up"
+  done
+fi
 
 # ---------------------------------------------------------------- the locale's files
 # A locale named without its character set is read from its files (here LOCPATH's), as the

@@ -2,7 +2,9 @@
 # --help and --version of both programs in a real terminal (tmux) and to a file: the text on
 # standard output, exit code 0, no screen (no alternate screen, no clearing, no bell), the
 # terminal settings unchanged, no file opened or made; an unknown option refused on standard error
-# with exit code 64 (apart from the run-time errors' 2 and the rest); "--" still names a report
+# with exit code 64 (apart from the run-time errors' 2 and the rest), what the terminal would
+# take as a control shown as "?"; a value never taken from an argument that begins with "--", no
+# value taken by a flag; "--" still names a report
 # --help.
 #   bash tests/e2e/test_options.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -112,6 +114,42 @@ END OF RUN" ] || fail "$what: the terminal shows $(screen "r$n")"
     [ -z "$(ls -A "$work/r$n/run")" ] || fail "$what in a terminal: made files: $(ls -A "$work/r$n/run")"
   done
 done
+
+# The real programs' refusals with what the terminal would take as controls: C0 always, and
+# 0x9B (CSI) as U+009B in UTF-8 or as a byte in an 8-bit set other than code page 437, where it
+# is a letter (and stays one).
+while IFS='|' read -r locale term argument shown; do
+  for program in QUORL QUORLCFG; do
+    rc=0
+    LC_ALL=$locale TERM=$term "$work/bin/$program" "$(printf '%b' "$argument")" >/dev/null 2>"$work/c1.err" || rc=$?
+    [ "$rc" = 64 ] || fail "$program $argument in $locale/$term: exit code $rc"
+    [ "$(cat "$work/c1.err")" = "$(printf "$program: unknown option %b; see $program --help" "$shown")" ] ||
+      fail "$program $argument in $locale/$term: said $(od -c "$work/c1.err" | head -3)"
+  done
+done <<'TABLE'
+C.UTF-8|xterm|--a\xc2\x9b2J\x1b|--a?2J?
+C.UTF-8|xterm|--a\x9b2J|--a?2J
+C|xterm|--a\x9b2J\xe9|--a?2J\xe9
+C|syncterm|--a\x9b2J\x07|--a\x9b2J?
+TABLE
+
+# A value given as the next argument never begins with "--": the option meant is refused, the
+# "=" form taking any value; flags take none, --help and --version too.
+while IFS='|' read -r line said; do
+  rc=0
+  # shellcheck disable=SC2086
+  (cd "$work/bin" && "$work/bin/QUORL" $line >/dev/null 2>"$work/value.err") || rc=$?
+  [ "$rc" = 64 ] || fail "QUORL $line: exit code $rc, want 64"
+  [ "$(cat "$work/value.err")" = "QUORL: $said; see QUORL --help" ] || fail "QUORL $line: said $(cat "$work/value.err")"
+  [ -e "$work/bin/--strict" ] && fail "QUORL $line: wrote a page named --strict"
+done <<'TABLE'
+--html --strict R|--html needs a value (one that begins with -- is given as --html=--strict)
+R --json --last=3|--json needs a value (one that begins with -- is given as --json=--last=3)
+--title -- R|--title needs a value (one that begins with -- is given as --title=--)
+--strict=yes R|--strict takes no value
+--version=3|--version takes no value
+--help=x|--help takes no value
+TABLE
 
 # Every kind of refused command line ends with 64 in both programs, so a wrapper tells a typo from
 # a run-time error 2 (file not found); what is no refusal keeps its status: a start-up check 0, or

@@ -53,30 +53,52 @@ want_ans="640 1234 4321" want_asc="604 0 4321"
 same "$work/mode/quorl.ANS" a ANS && same "$work/mode/quorl.ASC" a ASC || fail "mode: not the new pair"
 
 # ---------------------------------------------------------------- a run killed midway
-# strace holds the run in its first fsync, when both temporaries are complete; SIGKILL then
-# gives it no chance to clean up.
+# strace holds the run as it enters a step of its commit; SIGKILL then gives it no chance to
+# clean up. Whatever it left (its temporaries, the previous .ANS under a second name, its lock
+# file), the first run after leaves the pair alone, and that run's; the files are either the old
+# pair, or (killed between the renames) a new .ANS beside the old .ASC, or the new pair.
 mkdir -p "$work/kill"
-cp "$work/expect/b.ANS" "$work/kill/quorl.ANS"
-cp "$work/expect/b.ASC" "$work/kill/quorl.ASC"
-RA="$work/a" strace -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=60000000 \
-  "$work/bin/QUORL" "$work/kill/quorl" >/dev/null 2>&1 &
-tracer=$!
 count_temporaries() { [ "$(ls -A "$work/kill" | grep -c '^\.quorl\.')" = "$1" ]; }
-e2e_poll count_temporaries 2 || fail "killed run: its temporaries never showed: $(names "$work/kill")"
-victim=$(pgrep -P "$tracer" || true)
-[ -n "$victim" ] || die "killed run: no QUORL under strace"
-{
-  kill -KILL "$victim"
-  kill -KILL "$tracer" || true  # else it sleeps out the delay
-  wait "$tracer" || true
-} 2>/dev/null
-count_temporaries 2 || fail "killed run: left $(names "$work/kill")"
-same "$work/kill/quorl.ANS" b ANS && same "$work/kill/quorl.ASC" b ASC ||
-  fail "killed run: the previous pair changed"
-quorl a "$work/kill/quorl" || fail "after the killed run: the run ended with $?"
-[ "$(names "$work/kill")" = "quorl.ANS quorl.ASC" ] || fail "after the killed run: $(names "$work/kill")"
-same "$work/kill/quorl.ANS" a ANS && same "$work/kill/quorl.ASC" a ASC ||
-  fail "after the killed run: not the new pair"
+# at_step PID NUMBER...: the process is held as it enters one of these system calls.
+at_step() {
+  local now
+  now=$(cut -d' ' -f1 "/proc/$1/syscall" 2>/dev/null) || return 1
+  shift
+  [[ " $* " == *" $now "* ]]
+}
+# Each step: the system call (and its numbers on x86-64), which of its calls, how many
+# temporaries are left then, and which run's each report is.
+while read -r call numbers when left pair_left; do
+  what="killed entering $call #$when"
+  rm -rf "$work/kill" && mkdir -p "$work/kill"
+  cp "$work/expect/b.ANS" "$work/kill/quorl.ANS"
+  cp "$work/expect/b.ASC" "$work/kill/quorl.ASC"
+  RA="$work/a" strace -o /dev/null -e trace="$call" -e inject="$call:delay_enter=60000000:when=$when" \
+    "$work/bin/QUORL" "$work/kill/quorl" >/dev/null 2>&1 &
+  tracer=$!
+  e2e_poll pgrep -P "$tracer" >/dev/null || die "$what: no QUORL under strace"
+  victim=$(pgrep -P "$tracer")
+  # shellcheck disable=SC2086 # the numbers are a list
+  e2e_poll at_step "$victim" ${numbers//,/ } || fail "$what: never held there: $(names "$work/kill")"
+  {
+    kill -KILL "$victim"
+    kill -KILL "$tracer" || true  # else it sleeps out the delay
+    wait "$tracer" || true
+  } 2>/dev/null
+  count_temporaries "$left" || fail "$what: left $(names "$work/kill"), want $left temporaries"
+  pair=$(for f in ANS ASC; do same "$work/kill/quorl.$f" a $f && echo -n a || { same "$work/kill/quorl.$f" b $f && echo -n b; } || echo -n x; done)
+  [ "$pair" = "$pair_left" ] || fail "$what: the files are $pair, want $pair_left (a new, b old)"
+  quorl a "$work/kill/quorl" || fail "$what: the run after ended with $?"
+  [ "$(names "$work/kill")" = "quorl.ANS quorl.ASC" ] || fail "$what: the run after left $(names "$work/kill")"
+  same "$work/kill/quorl.ANS" a ANS && same "$work/kill/quorl.ASC" a ASC || fail "$what: not the new pair"
+done <<'STEPS'
+fsync 74 1 2 bb
+link 86,265 1 2 bb
+rename 82,264,316 1 3 bb
+rename 82,264,316 2 2 ab
+unlink 87,263 2 1 aa
+fsync 74 3 0 aa
+STEPS
 
 # ---------------------------------------------------------------- two runs on one base
 # One run is slowed after each of its renames (strace); another starts once the slow one has

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The real QUORL and QUORLCFG run by root where another user (uid 1234, the BBS user) may plant
-# names: that user's links (in a sticky world-writable directory and in a directory of theirs,
-# dangling, in a chain) are refused and nothing changes, root's and the running user's own are
-# still followed; a report or QUORL.CFG that is a device or FIFO is refused, one read as
-# lastcall.bbs or QUORL.CFG does not hang the run; a user who may only read the report
-# directory cannot hold the runs off, and root and the BBS user never mix a pair.
+# The real QUORL and QUORLCFG run by root where another user (uid 1234, the BBS user; nobody) may
+# plant names: that user's links (in a sticky world-writable directory and in a directory of
+# theirs, dangling, in a chain, among the directories of a path written or read: QUORL.CFG,
+# lastcall.bbs, QUORLCFG --edit) are refused, named with their owner, and nothing changes;
+# root's and the running user's own are still followed; a report or QUORL.CFG that is a device or
+# FIFO is refused, one read as lastcall.bbs or QUORL.CFG does not hang the run; a user who may
+# only read the report directory cannot hold the runs off; something planted under the lock
+# file's name is taken away where the run may (two runs still go one after the other) and ends
+# the run, naming it, where it may not; root and the BBS user never mix a pair.
 #   bash tests/e2e/test_untrusted_files.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -88,10 +91,71 @@ before=$(state "$work/cfg/run" "$work/etc")
 rc=0
 (cd "$work/cfg/run" && "$build/QUORLCFG" </dev/null >"$work/cfg.out" 2>"$work/cfg.err") || rc=$?
 [ $rc = 1 ] || fail "QUORLCFG over a planted link: exit code $rc, want 1"
-grep -qF "QUORLCFG cannot write QUORL.CFG in $work/cfg/run: it is a link another user made" \
+grep -qF "QUORLCFG cannot write QUORL.CFG in $work/cfg/run: it is a link that user 1234 made" \
   "$work/cfg.err" || fail "cfg: said $(cat "$work/cfg.err")"
 [ -s "$work/cfg.out" ] && fail "cfg: the screen started"
 [ "$(state "$work/cfg/run" "$work/etc")" = "$before" ] || fail "cfg: something changed"
+
+# ---------------------------------------------------------------- links among the directories
+# As found: user nobody links a directory of theirs to a directory only root may enter; root's
+# run into it (reports, web copy, JSON) is refused before anything is written, naming the link.
+mkdir -m 700 "$work/rootonly"
+echo 'root only' >"$work/rootonly/secret"
+mkdir -p "$work/nobody"
+chown 65534:65534 "$work/nobody"
+setpriv --reuid=65534 --regid=65534 --clear-groups ln -s "$work/rootonly" "$work/nobody/txt"
+for outputs in "" "--html=$work/nobody/txt/q.html --json=$work/nobody/txt/q.json"; do
+  before=$(state "$work/rootonly" "$work/nobody")
+  rc=0
+  # shellcheck disable=SC2086
+  RA="$work/a" timeout 20 "$work/bin/QUORL" $outputs "$work/nobody/txt/quorl" >"$work/last.out" 2>&1 || rc=$?
+  [ "$rc" = 0 ] || fail "a directory link [$outputs]: exit code $rc"
+  grep -qxF "■ Link of user nobody not followed [$work/nobody/txt]" <(tr -d '\r' <"$work/last.out") ||
+    fail "a directory link [$outputs]: the link is not named: $(cat "$work/last.out")"
+  [ "$(last_line)" = "■ Unable to create [$work/nobody/txt/quorl.ANS/ASC]" ] ||
+    fail "a directory link [$outputs]: $(last_line)"
+  [ "$(state "$work/rootonly" "$work/nobody")" = "$before" ] || fail "a directory link [$outputs]: something changed"
+done
+# The web copy alone through it, the reports elsewhere; with --strict the same, exit code 1.
+rc=0
+RA="$work/a" timeout 20 "$work/bin/QUORL" --strict --html="$work/nobody/txt/q.html" "$work/own-out" \
+  >"$work/last.out" 2>&1 || rc=$?
+[ "$rc" = 1 ] || fail "a web copy through the link, --strict: exit code $rc, want 1"
+[ "$(last_line)" = "■ Unable to create [$work/nobody/txt/q.html]" ] || fail "a web copy through the link: $(last_line)"
+[ -e "$work/own-out.ANS" ] && fail "a web copy through the link: the reports were written"
+[ "$(ls -A "$work/rootonly")" = secret ] || fail "the root-only directory holds $(ls -A "$work/rootonly")"
+
+# Reading: a copy of the programs in the BBS user's directory, whose QUORL.CFG that user links to
+# a file only root may read; lastcall.bbs linked so too. Neither is read through the link.
+mkdir -p "$work/bbs/prog" "$work/bbs/ra"
+cp "$work/bin/QUORL" "$work/bbs/prog/QUORL"
+chown -R $bbs_uid:$bbs_uid "$work/bbs/prog" "$work/bbs/ra"
+as_bbs ln -s "$work/rootonly/secret" "$work/bbs/prog/QUORL.CFG"
+rc=0
+RA="$work/a" timeout 20 "$work/bbs/prog/QUORL" "$work/out-cfg" >"$work/last.out" 2>&1 || rc=$?
+[ "$rc" = 0 ] || fail "QUORL.CFG through the BBS user's link: exit code $rc"
+status=$(tr -d '\r' <"$work/last.out" | grep '^■' || true)
+[ "$status" = "$(printf '%s\n' "■ Link of user 1234 not followed [$work/bbs/prog/QUORL.CFG]" \
+  "■ QUORL.CFG not found." "■ Run QUORLCFG to create QUORL.CFG")" ] ||
+  fail "QUORL.CFG through the BBS user's link: $status"
+as_bbs ln -s "$work/rootonly/secret" "$work/bbs/ra/lastcall.bbs"
+rc=0
+quorl bbs/ra "$work/out-ra" || rc=$?
+[ "$rc" = 0 ] || fail "lastcall.bbs through the BBS user's link: exit code $rc"
+grep -qxF "■ Link of user 1234 not followed [$work/bbs/ra/lastcall.bbs]" <(tr -d '\r' <"$work/last.out") ||
+  fail "lastcall.bbs through the BBS user's link: $(cat "$work/last.out")"
+[ "$(last_line)" = "■ Unable to open [$work/bbs/ra/lastcall.bbs]" ] || fail "lastcall.bbs through the link: $(last_line)"
+[ -e "$work/out-ra.ANS" ] && fail "lastcall.bbs through the link: the reports were written"
+# QUORLCFG --edit of a file behind the BBS user's directory link: refused, nothing read or made.
+as_bbs ln -s "$work/rootonly" "$work/bbs/cfgdir"
+before=$(state "$work/rootonly" "$work/bbs")
+rc=0
+"$build/QUORLCFG" --edit "$work/bbs/cfgdir/secret" </dev/null >"$work/cfg.out" 2>"$work/cfg.err" || rc=$?
+[ $rc = 1 ] || fail "QUORLCFG --edit through a directory link: exit code $rc, want 1"
+grep -qxF "QUORLCFG cannot read $work/bbs/cfgdir/secret: $work/bbs/cfgdir is a link that user 1234 made" \
+  "$work/cfg.err" || fail "QUORLCFG --edit through a directory link: said $(cat "$work/cfg.err")"
+[ -s "$work/cfg.out" ] && fail "QUORLCFG --edit through a directory link: the screen started"
+[ "$(state "$work/rootonly" "$work/bbs")" = "$before" ] || fail "QUORLCFG --edit through a directory link: something changed"
 
 # Still followed: root's own link, and (run as the BBS user) that user's own and root's.
 mkdir -p "$work/own/out" "$work/own/txt"
@@ -176,9 +240,11 @@ started=$SECONDS
 quorl a "$work/tmp/quorl" || fail "a lock file planted in a sticky directory: exit code $?"
 [ $((SECONDS - started)) -le 3 ] || fail "a planted lock file held the run $((SECONDS - started)) s"
 same "$work/tmp/quorl.ANS" a ANS || fail "a planted lock file: not the new bulletin"
+[ -e "$work/tmp/.quorl-lock" ] && fail "a planted lock file: root's run did not take it away"
 kill "$holder" 2>/dev/null || true
 wait "$holder" 2>/dev/null || true
 holder=""
+
 
 # While a run holds the directory, its lock is a file of mode 0600 that the reader cannot open.
 # strace holds the run after each rename.
@@ -200,6 +266,44 @@ as_bbs flock -n -s "$work/shared/.quorl-lock" true 2>/dev/null && fail "lock: th
 [ "$(ls "$work/shared" | tr '\n' ' ')" = "quorl.ANS quorl.ASC " ] || fail "lock: a plain listing shows $(ls "$work/shared")"
 wait "$first" || fail "lock: the run ended with $?"
 [ "$(names "$work/shared")" = "quorl.ANS quorl.ASC" ] || fail "lock: left $(names "$work/shared")"
+
+# A plant that never lets a run go on unheld. The BBS user's link under the name in the sticky
+# directory: root takes it away and holds a lock of its own, so two root runs at once still go
+# one after the other (the first slowed after each rename, the second started meanwhile).
+as_bbs ln -s "$work/etc/passwd" "$work/tmp/.quorl-lock"
+cp "$work/expect/b.ANS" "$work/tmp/quorl.ANS"
+cp "$work/expect/b.ASC" "$work/tmp/quorl.ASC"
+slow a "$work/tmp/quorl" &
+first=$!
+e2e_poll same "$work/tmp/quorl.ANS" a ANS || fail "planted link: no .ANS renamed"
+quorl b "$work/tmp/quorl" || fail "planted link: the second run ended with $?"
+wait "$first" || fail "planted link: the slowed run ended with $?"
+same "$work/tmp/quorl.ANS" b ANS && same "$work/tmp/quorl.ASC" b ASC || fail "planted link: the pair is not the second run's"
+[ "$(readlink "$work/etc/passwd" || true)" = "" ] && [ -f "$work/etc/passwd" ] || fail "planted link: its target changed"
+# What root may not take away (a directory of the BBS user's with a file in it), and anything of
+# the BBS user's for a third user who may write the sticky directory but not remove it: the run
+# names the lock file and its owner and ends as a failed check does, changing nothing.
+mkdir "$work/tmp/.quorl-lock"
+echo kept >"$work/tmp/.quorl-lock/theirs"
+chown -R $bbs_uid:$bbs_uid "$work/tmp/.quorl-lock"
+for who in root stranger; do
+  prefix=()
+  [ $who = stranger ] && prefix=(setpriv --reuid=1235 --regid=1235 --clear-groups)
+  for strict in "" --strict; do
+    before=$(state "$work/tmp" "$work/etc")
+    rc=0
+    # shellcheck disable=SC2086
+    RA="$work/a" timeout 20 "${prefix[@]}" "$work/bin/QUORL" $strict "$work/tmp/$who" >"$work/last.out" 2>&1 || rc=$?
+    want=0
+    [ -n "$strict" ] && want=1
+    [ "$rc" = $want ] || fail "a lock file in the way for $who $strict: exit code $rc, want $want"
+    [ "$(last_line)" = "■ Lock file of user 1234 in the way [$work/tmp/.quorl-lock]" ] ||
+      fail "a lock file in the way for $who: $(last_line)"
+    [ "$(state "$work/tmp" "$work/etc")" = "$before" ] || fail "a lock file in the way for $who: something changed"
+  done
+  [ $who = root ] && rm -rf "$work/tmp/.quorl-lock" && as_bbs ln -s "$work/etc/passwd" "$work/tmp/.quorl-lock"
+done
+rm -f "$work/tmp/.quorl-lock"
 
 # Root and the BBS user in the BBS user's directory, each slowed in turn while the other starts:
 # the second waits for the first, so the pair is always one run's; root's lock file there is

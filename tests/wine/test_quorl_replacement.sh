@@ -18,11 +18,14 @@ sample="$source_dir/examples/bbs/lastcall.bbs"
 # Two caller files whose bulletins differ: the sample, and its first eight records.
 cp "$sample" "$work/a/lastcall.bbs"
 head -c $((118 * 8)) "$sample" >"$work/b/lastcall.bbs"
-# A long run to kill: the sample doubled 15 times (524,288 records).
+# A long run to kill: the sample doubled 15 times (524,288 records), ending in part of a record
+# as a node's record being written does, so that each run waits its second for the rest with its
+# temporaries open, however fast it reads: the kill always meets a run before its commit.
 cp "$sample" "$work/big/lastcall.bbs"
 for _ in $(seq 15); do
   cat "$work/big/lastcall.bbs" "$work/big/lastcall.bbs" >"$work/big/x" && mv "$work/big/x" "$work/big/lastcall.bbs"
 done
+head -c 50 "$sample" >>"$work/big/lastcall.bbs"
 quorl=$work/bin/QUORL.exe
 base=$(winpath "$work/out/quorl")
 cd "$work"
@@ -46,7 +49,9 @@ for _ in 1 2 3 4 5; do
   RA=$(winpath "$work/big") wine "$quorl" "$base" >/dev/null 2>&1 </dev/null &
   pid=$!
   for _ in $(seq 500); do
-    if ls -A "$work/out" | grep -q '\.tmp$'; then
+    # Both temporaries begun: the run reads, then waits for the rest of its last record.
+    if [ "$(ls -A "$work/out" | grep -c '\.tmp$')" = 2 ]; then
+      sleep 0.2
       kill -KILL "$pid" 2>/dev/null && killed=1
       break
     fi

@@ -87,8 +87,9 @@ TEST(ProgramOptions, RunsTakeTheirOptionsAndKeepTheirParameters) {
       {{"--flag", "a"}, {"flag"}, {"a"}},
       {{"a", "--count=20", "--flag"}, {"count=20", "flag"}, {"a"}},
       {{"--count", "1", "a", "--name", "x y"}, {"count=1", "name=x y"}, {"a"}},
-      {{"--name=", "a"}, {"name="}, {"a"}},                // an empty value
-      {{"--name", "--flag", "a"}, {"name=--flag"}, {"a"}},  // the next argument, whatever it is
+      {{"--name=", "a"}, {"name="}, {"a"}},              // an empty value
+      {{"--name=--flag", "a"}, {"name=--flag"}, {"a"}},  // after "=" any value
+      {{"--name", "-x"}, {"name=-x"}, {}},               // one dash is no option
       {{"--name=a=b"}, {"name=a=b"}, {}},
       {{"--name", "x", "--name", "y"}, {"name=x", "name=y"}, {}},
       // A lone "--" ends the options and is dropped; only the first.
@@ -131,6 +132,7 @@ TEST(ProgramOptions, HelpAndVersionWhereverTheyStandTakeNothing) {
       {{"--count=1", "--help"}, "usage\n"},
       {{"--bogus", "--help"}, "usage\n"},  // asking for help is never refused
       {{"--count=99", "--version"}, "PROG 1.0\n"},
+      {{"--name", "--help"}, "usage\n"},  // an option, not a value
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("given" + Shown(c.given));
@@ -153,6 +155,15 @@ TEST(ProgramOptions, RefusalsAreOneLineOnStandardErrorWithExitCodeTwo) {
       {{"--HELP"}, "PROG: unknown option --HELP; see PROG --help\n"},
       {{"--count"}, "PROG: --count needs a value; see PROG --help\n"},
       {{"--flag=1"}, "PROG: --flag takes no value; see PROG --help\n"},
+      {{"--help=x"}, "PROG: --help takes no value; see PROG --help\n"},
+      {{"--version=3"}, "PROG: --version takes no value; see PROG --help\n"},
+      // The next argument as a value never begins with "--": the option meant is not swallowed.
+      {{"--name", "--flag", "a"},
+       "PROG: --name needs a value (one that begins with -- is given as --name=--flag); see PROG "
+       "--help\n"},
+      {{"a", "--count", "--"},
+       "PROG: --count needs a value (one that begins with -- is given as --count=--); see PROG "
+       "--help\n"},
       {{"--count=7"}, "PROG: --count 7: wants 1 or 20; see PROG --help\n"},
       {{"--count", ""}, "PROG: --count : wants 1 or 20; see PROG --help\n"},
       // Typed control bytes do not reach the terminal.
@@ -173,6 +184,37 @@ TEST(ProgramOptions, RefusalsAreOneLineOnStandardErrorWithExitCodeTwo) {
   EXPECT_EQ(o.code, 64);
   EXPECT_LT(o.err.size(), 300u);
   EXPECT_EQ(o.err.find('\n'), o.err.size() - 1);
+}
+
+// What a refusal shows of an argument depends on what the terminal takes: 0x80-0x9F are code
+// page 437's letters, but controls (0x9B is CSI) in UTF-8 (as U+0080-U+009F) and in any other
+// 8-bit set; C0 and DEL are controls everywhere.
+TEST(ProgramOptions, RefusalsShowEveryControlOfTheOutputsCharacterSetAsAStandIn) {
+  struct Case {
+    pc::Charset charset;
+    std::string argument, shown;
+  } cases[] = {
+      {pc::Charset::Utf8,
+       "--x\xC2\x9B"
+       "2J\xC3\xA9",
+       "--x?2J\xC3\xA9"},                                          // U+009B; é kept
+      {pc::Charset::Utf8, "--x\xC2\x85\xC2\xA0", "--x?\xC2\xA0"},  // NEL; no-break space
+      {pc::Charset::Utf8,
+       "--x\x9B"
+       "2J\xE9",
+       "--x?2J?"},                                                   // bytes no UTF-8
+      {pc::Charset::Cp437, "--x\x9B\x82\x1B\x7F", "--x\x9B\x82??"},  // ¢ é kept
+      {pc::Charset::Ascii, "--x\x9B\x80\xE9\x07", "--x??\xE9?"},     // Latin-1's é kept
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    script::Settings settings;
+    settings.params = {c.argument};
+    settings.outputCharset = c.charset;
+    script::Reset(settings);
+    EXPECT_EQ(script::Run([] { AnswerProgramOptions(kLine); }), 64);
+    EXPECT_EQ(script::StandardError(), "PROG: unknown option " + c.shown + "; see PROG --help\n");
+  }
 }
 
 // The check runs once every option is taken, with the parameters known; a refusal of it is one

@@ -183,8 +183,32 @@ TEST_F(ColourFileTest, RefusedBeforeTheScreen) {
     void (*prepare)();
     int exitCode;
     std::string line;
+    bool needsRoot = false;  // another user's names are made
   };
   const std::string ownerHint = "; run it as the file's owner, or edit a file you may write\n";
+#ifdef _WIN32
+  const std::string readOnlyHint =
+      "; clear its read-only attribute (attrib -r), or edit another file\n";
+  const std::string readOnlyHereHint =
+      "; clear its read-only attribute (attrib -r), or run it elsewhere\n";
+#else
+  const std::string readOnlyHint = ownerHint;
+  const std::string readOnlyHereHint = "; run it where you may write, or as the file's owner\n";
+#endif
+  // A file only root may read, and another user's link to it or to its directory.
+  static const auto theirs = [](const char* link, bool toDirectory) {
+#ifdef _WIN32
+    (void)link;
+    (void)toDirectory;
+#else
+    fs::create_directories("../secret");
+    WriteFile("../secret/QUORL.CFG", kEdited);
+    ASSERT_EQ(::chmod("../secret", 0700), 0);
+    fs::remove(link);  // the link of a case before, not what it names
+    ASSERT_EQ(::symlink(toDirectory ? "../secret" : "../secret/QUORL.CFG", link), 0);
+    ASSERT_EQ(::lchown(link, 1234, 1234), 0);
+#endif
+  };
   const Case cases[] = {
       {"17 bytes",
        {"--edit"},
@@ -205,7 +229,54 @@ TEST_F(ColourFileTest, RefusedBeforeTheScreen) {
        {"--edit"},
        [] { fs::create_directory("QUORL.CFG"); },
        1,
-       "QUORLCFG cannot read " + full + ": permission denied\n"},
+       "QUORLCFG cannot read " + full + ": it is no ordinary file\n"},
+      {"the root directory, with --edit",
+       {"--edit", "/"},
+       nullptr,
+       1,
+       "QUORLCFG cannot read /: it is no ordinary file\n"},
+      {"another user's link to a file only root may read, with --edit",
+       {"--edit", "theirs.cfg"},
+       [] { theirs("theirs.cfg", false); },
+       1,
+       "QUORLCFG cannot read " + Join(here, "theirs.cfg") + ": it is a link that user 1234 made\n",
+       true},
+      {"another user's link among the directories, with --edit",
+       {"--edit", Join("dir", "QUORL.CFG")},
+       [] { theirs("dir", true); },
+       1,
+       "QUORLCFG cannot read " + Join(Join(here, "dir"), "QUORL.CFG") + ": " + Join(here, "dir") +
+           " is a link that user 1234 made\n",
+       true},
+      {"a new file behind another user's directory link, with --edit",
+       {"--edit", Join("dir", "new.cfg")},
+       [] { theirs("dir", true); },
+       1,
+       "QUORLCFG cannot write new.cfg in " + Join(here, "dir") + ": " + Join(here, "dir") +
+           " is a link that user 1234 made" + ownerHint,
+       true},
+      {"QUORL.CFG here another user's link, without --edit",
+       {},
+       [] { theirs("QUORL.CFG", false); },
+       1,
+       "QUORLCFG cannot write QUORL.CFG in " + here +
+           ": it is a link that user 1234 made; run it where you may write, or as the file's "
+           "owner\n",
+       true},
+      {"the lock file's name taken by another user's directory with a file in it",
+       {},
+       [] {
+         fs::create_directory(".quorl-lock");
+         WriteFile(".quorl-lock/kept", "theirs");
+#ifndef _WIN32
+         ASSERT_EQ(::chown(".quorl-lock", 1234, 1234), 0);
+#endif
+       },
+       1,
+       "QUORLCFG cannot write QUORL.CFG in " + here + ": the lock file " +
+           Join(here, ".quorl-lock") +
+           " of user 1234 is in the way; run it where you may write, or as the file's owner\n",
+       true},
       {"a directory, without --edit",
        {},
        [] { fs::create_directory("QUORL.CFG"); },
@@ -219,8 +290,7 @@ TEST_F(ColourFileTest, RefusedBeforeTheScreen) {
          MakeReadOnly("QUORL.CFG");
        },
        1,
-       "QUORLCFG cannot write QUORL.CFG in " + here +
-           ": it is read-only; run it where you may write, or as the file's owner\n"},
+       "QUORLCFG cannot write QUORL.CFG in " + here + ": it is read-only" + readOnlyHereHint},
       {"read-only, with --edit",
        {"--edit"},
        [] {
@@ -228,7 +298,7 @@ TEST_F(ColourFileTest, RefusedBeforeTheScreen) {
          MakeReadOnly("QUORL.CFG");
        },
        1,
-       "QUORLCFG cannot write QUORL.CFG in " + here + ": it is read-only" + ownerHint},
+       "QUORLCFG cannot write QUORL.CFG in " + here + ": it is read-only" + readOnlyHint},
       {"a directory that takes no new file",
        {},
        [] { script::FailFileOp(pc::FileOp::CreateNew, ".QUORL.CFG.", pc::kAccessDenied); },
@@ -267,6 +337,13 @@ TEST_F(ColourFileTest, RefusedBeforeTheScreen) {
     SCOPED_TRACE(c.what);
     // Windows takes no control byte in a name at all.
     if (!kLinuxFileSystem && std::string_view(c.what).find("control") == 0) continue;
+#ifdef _WIN32
+    if (c.needsRoot || std::string_view(c.what).find("root directory") != std::string_view::npos) {
+      continue;  // a user's links need privileges there; "/" is no root of a drive
+    }
+#else
+    if (c.needsRoot && ::geteuid() != 0) continue;
+#endif
     if (fs::exists(HostPath("QUORL.CFG"))) {
       fs::permissions(HostPath("QUORL.CFG"), fs::perms::owner_all, fs::perm_options::add);
       fs::remove_all(HostPath("QUORL.CFG"));

@@ -273,6 +273,34 @@ TEST(BoardStats, EachFileIsReadOrItsBlockLeftOutWithOneLine) {
   }
 }
 
+#ifndef _WIN32
+// The files are read through links the running user or root made only: another user's link to
+// a file only root may read leaves its block out, with a line naming the link and its owner.
+TEST(BoardStats, AnotherUsersLinkToAFileIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make another user's links";
+  Bbs bbs;
+  WriteBoardFiles(bbs);
+  std::filesystem::create_directories(bbs.root + "/secret");
+  std::filesystem::rename(bbs.bbs + "/SYSINFO.BBS", bbs.root + "/secret/SYSINFO.BBS");
+  ::chmod((bbs.root + "/secret").c_str(), 0700);
+  const std::string link = bbs.bbs + "/SYSINFO.BBS";
+  ASSERT_EQ(::symlink((bbs.root + "/secret/SYSINFO.BBS").c_str(), link.c_str()), 0);
+  ASSERT_EQ(::lchown(link.c_str(), 1234, 1234), 0);
+  bbs.settings.env["RA"] = "bbs";  // so that the lines fit a screen row
+  Outputs out = RunWithOutputs(bbs, {"--board-stats"});
+  ASSERT_EQ(out.exitCode, 0);
+  const std::vector<std::string> blocks = Blocks(out);
+  EXPECT_FALSE(Has(blocks, "  Calls to this board : "));
+  EXPECT_TRUE(Has(blocks, " Minutes on line by hour"));
+  const std::string file = "bbs" + kAppended + "SYSINFO.BBS";
+  std::vector<std::string> lines = StatusLines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[2], "Link of user 1234 not followed [" + file + "]");
+  EXPECT_EQ(lines[3], "Calls to this board left out, another user's link [" + file + "]");
+  EXPECT_EQ(out.json.find("\"totalCalls\""), std::string::npos);
+}
+#endif
+
 // With none of the files there the bulletin is the one without the option: its parts are left
 // out whole, and the BBS's files are only read.
 TEST(BoardStats, WithoutTheFilesTheBulletinIsTheUsualOne) {

@@ -347,10 +347,24 @@ TEST(Driver, ADeviceNameIsNoReportBase) {
 }
 
 #ifndef _WIN32
-// Reports a run must not replace: another user's link (which could send a root run's bulletin
-// anywhere), or a device or FIFO (which a rename would turn into a file). Refused by check 5
-// in its own words, with nothing touched; a FIFO read as lastcall.bbs or QUORL.CFG is not
-// there, without waiting for a writer.
+// Another user's link at `link` to `target`.
+void ForeignLink(const std::string& target, const std::string& link) {
+  std::filesystem::remove_all(link);
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  ASSERT_EQ(::lchown(link.c_str(), 1234, 1234), 0);
+}
+
+std::map<int, Row> LinkThen(const std::string& link, const std::string& label,
+                            const std::string& item) {
+  return {{5, Item("Link of user 1234 not followed [", link)}, {7, Item(label, item)}};
+}
+
+// Reports a run must not replace: another user's link, at the end of the path or among its
+// directories (which could send a root run's bulletin anywhere), or a device or FIFO (which a
+// rename would turn into a file). Refused by check 5 in its own words, the link named with its
+// owner, with nothing touched; lastcall.bbs and QUORL.CFG are not read through such a link, and
+// a FIFO read as either is not there, without waiting for a writer. A lock file's name taken
+// by what this run may not take away ends the run before anything is written.
 TEST(Driver, NamesAnotherUserOrNoFileStandsForFailTheirChecks) {
   struct Case {
     const char* what;
@@ -375,7 +389,51 @@ TEST(Driver, NamesAnotherUserOrNoFileStandsForFailTheirChecks) {
              ASSERT_EQ(::symlink((b.root + "/precious").c_str(), link.c_str()), 0);
              ASSERT_EQ(::lchown(link.c_str(), 1234, 1234), 0);
            },
-       .rows = OneItem("Unable to create [", "@/out/lc.ANS/ASC"),
+       .rows = LinkThen("@/out/lc.ASC", "Unable to create [", "@/out/lc.ANS/ASC"),
+       .needsRoot = true},
+      {.what = "the report directory is another user's link to a directory only root may enter",
+       .arrange =
+           [](Bbs& b) {
+             std::filesystem::create_directories(b.root + "/secret");
+             ASSERT_EQ(::chmod((b.root + "/secret").c_str(), 0700), 0);
+             ForeignLink(b.root + "/secret", b.out);
+           },
+       .rows = LinkThen("@/out", "Unable to create [", "@/out/lc.ANS/ASC"),
+       .needsRoot = true},
+      {.what = "lastcall.bbs is another user's link",
+       .arrange =
+           [](Bbs& b) {
+             std::filesystem::rename(b.bbs + "/lastcall.bbs", b.root + "/callers");
+             ForeignLink(b.root + "/callers", b.bbs + "/lastcall.bbs");
+           },
+       .rows = LinkThen("@/bbs/lastcall.bbs", "Unable to open [", "@/bbs/lastcall.bbs"),
+       .needsRoot = true},
+      {.what = "RA is another user's link",
+       .arrange =
+           [](Bbs& b) {
+             std::filesystem::rename(b.bbs, b.root + "/ra");
+             ForeignLink(b.root + "/ra", b.bbs);
+           },
+       .rows = LinkThen("@/bbs", "Unable to open [", "@/bbs/lastcall.bbs"),
+       .needsRoot = true},
+      {.what = "QUORL.CFG is another user's link, and there is no other",
+       .arrange =
+           [](Bbs& b) {
+             std::filesystem::rename(b.bin + "/QUORL.CFG", b.root + "/colours");
+             ForeignLink(b.root + "/colours", b.bin + "/QUORL.CFG");
+           },
+       .rows = {{5, Item("Link of user 1234 not followed [", "@/bin/QUORL.CFG")},
+                {7, Headline("QUORL.CFG not found.")},
+                {9, Status("Run QUORLCFG to create QUORL.CFG")}},
+       .needsRoot = true},
+      {.what = "a directory of another user's with a file in it is the lock file's name",
+       .arrange =
+           [](Bbs& b) {
+             std::filesystem::create_directories(b.out + "/.quorl-lock");
+             WriteFile(b.out + "/.quorl-lock/theirs", "kept");
+             ASSERT_EQ(::chown((b.out + "/.quorl-lock").c_str(), 1234, 1234), 0);
+           },
+       .rows = OneItem("Lock file of user 1234 in the way [", "@/out/.quorl-lock"),
        .needsRoot = true},
       {.what = "lastcall.bbs is a FIFO",
        .arrange =

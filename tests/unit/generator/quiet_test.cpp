@@ -146,6 +146,77 @@ TEST(Quiet, EachFailedCheckIsOneLineNamingItsCause) {
   }
 }
 
+#ifndef _WIN32
+// The rule for links and the lock: a check refused at another user's link is one line naming
+// the link and its owner; QUORL.CFG passed over for such a link one line, the run going on; what
+// stands in the lock file's way one line. Each also in the exit code the run gives without.
+TEST(Quiet, AnotherUsersLinkOrALockInTheWayIsOneLine) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make another user's names";
+  auto foreignLink = [](const std::string& target, const std::string& link) {
+    std::filesystem::remove_all(link);
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), 1234, 1234), 0);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Bbs&, script::Settings&)> arrange;
+    std::string line;  // '@' stands for the test's directory
+    bool runs = false;
+  } cases[] = {
+      {"the report directory another user's link",
+       [&](Bbs& b, script::Settings&) {
+         std::filesystem::create_directories(b.root + "/elsewhere");
+         foreignLink(b.root + "/elsewhere", b.out);
+       },
+       "QUORL: reached through @/out, a link that user 1234 made and this run does not follow "
+       "[@/out/lc.ANS/ASC]"},
+      {"lastcall.bbs another user's link",
+       [&](Bbs& b, script::Settings&) {
+         std::filesystem::rename(b.bbs + "/lastcall.bbs", b.root + "/callers");
+         foreignLink(b.root + "/callers", b.bbs + "/lastcall.bbs");
+       },
+       "QUORL: reached through @/bbs/lastcall.bbs, a link that user 1234 made and this run does "
+       "not follow [@/bbs/lastcall.bbs]"},
+      {"the lock file's name taken",
+       [](Bbs& b, script::Settings&) {
+         std::filesystem::create_directories(b.out + "/.quorl-lock");
+         WriteFile(b.out + "/.quorl-lock/theirs", "kept");
+         ASSERT_EQ(::chown((b.out + "/.quorl-lock").c_str(), 1234, 1234), 0);
+       },
+       "QUORL: something of user 1234's stands under the lock file's name, which this run may "
+       "not take away, so no run may write here [@/out/.quorl-lock]"},
+      {"QUORL.CFG another user's link, the installed one read",
+       [&](Bbs& b, script::Settings& s) {
+         std::filesystem::create_directories(b.root + "/etc");
+         WriteFile(b.root + "/etc/QUORL.CFG", kDefaultConfig);
+         s.configDirectory = b.root + "/etc";
+         std::filesystem::rename(b.bin + "/QUORL.CFG", b.root + "/colours");
+         foreignLink(b.root + "/colours", b.bin + "/QUORL.CFG");
+       },
+       "QUORL: Link of user 1234 not followed [@/bin/QUORL.CFG]", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool strict : {false, true}) {
+      Bbs bbs;
+      script::Settings settings = bbs.settings;
+      c.arrange(bbs, settings);
+      if (strict) settings.params.insert(settings.params.begin(), "--strict");
+      Outcome loud = RunQuorl(settings, false);
+      Outcome quiet = RunQuorl(settings, true);
+      EXPECT_EQ(quiet.exitCode, c.runs || !strict ? 0 : 1);
+      EXPECT_EQ(quiet.exitCode, loud.exitCode);
+      std::string line = c.line;
+      for (std::size_t at; (at = line.find('@')) != std::string::npos;) {
+        line.replace(at, 1, bbs.root);
+      }
+      EXPECT_EQ(quiet.standardError, line + "\n");
+      EXPECT_FALSE(quiet.beeped);
+    }
+  }
+}
+#endif
+
 // A cause the file layer gives: a file that is there but may not be read, a directory no file
 // can be made in.
 TEST(Quiet, AFileThatCannotBeReadOrMadeSaysWhy) {

@@ -623,13 +623,22 @@ TEST(ReportRun, AMissingFileIsNamedAsLookedFor) {
 
 // QUORL.CFG beside the program wins; without it, the installation's configuration directory
 // serves; the "Reading [" line names the one read, and the lookup QUORLCFG shares gives the same.
+// Reached through another user's link (to a file only root may read), QUORL.CFG beside the
+// program counts as not there: a line names the link, and the search goes on.
 TEST(ReportRun, QuorlCfgBesideTheProgramThenInTheConfigurationDirectory) {
   struct Case {
     const char* what;
     bool beside, installed;
     bool configDirectoryKnown;
     const char* read;  // "bin", "etc", or nullptr for "not found"
+    bool besideIsForeignLink = false;
   } cases[] = {
+      {.what = "beside the program another user's link, and installed",
+       .beside = false,
+       .installed = true,
+       .configDirectoryKnown = true,
+       .read = "etc",
+       .besideIsForeignLink = true},
       {.what = "beside the program only",
        .beside = true,
        .installed = false,
@@ -667,8 +676,26 @@ TEST(ReportRun, QuorlCfgBesideTheProgramThenInTheConfigurationDirectory) {
     if (!c.beside) std::filesystem::remove(bbs.bin + "/QUORL.CFG");
     if (c.installed) WriteFile(etc + "/QUORL.CFG", other);
     if (c.configDirectoryKnown) bbs.settings.configDirectory = etc;
+    int row = 5;
+    if (c.besideIsForeignLink) {
+#ifdef _WIN32
+      continue;  // a user's links need privileges there
+#else
+      if (::geteuid() != 0) continue;
+      std::filesystem::create_directories(bbs.root + "/secret");
+      WriteFile(bbs.root + "/secret/colours", std::string(18, '\x04'));
+      ::chmod((bbs.root + "/secret").c_str(), 0700);
+      ASSERT_EQ(::symlink((bbs.root + "/secret/colours").c_str(), (bbs.bin + "/QUORL.CFG").c_str()),
+                0);
+      ASSERT_EQ(::lchown((bbs.bin + "/QUORL.CFG").c_str(), 1234, 1234), 0);
+#endif
+    }
 
     EXPECT_EQ(RunQuorl(bbs.settings), 0);
+    if (c.besideIsForeignLink) {
+      ExpectRow(row, Item("Link of user 1234 not followed [", bbs.bin + "/QUORL.CFG"));
+      row += 2;
+    }
 
     if (c.read == nullptr) {
       ExpectRow(5, Headline("QUORL.CFG not found."));
@@ -680,8 +707,8 @@ TEST(ReportRun, QuorlCfgBesideTheProgramThenInTheConfigurationDirectory) {
     bool fromEtc = std::string(c.read) == "etc";
     // The configuration directory gets the file system's separator, the program's has its own.
     const std::string read = (fromEtc ? etc + kAppended : bbs.bin + "/") + "QUORL.CFG";
-    ExpectRow(5, Item("Reading [", read));
-    ExpectRow(13, Status("Quorlist v1.0 finished."));
+    ExpectRow(row, Item("Reading [", read));
+    ExpectRow(row + 8, Status("Quorlist v1.0 finished."));
     const std::string ruleSwitch = fromEtc ? "\x1b[0;32;40m" : "\x1b[1;37;40m";
     EXPECT_NE(ReadFile(bbs.out + "/lc.ANS").find(ruleSwitch + std::string(76, '\xCD')),
               std::string::npos);

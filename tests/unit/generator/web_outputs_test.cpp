@@ -437,20 +437,45 @@ TEST(WebOutputs, OptionsApplyToEveryOutputAndTheReportsStayAsTheyAre) {
 }
 
 // A target that would land on another file of the run is refused before anything is touched:
-// the two others alike, or either and a report, whatever the case of the name or a link says.
+// the two others alike, either and a report, either and what the run reads (lastcall.bbs,
+// QUORL.CFG) or the lock file of a directory it writes in, however the name is spelt (its case
+// where the name exists, "." and ".." and doubled separators, a directory link, a path from
+// the current directory, on Windows a trailing dot or space); a report through a link too.
 TEST(WebOutputs, TargetsThatMeetAreUsageErrors) {
   struct Case {
-    std::vector<std::string> params;  // "@" for the report directory
+    std::vector<std::string> params;  // "@" for the report directory, "%" for the BBS's root
     std::string said;
     bool link = false;  // through a symbolic link: where the file system has them for users
+    std::string base = "@/lc";
   };
+  const std::string sep = kAppended;
   const Case cases[] = {
       {{"--html=@/lc.ANS"}, "QUORL: --html names the report @/lc.ANS; see QUORL --help\n"},
-      {{"--json", "@/lc.asc"}, "QUORL: --json names the report @/lc.ASC"},
+      {{"--json", "@/lc.ans"}, "QUORL: --json names the report @/lc.ANS"},
+      {{"--html=@/./lc.ANS"}, "QUORL: --html names the report @/lc.ANS"},
+      {{"--html=@//lc.ANS"}, "QUORL: --html names the report @/lc.ANS"},
+      {{"--html=@/../out/lc.ASC"}, "QUORL: --html names the report @/lc.ASC"},
+      {{"--json=out/lc.ANS"}, "QUORL: --json names the report @/lc.ANS"},  // from "%"
       {{"--html=@/same", "--json=@/same"}, "QUORL: --html and --json name the same file"},
+      {{"--html=@/same", "--json=@/./same"}, "QUORL: --html and --json name the same file"},
       {{"--html=@/Same", "--json=@/same"}, "QUORL: --html and --json name the same file"},
+      {{"--json=%/bbs/lastcall.bbs"},
+       "QUORL: --json names the caller file %/bbs" + sep + "lastcall.bbs"},
+      {{"--json=%/bbs/LASTCALL.BBS"},
+       "QUORL: --json names the caller file %/bbs" + sep + "lastcall.bbs"},
+      {{"--html=%/bin/QUORL.CFG"}, "QUORL: --html names the colour file %/bin/QUORL.CFG"},
+      {{"--json=@/.quorl-lock"}, "QUORL: --json names the lock file @/.quorl-lock"},
+#ifdef _WIN32
+      {{"--html=@\\.\\lc.ANS"}, "QUORL: --html names the report @/lc.ANS"},
+      {{"--html=@/lc.ANS."}, "QUORL: --html names the report @/lc.ANS"},
+      {{"--html=@/lc.ANS "}, "QUORL: --html names the report @/lc.ANS"},
+      {{"--html=@/LC.asc"}, "QUORL: --html names the report @/lc.ASC"},
+      {{"--json=@/.QUORL-LOCK"}, "QUORL: --json names the lock file @/.quorl-lock"},
+#endif
       {{"--html=@/link.html"}, "QUORL: --html names the report @/lc.ANS", true},
       {{"--json=@/report-link"}, "QUORL: --json names the report @/lc.ASC", true},
+      {{"--html=@/here/lc.ANS"}, "QUORL: --html names the report @/lc.ANS", true},
+      {{}, "QUORL: the report @/cfg.ANS names the colour file %/bin/QUORL.CFG", true, "@/cfg"},
       {{"--html="}, "QUORL: --html : wants a file name"},
       {{"--json"}, "QUORL: --json needs a value"},
   };
@@ -461,23 +486,45 @@ TEST(WebOutputs, TargetsThatMeetAreUsageErrors) {
       for (std::size_t i = s.find('@'); i != std::string::npos; i = s.find('@', i)) {
         s.replace(i, 1, bbs.out);
       }
+      for (std::size_t i = s.find('%'); i != std::string::npos; i = s.find('%', i)) {
+        s.replace(i, 1, bbs.root);
+      }
       return s;
     };
     WriteFile(bbs.out + "/lc.ANS", "old ANSI bulletin\r\n");
+    WriteFile(bbs.out + "/Same", "a page");
 #ifdef _WIN32
     if (c.link) continue;  // a user's links need privileges there
 #else
     std::filesystem::create_symlink("lc.ANS", bbs.out + "/link.html");
     std::filesystem::create_symlink(bbs.out + "/lc.ASC", bbs.out + "/report-link");
+    std::filesystem::create_directory_symlink(".", bbs.out + "/here");
+    std::filesystem::create_symlink(bbs.bin + "/QUORL.CFG", bbs.out + "/cfg.ANS");
 #endif
     auto before = Snapshot(bbs.dir.path());
     script::Settings settings = bbs.settings;
-    settings.params = {bbs.out + "/lc"};
+    settings.params = {at(c.base)};
     for (const std::string& p : c.params) settings.params.push_back(at(p));
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(::chdir(bbs.root.c_str()), 0);
     EXPECT_EQ(RunMain(settings), 64);
+    ASSERT_EQ(::chdir(cwd), 0);
     EXPECT_EQ(script::StandardError().substr(0, at(c.said).size()), at(c.said));
     ExpectNoScreen();
     EXPECT_EQ(Snapshot(bbs.dir.path()), before);
+  }
+  // Names that only look alike are files of their own: nothing refused.
+  for (const std::vector<std::string>& params : std::vector<std::vector<std::string>>{
+           {"--html=@/lc.ANS.html"}, {"--html=@/a", "--json=@/b"}, {"--json=@/quorl-lock"}}) {
+    Bbs bbs;
+    script::Settings settings = bbs.settings;
+    for (std::string p : params) {
+      p.replace(p.find('@'), 1, bbs.out);
+      settings.params.push_back(p);
+    }
+    EXPECT_EQ(RunMain(settings), 0) << params[0];
+    EXPECT_EQ(script::StandardError(), "");
   }
 }
 
@@ -557,5 +604,48 @@ TEST_F(WebOutputsTest, AFailedOutputKeepsItsPreviousFileAlone) {
               (std::set<std::string>{"Q.ANS", "Q.ASC", "Q.html", "Q.json", "lastcall.bbs"}));
   }
 }
+
+#ifndef _WIN32
+// A web copy or JSON reached through another user's link, among its directories or at its end,
+// is refused as the reports are: the link named with its owner, check 5's line for that file,
+// nothing written anywhere.
+TEST(WebOutputs, AnotherUsersLinkOnTheWayIsRefusedBeforeAnythingIsWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make another user's links";
+  struct Case {
+    std::string option, link, item;
+  } cases[] = {
+      {"--html=%/www/page.html", "%/www", "%/www/page.html"},
+      {"--json=%/out/feed.json", "%/out/feed.json", "%/out/feed.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    Bbs bbs;
+    auto at = [&](std::string s) {
+      for (std::size_t i = s.find('%'); i != std::string::npos; i = s.find('%', i)) {
+        s.replace(i, 1, bbs.root);
+      }
+      return s;
+    };
+    std::filesystem::create_directories(bbs.root + "/secret");
+    ::chmod((bbs.root + "/secret").c_str(), 0700);
+    for (const char* name : {"/www", "/out/feed.json"}) {
+      std::string link = bbs.root + name;
+      ASSERT_EQ(::symlink((bbs.root + "/secret" + (name[1] == 'w' ? "" : "/feed.json")).c_str(),
+                          link.c_str()),
+                0);
+      ASSERT_EQ(::lchown(link.c_str(), 1234, 1234), 0);
+    }
+    auto before = Snapshot(bbs.dir.path());
+    script::Settings settings = bbs.settings;
+    settings.params.push_back(at(c.option));
+    EXPECT_EQ(RunMain(settings), 0);
+    ExpectRow(5, Item("Link of user 1234 not followed [", at(c.link)));
+    ExpectRow(7, Item("Unable to create [", at(c.item)));
+    EXPECT_EQ(Snapshot(bbs.dir.path()), before);
+    settings.params.push_back("--strict");
+    EXPECT_EQ(RunMain(settings), 1);
+  }
+}
+#endif
 
 }  // namespace

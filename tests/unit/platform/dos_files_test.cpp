@@ -488,6 +488,48 @@ TEST_F(DosFiles, KeptListingsGiveTheAnswersOfListingEachTime) {
   EXPECT_NE(std::find(each.begin(), each.end(), "left moved.txt"), each.end());
 }
 
+// The answers of the rule for links for paths through directories (the running user's links
+// among them, "." and "..", a case variant at the end), each path asked twice: a short run that
+// keeps what it walked gives the answers of walking each time.
+std::vector<std::string> WalkedAnswers() {
+  std::filesystem::create_directories("a/b");
+  WriteFile("a/b/Name.TXT", "name");
+  std::filesystem::create_directory_symlink("a", "to-a");
+  std::filesystem::create_directory_symlink("b", "a/to-b");
+  std::vector<std::string> answers;
+  for (int round = 0; round < 2; ++round) {
+    for (const char* path : {"a/b/name.txt", "to-a/b/NAME.txt", "to-a/to-b/./Name.TXT",
+                             "a/to-b/../b/new.txt", "a/b/x/y.txt", "to-a/to-b/..", "a//b/NAME.TXT"}) {
+      String final;
+      std::uint16_t checked = pc::CheckReplaceable(path, nullptr, &final);
+      FileHandle h = pc::kNoFile;
+      String found;
+      std::uint16_t read = pc::FileOpenRead(path, h, found);
+      if (read == pc::kOk) pc::FileClose(h);
+      answers.push_back(std::string(path) + ": " + std::to_string(checked) + " " +
+                        std::string(final.view()) + ", " + std::to_string(read) + " " +
+                        std::string(found.view()));
+    }
+  }
+  return answers;
+}
+
+TEST_F(DosFiles, WalkedDirectoriesGiveTheAnswersOfWalkingEachTime) {
+  LINUX_FILE_SYSTEM_ONLY();
+  ASSERT_EQ(::mkdir("each", 0777), 0);
+  ASSERT_EQ(::mkdir("kept", 0777), 0);
+  ASSERT_EQ(::chdir("each"), 0);
+  const std::vector<std::string> each = WalkedAnswers();
+  ASSERT_EQ(::chdir("../kept"), 0);
+  pc::KeepDirectoryListings();
+  const std::vector<std::string> kept = WalkedAnswers();
+  ASSERT_EQ(::chdir(".."), 0);
+  EXPECT_EQ(kept, each);
+  EXPECT_NE(std::find(each.begin(), each.end(),
+                      "to-a/b/NAME.txt: 0 a/b/Name.TXT, 0 to-a/b/Name.TXT"),
+            each.end());
+}
+
 // A directory of more names than a listing keeps is listed each time, with the same answers.
 TEST_F(DosFiles, ADirectoryTooLargeToKeepIsListedEachTime) {
   LINUX_FILE_SYSTEM_ONLY();

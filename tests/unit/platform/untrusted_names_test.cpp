@@ -286,8 +286,8 @@ TEST_F(UntrustedNames, AnUnprivilegedRunFollowsItsOwnAndRootsLinksOnly) {
 // name is not there (2); created over, it is refused (5) and stays what it was.
 TEST_F(UntrustedNames, OpensNeverWaitForAFifoOrADevice) {
   ASSERT_EQ(::mkfifo("fifo", 0666), 0);
-  ::symlink("fifo", "to-fifo");
-  ::symlink("/dev/null", "to-null");
+  ASSERT_EQ(::symlink("fifo", "to-fifo"), 0);
+  ASSERT_EQ(::symlink("/dev/null", "to-null"), 0);
   // Should an open wait after all, the test ends (SIGALRM) rather than hangs.
   ::alarm(20);
   for (const char* name : {"fifo", "to-fifo", "to-null"}) {
@@ -406,58 +406,242 @@ TEST_F(UntrustedNames, RootAndTheDirectorysOwnerWaitForEachOther) {
   EXPECT_EQ(Listing("bbs"), std::vector<std::string>{"OUT.ASC"});
 }
 
-// A lock file planted by a user who may not hold the directory's lock (in a sticky directory
-// everyone may write to, say), or one that is no lock at all, holds no run: it is passed over
-// and left as it is.
-TEST_F(UntrustedNames, APlantedLockFileHoldsNoRun) {
+// Something under the lock file's name that is no lock a run may hold (planted by a user who may
+// not hold the directory, or no lock file at all) never lets a run go on without the lock: a run
+// that may take it away (root, in a sticky directory everyone may write to) puts a lock of its
+// own in its place and holds that; a run that may not (another user there) stops with 5, naming
+// it and its owner, and changes nothing.
+TEST_F(UntrustedNames, APlantedLockFileNeverLetsARunGoUnheld) {
   if (!IsRoot()) GTEST_SKIP() << "needs root to plant as another user";
   const std::string root = scratch.path();
   ASSERT_EQ(::chmod(root.c_str(), 01777), 0);
+  auto ownedFile = [](uid_t owner, mode_t mode) {
+    int fd = ::open(kLockFile.c_str(), O_CREAT | O_RDONLY, mode);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::fchown(fd, owner, owner), 0);
+    ASSERT_EQ(::fchmod(fd, mode), 0);
+    ::close(fd);
+  };
   struct Planted {
     const char* what;
     std::function<void()> plant;
+    std::string owner;  // as the refusal names it
+    bool rootTakesItAway;
   } cases[] = {
-      {"another user's file, held shared",
+      {"another user's file, held shared", [&] { ownedFile(kOther, 0644); }, "1234", true},
+      {"another user's file of mode 0600", [&] { ownedFile(kOther, 0600); }, "1234", true},
+      {"a file of root's that others may open", [&] { ownedFile(0, 0644); }, "root", true},
+      {"another user's link", [] { LinkOf(kOther, "elsewhere", kLockFile); }, "1234", true},
+      {"a FIFO of another user's",
        [] {
-         int fd = ::open(kLockFile.c_str(), O_CREAT | O_RDONLY, 0644);
-         ASSERT_EQ(::fchown(fd, kOther, kOther), 0);
-         ::close(fd);
-       }},
-      {"another user's file of mode 0600",
+         ASSERT_EQ(::mkfifo(kLockFile.c_str(), 0600), 0);
+         ASSERT_EQ(::chown(kLockFile.c_str(), kOther, kOther), 0);
+       },
+       "1234", true},
+      {"an empty directory of another user's",
        [] {
-         int fd = ::open(kLockFile.c_str(), O_CREAT | O_RDONLY, 0600);
-         ASSERT_EQ(::fchown(fd, kOther, kOther), 0);
-         ::close(fd);
-       }},
-      {"a file of root's that others may open",
-       [] { ::close(::open(kLockFile.c_str(), O_CREAT | O_RDONLY, 0644)); }},
-      {"another user's link", [] { LinkOf(kOther, "elsewhere", kLockFile); }},
-      {"a FIFO", [] { ASSERT_EQ(::mkfifo(kLockFile.c_str(), 0600), 0); }},
+         ASSERT_EQ(::mkdir(kLockFile.c_str(), 0755), 0);
+         ASSERT_EQ(::chown(kLockFile.c_str(), kOther, kOther), 0);
+       },
+       "1234", true},
+      {"a directory of another user's with a file in it",
+       [] {
+         ASSERT_EQ(::mkdir(kLockFile.c_str(), 0777), 0);
+         WriteFile(kLockFile + "/kept", "theirs");
+         ASSERT_EQ(::chown(kLockFile.c_str(), kOther, kOther), 0);
+       },
+       "1234", false},
   };
   for (const Planted& c : cases) {
     SCOPED_TRACE(c.what);
     pc::script::Reset();
-    ::unlink(kLockFile.c_str());
+    std::filesystem::remove_all(kLockFile);
     c.plant();
-    struct stat planted;
-    ASSERT_EQ(::lstat(kLockFile.c_str(), &planted), 0);
     // Held by whoever may open it, as a reader would hold it.
     int holder = ::open(kLockFile.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
-    if (holder >= 0) {
-      ASSERT_EQ(::flock(holder, LOCK_SH | LOCK_NB), 0);
-    }
+    if (holder >= 0) ::flock(holder, LOCK_SH | LOCK_NB);
+    const std::vector<std::string> planted = State(root);
+
+    // A user who may write the directory but not take away what another put there: refused,
+    // the same answer from the look before as from the hold, and nothing changed.
+    EXPECT_EQ(AsUser(kStranger,
+                     [&] {
+                       pc::ForeignName checked, held;
+                       int check = pc::CheckDirectoryHold(root + "/OUT.ANS", checked);
+                       ReplacementFile file;
+                       int begun = BeginReplacement(file, root + "/OUT.ANS", &held);
+                       bool named = checked.path == root + "/" + kLockFile &&
+                                    checked.owner == c.owner && held.path == checked.path &&
+                                    held.owner == checked.owner;
+                       return check == 5 && begun == 5 && named ? 0 : 100 + check + begun;
+                     }),
+              0);
+    EXPECT_EQ(State(root), planted) << "a refused run changes nothing";
+
     ::alarm(20);
-    EXPECT_EQ(ReplaceWith("OUT.ANS", "new"), pc::kOk);
+    std::uint16_t replaced = ReplaceWith("OUT.ANS", "new");
     ::alarm(0);
     EXPECT_EQ(WaitedMilliseconds(), 0);
-    EXPECT_EQ(ReadFile("OUT.ANS"), "new");
-    struct stat after;
-    ASSERT_EQ(::lstat(kLockFile.c_str(), &after), 0) << "left where it was";
-    EXPECT_EQ(after.st_ino, planted.st_ino);
-    EXPECT_FALSE(Exists("elsewhere"));
+    if (c.rootTakesItAway) {
+      EXPECT_EQ(replaced, pc::kOk);
+      EXPECT_EQ(ReadFile("OUT.ANS"), "new");
+      EXPECT_FALSE(Exists(kLockFile)) << "taken away, and the run's own lock gone with the run";
+    } else {
+      EXPECT_EQ(replaced, pc::kAccessDenied);
+      EXPECT_FALSE(Exists("OUT.ANS"));
+      EXPECT_EQ(ReadFile(kLockFile + "/kept"), "theirs");
+    }
+    EXPECT_FALSE(Exists("elsewhere")) << "a planted link is never followed";
     if (holder >= 0) ::close(holder);
     ::unlink("OUT.ANS");
   }
+}
+
+// While root's run holds the lock it put in a plant's place, it is a lock like any other: root's
+// own file of mode 0600, which a second run waits for and the planter cannot open.
+TEST_F(UntrustedNames, TheLockPutInAPlantsPlaceHoldsOtherRunsOff) {
+  if (!IsRoot()) GTEST_SKIP() << "needs root to plant as another user";
+  const std::string root = scratch.path();
+  ASSERT_EQ(::chmod(root.c_str(), 01777), 0);
+  LinkOf(kOther, "elsewhere", kLockFile);
+  ReplacementFile file;
+  ASSERT_EQ(BeginReplacement(file, "OUT.ANS"), pc::kOk);
+  struct stat st;
+  ASSERT_EQ(::lstat(kLockFile.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_uid, 0u);
+  int other = ::open(kLockFile.c_str(), O_RDONLY);
+  ASSERT_GE(other, 0);
+  EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "held";
+  ::close(other);
+  EXPECT_EQ(AsUser(kOther, [&] { return ::open((root + "/" + kLockFile).c_str(), O_RDONLY) < 0; }),
+            1);
+  std::vector<std::string> names = Listing();
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& n) { return n.rfind(kLockFile, 0) == 0; }),
+            1)
+      << "one lock file, no other name left for it";
+  AbandonReplacement(file);
+  EXPECT_EQ(Listing(), std::vector<std::string>{});
+}
+
+// A link among the directories of a path is a link like the one at its end: another user's is
+// never followed, whether the path is replaced or read and however the path reaches it (by ".."
+// after it, through root's own link, by a relative target, from the target of a link at the
+// end); the running user's and root's are.
+TEST_F(UntrustedNames, LinksAmongTheDirectoriesFollowTheSameRule) {
+  if (!IsRoot()) GTEST_SKIP() << "needs root to make another user's links";
+  const std::string root = scratch.path();
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir("bbs", 0755), 0);
+  ASSERT_EQ(::chown("bbs", kOther, kOther), 0);
+  ASSERT_EQ(::mkdir("secret", 0700), 0);  // root's only
+  WriteFile("secret/QUORL.CFG", "root only");
+  ASSERT_EQ(::mkdir("own", 0755), 0);
+  ASSERT_EQ(::mkdir("own/txt", 0755), 0);
+  WriteFile("own/txt/QUORL.CFG", "root's own");
+  LinkOf(kOther, root + "/secret", "bbs/txt");
+  LinkOf(kOther, "../secret", "bbs/relative");
+  LinkOf(65534, root + "/secret", "bbs/nobodys");
+  LinkOf(0, "bbs/txt", "roots-to-theirs");
+  LinkOf(0, root + "/bbs/txt/QUORL.CFG", "end-to-theirs");
+  LinkOf(0, root + "/own", "roots");
+  LinkOf(0, "../own/txt/QUORL.CFG", "bbs/roots-cfg");  // root's link in the user's directory
+  struct Case {
+    std::string path;
+    std::uint16_t error;
+    std::string link;   // the link refused, as the path led to it
+    std::string owner;  // and its owner
+    std::string final;  // where a write lands, when one is allowed
+  };
+  const Case cases[] = {
+      {"bbs/txt/quorl.ANS", 5, "bbs/txt", "1234", ""},
+      {root + "/bbs/txt/quorl.ANS", 5, root + "/bbs/txt", "1234", ""},
+      {"bbs/txt/QUORL.CFG", 5, "bbs/txt", "1234", ""},
+      {"bbs/txt/../txt/quorl.ANS", 5, "bbs/txt", "1234", ""},
+      {"bbs/txt/..", 5, "bbs/txt", "1234", ""},
+      {"bbs/relative/quorl.ANS", 5, "bbs/relative", "1234", ""},
+      {"bbs/nobodys/quorl.ANS", 5, "bbs/nobodys", "nobody", ""},
+      {"roots-to-theirs/quorl.ANS", 5, "bbs/txt", "1234", ""},
+      {"end-to-theirs", 5, root + "/bbs/txt", "1234", ""},
+      {"roots/txt/quorl.ANS", 0, "", "", root + "/own/txt/quorl.ANS"},
+      {"roots/txt/../txt/QUORL.CFG", 0, "", "", root + "/own/txt/QUORL.CFG"},
+      {"roots/txt/quorl.cfg", 0, "", "", root + "/own/txt/QUORL.CFG"},  // its case matched
+      {"bbs/roots-cfg", 0, "", "", "own/txt/QUORL.CFG"},
+      {"bbs/./quorl.ANS", 0, "", "", "bbs/./quorl.ANS"},  // no link: the path as written
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::vector<std::string> before = State(root);
+    ReplaceRefusal why = ReplaceRefusal::None;
+    String final;
+    pc::ForeignName foreign;
+    EXPECT_EQ(pc::CheckReplaceable(c.path, &why, &final, &foreign), c.error);
+    EXPECT_EQ(why, c.error == 0 ? ReplaceRefusal::None : ReplaceRefusal::UntrustedLink);
+    EXPECT_EQ(foreign.path.view(), c.link);
+    EXPECT_EQ(foreign.owner.view(), c.owner);
+    if (c.error == 0) {
+      EXPECT_EQ(final.view(), c.final);
+    }
+    String named;
+    EXPECT_EQ(pc::FileFinalName(c.path, named), c.error);
+    if (c.error != 0) {
+      EXPECT_EQ(ReplaceWith(c.path, "new"), c.error);
+      EXPECT_EQ(State(root), before) << "a refused replacement changes nothing";
+    }
+  }
+  EXPECT_EQ(ReadFile("secret/QUORL.CFG"), "root only");
+}
+
+// Reading follows the same rule: a file reached through another user's link (at the end or
+// among the directories) does not open, the refusal names the link; through root's own links it
+// opens, and the name found is the path as given.
+TEST_F(UntrustedNames, ReadingGoesThroughTheSameLinksOnly) {
+  if (!IsRoot()) GTEST_SKIP() << "needs root to make another user's links";
+  const std::string root = scratch.path();
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir("bbs", 0755), 0);
+  ASSERT_EQ(::chown("bbs", kOther, kOther), 0);
+  ASSERT_EQ(::mkdir("secret", 0700), 0);
+  WriteFile("secret/QUORL.CFG", "root only");
+  LinkOf(kOther, root + "/secret/QUORL.CFG", "bbs/QUORL.CFG");
+  LinkOf(kOther, root + "/secret", "bbs/cfg");
+  LinkOf(0, "secret/QUORL.CFG", "roots.CFG");
+  struct Case {
+    std::string path;
+    std::uint16_t error;
+    std::string link;
+    std::string found;
+  };
+  const Case cases[] = {
+      {"bbs/QUORL.CFG", 5, "bbs/QUORL.CFG", ""},
+      {"bbs/quorl.cfg", 5, "bbs/QUORL.CFG", ""},  // matched by case, then refused
+      {"bbs/cfg/QUORL.CFG", 5, "bbs/cfg", ""},
+      {"bbs/cfg/missing", 5, "bbs/cfg", ""},
+      {"roots.CFG", 0, "", "roots.CFG"},
+      {"ROOTS.cfg", 0, "", "roots.CFG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    pc::FileHandle h = pc::kNoFile;
+    String found;
+    pc::ForeignName foreign;
+    EXPECT_EQ(pc::FileOpenRead(c.path, h, found, &foreign), c.error);
+    EXPECT_EQ(foreign.path.view(), c.link);
+    EXPECT_EQ(foreign.owner.view(), c.error == 0 ? "" : "1234");
+    if (c.error != 0) {
+      EXPECT_EQ(h, pc::kNoFile);
+      continue;
+    }
+    EXPECT_EQ(found.view(), c.found);
+    char buffer[16];
+    std::size_t got = 0;
+    EXPECT_EQ(pc::FileRead(h, buffer, sizeof buffer, got), pc::kOk);
+    EXPECT_EQ(std::string(buffer, got), "root only");
+    EXPECT_EQ(pc::FileClose(h), pc::kOk);
+  }
+  EXPECT_EQ(pc::OpenFileCount(), 0);
 }
 
 // The name /etc/passwd gives `uid` (the first line for it), else the number: what a message
