@@ -15,6 +15,8 @@ import sys
 import tempfile
 import time
 
+from callgrind import instructions
+
 
 def timed(program, bbs, options, cpu, out):
     """Wall seconds of one run."""
@@ -27,18 +29,6 @@ def timed(program, bbs, options, cpu, out):
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"{program} {' '.join(options)} failed with {status}")
     return wall
-
-
-def instructions(program, bbs, out, options, work):
-    profile = os.path.join(work, "callgrind.out")
-    subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={profile}", program]
-                   + options + [out], env=dict(os.environ, RA=bbs), check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    with open(profile) as f:
-        for line in f:
-            if line.startswith("summary:"):
-                return int(line.split()[1])
-    sys.exit("callgrind gave no summary")
 
 
 def main():
@@ -93,7 +83,7 @@ def main():
                   f"{statistics.median(a / b for a, b in pairs):.3f}")
         if shutil.which("valgrind"):
             print("instructions (callgrind): " + ", ".join(
-                f"{name} {instructions(program, bbs, out, options, work):,}"
+                f"{name} {instructions([program] + options + [out], bbs, work):,}"
                 for name, program, bbs, options in runs_of + [plain]))
     finally:
         shutil.rmtree(work)

@@ -24,6 +24,8 @@ import sys
 import tempfile
 import time
 
+from callgrind import instructions
+
 OPTION_SETS = [
     [],
     ["--columns=40"],
@@ -140,18 +142,6 @@ def cat_copy(bbs, out, copy, cpu):
     child = subprocess.Popen(["sh", "-c", script], preexec_fn=lambda: os.sched_setaffinity(0, {cpu}))
     _, status, usage = os.wait4(child.pid, 0)
     return 0, usage.ru_utime, usage.ru_stime, time.perf_counter() - start
-
-
-def instructions(program, bbs, out, work):
-    profile = os.path.join(work, "callgrind.out")
-    subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={profile}", program,
-                    f"--html={out}.html", f"--json={out}.json", out], env=dict(os.environ, RA=bbs),
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    with open(profile) as f:
-        for line in f:
-            if line.startswith("summary:"):
-                return int(line.split()[1])
-    sys.exit("callgrind gave no summary")
 
 
 def main():
@@ -276,7 +266,8 @@ def main():
                 statistics.median((a[1] + a[2]) / (b[1] + b[2]) for a, b in pairs)))
 
         if shutil.which("valgrind"):
-            counts = {name: instructions(programs[name, 0], small, outs[name], work)
+            counts = {name: instructions([programs[name, 0], f"--html={outs[name]}.html",
+                                          f"--json={outs[name]}.json", outs[name]], small, work)
                       for name in builds}
             print("instructions over 100000 records, all four outputs (callgrind): " + ", ".join(
                 f"{name} {counts[name]:,} ({counts[name] / 100000:.0f} a record)"

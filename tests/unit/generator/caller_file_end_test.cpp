@@ -220,33 +220,6 @@ TEST_F(CallerFileEndTest, DamagedAndUnlistedRecordsInThePartRead) {
 // file is, however far back that takes the reading. A board whose newest records are damaged
 // in a stretch is read back past it to enough of its own records.
 TEST_F(CallerFileEndTest, WhoseRecordsThePartReadHolds) {
-  // Plausible records of another layout: line, name, place, speed, times, zeros to their size.
-  auto foreign = [](int count, std::size_t size) {
-    static const char* const kNames[] = {"Marta Kowalczyk", "Jens Albrecht",    "Rosa Delgado",
-                                         "Tom Whitfield",   "Pieter van Dijk",  "Sysop",
-                                         "Anna Lindqvist",  "Giorgos Papadakis"};
-    static const char* const kTowns[] = {"Gdynia, Poland", "Kiel, Germany", "Valencia, Spain",
-                                         "Leeds, UK",      "Utrecht, NL",   "Malmo, Sweden"};
-    auto text = [](const std::string& t, std::size_t room) {
-      std::string field(room, '\0');
-      field[0] = static_cast<char>(t.size());
-      field.replace(1, t.size(), t);
-      return field;
-    };
-    std::string bytes;
-    for (int i = 0; i < count; ++i) {
-      char on[8], off[8];
-      std::snprintf(on, sizeof on, "%02d:%02d", 7 + i % 12, i * 13 % 60);
-      std::snprintf(off, sizeof off, "%02d:%02d", 7 + i % 12, (i * 13 + 17) % 60);
-      std::string r(1, static_cast<char>(1 + i % 4));
-      r += text(kNames[i % 8], 36) + text(kTowns[i * 7 % 6], 26);
-      r += std::string(i % 2 ? "\x40\x38" : "\x60\x09", 2);
-      r += text(on, 6) + text(off, 6);
-      r.resize(size, '\0');
-      bytes += r;
-    }
-    return bytes;
-  };
   std::string damagedEnd = Calls(700);
   for (std::size_t at = 600; at < 700; ++at) damagedEnd[at * 118 + 111] = 9;
   struct Case {
@@ -255,8 +228,8 @@ TEST_F(CallerFileEndTest, WhoseRecordsThePartReadHolds) {
     bool notCallerRecords;
     std::size_t records;
   } cases[] = {
-      {"records of 82 bytes, 41 of 118", foreign(59, 82), true, 0},
-      {"records of 86 bytes and a rest", foreign(2000, 86), true, 0},
+      {"records of 82 bytes, 41 of 118", OtherBbsRecords(59, 82), true, 0},
+      {"records of 86 bytes and a rest", OtherBbsRecords(2000, 86), true, 0},
       {"100 damaged records at the end", damagedEnd, false, 34},
   };
   for (const Case& c : cases) {
