@@ -15,6 +15,8 @@ import sys
 import tempfile
 import time
 
+from callgrind import instructions
+
 
 def build(directory):
     subprocess.run(["cmake", "--build", directory, "--target", "QUORL", "make_lastcall"],
@@ -33,19 +35,6 @@ def timed(program, bbs, out, cpu):
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"{program} failed with {status}")
     return usage.ru_utime, usage.ru_stime, wall
-
-
-def instructions(program, bbs, out, work):
-    """Instructions executed by one run, as callgrind counts them."""
-    profile = os.path.join(work, "callgrind.out")
-    subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={profile}", program,
-                    out], env=dict(os.environ, RA=bbs), check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    with open(profile) as f:
-        for line in f:
-            if line.startswith("summary:"):
-                return int(line.split()[1])
-    sys.exit("callgrind gave no summary")
 
 
 def main():
@@ -100,7 +89,7 @@ def main():
             statistics.median(a[0] / b[0] if b[0] > 0 else 0 for a, b in pairs)))
 
         if shutil.which("valgrind"):
-            counts = {name: instructions(programs[name], small, outs[name], work)
+            counts = {name: instructions([programs[name], outs[name]], small, work)
                       for name in programs}
             print("instructions over 100000 records (callgrind): " + ", ".join(
                 f"{name} {counts[name]:,} ({counts[name] / 100000:.0f} a record)"

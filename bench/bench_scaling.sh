@@ -3,9 +3,11 @@
 # QUORL over 10, 100, ... up to 10,000,000 records (tmpfs when there is one), for each build
 # given: the median wall time of RUNS runs, the time a record, the time each record added since
 # the size before cost (the same at every size when the cost grows linearly), and the peak
-# resident memory. Prints a Markdown table.
-#   bench/bench_scaling.sh [--runs N] [--max RECORDS] LABEL=BUILD_DIR...
+# resident memory. Prints a Markdown table. A column may run QUORL with options: "LABEL=BUILD_DIR
+# OPTION...", one argument, where @ in an option is the directory the outputs go to.
+#   bench/bench_scaling.sh [--runs N] [--max RECORDS] LABEL=BUILD_DIR[ OPTION...]...
 # e.g. bench/bench_scaling.sh default=build shared=build-shared static=build-static
+#      bench/bench_scaling.sh plain=build "last20=build --last=20" "html=build --html=@/q.html"
 set -euo pipefail
 
 runs=5
@@ -19,10 +21,12 @@ while [ $# -gt 0 ]; do
 done
 [ $# -gt 0 ] || { echo "usage: $0 [--runs N] [--max RECORDS] LABEL=BUILD_DIR..." >&2; exit 2; }
 
-labels=() builds=()
+labels=() builds=() options=()
 for arg in "$@"; do
   labels+=("${arg%%=*}")
-  builds+=("$(cd "${arg#*=}" && pwd)")
+  spec=${arg#*=}
+  builds+=("$(cd "${spec%% *}" && pwd)")
+  if [ "${spec#* }" != "$spec" ]; then options+=("${spec#* }"); else options+=(""); fi
 done
 # The bench's data maker from the first build.
 cmake --build "${builds[0]}" --target make_lastcall >/dev/null
@@ -42,7 +46,8 @@ done
 now_us() { local t=$EPOCHREALTIME; echo $((10#${t/./})); }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 quorl() {  # quorl INDEX
-  RA="$work/bbs" "$work/bin$1/QUORL" "$work/out/quorl" >/dev/null 2>&1 || {
+  # shellcheck disable=SC2086 # the column's options are split into their arguments on purpose
+  RA="$work/bbs" "$work/bin$1/QUORL" ${options[$1]//@/$work/out} "$work/out/quorl" >/dev/null 2>&1 || {
     echo "QUORL (${labels[$1]}) failed with exit code $?" >&2
     exit 1
   }
@@ -72,8 +77,9 @@ for ((records = 10; records <= max; records *= 10)); do
       times+=($((t1 - t0)))
     done
     us=$(printf '%s\n' "${times[@]}" | median)
-    RA="$work/bbs" /usr/bin/time -f %M -o "$work/rss" "$work/bin$i/QUORL" "$work/out/quorl" \
-      >/dev/null 2>&1
+    # shellcheck disable=SC2086
+    RA="$work/bbs" /usr/bin/time -f %M -o "$work/rss" "$work/bin$i/QUORL" ${options[$i]//@/$work/out} \
+      "$work/out/quorl" >/dev/null 2>&1
     growth=—
     if [ "$lastRecords" -gt 0 ]; then
       growth=$(awk -v a="$us" -v b="${lastUs[$i]}" -v n="$records" -v m="$lastRecords" \

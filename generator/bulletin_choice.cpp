@@ -138,30 +138,48 @@ BulletinStatistics RunChosenCallerLoop(CallerFile& file, const BulletinChoice& c
     if (!choice.jsonEveryCaller) return;
     for (int i = 0; i < sinkCount; ++i) sinks[i]->UnlistedRow(record);
   };
+  const bool excludes = choice.excludedCount != 0;
   auto shown = [&](const CallerRecord& record) {
-    return CallerSpeed(record) != 0 && !CallerHidden(record) && !IsExcluded(record, choice);
+    return CallerSpeed(record) != 0 && !CallerHidden(record) &&
+           !(excludes && IsExcluded(record, choice));
   };
   // With --merge-within, rows come out of the merge step, in file order, each as one record.
   const bool merged = choice.mergeMinutes != 0;
   if (merged) BeginCallerMerge(choice.mergeMinutes);
 
   if (choice.last == 0 && choice.screenRows == 0) {
-    CallerRecord record, row;
-    while (ReadNextCaller(file, record)) {
-      if (!shown(record)) continue;
+    CallerRecord row;
+    ForEachCaller(file, [&](const CallerRecord& record) {
+      if (!shown(record)) return;
       if (!merged) {
         list(record);
       } else if (MergeCaller(record, row)) {
         list(row);
       }
-    }
+    });
     while (merged && TakeMergedRow(row)) list(row);
     return statistics;
   }
-  // Each row goes straight into the slot after the newest kept one, which the ring moves past
-  // only for a listed row; the last N listed are the N slots before it, and the slot it moved
-  // to holds the one that just fell out of them.
+  // Each row goes into the slot after the newest kept one, which the ring moves past only for a
+  // listed row; the last N listed are the N slots before it, and the slot it moved to holds the
+  // one that just fell out of them.
   const std::size_t most = MostListed(choice, board);
+  // Only the newest rows are listed: the file is read from its end as far back as they lie,
+  // and forward from there. Not for a JSON that tells every caller.
+  if (!choice.jsonEveryCaller) {
+    if (merged) {
+      BeginMergeBack(choice.mergeMinutes, most);
+      ReadCallerFileFromEnd(file, [&](const CallerRecord& record) {
+        return shown(record) ? MergeBack(record) : TailVerdict::More;
+      });
+    } else {
+      std::size_t newest = 0;
+      ReadCallerFileFromEnd(file, [&](const CallerRecord& record) {
+        if (shown(record) && ++newest >= most) return TailVerdict::Enough;
+        return TailVerdict::More;
+      });
+    }
+  }
   const std::size_t slots = most + 1;
   std::size_t next = 0;
   std::uint64_t listed = 0;
@@ -171,15 +189,16 @@ BulletinStatistics RunChosenCallerLoop(CallerFile& file, const BulletinChoice& c
     if (listed > most) unlisted(chosenRows.kept[next]);
   };
   if (merged) {
-    CallerRecord record;
-    while (ReadNextCaller(file, record)) {
+    ForEachCaller(file, [&](const CallerRecord& record) {
       if (shown(record) && MergeCaller(record, chosenRows.kept[next])) keep();
-    }
+    });
     while (TakeMergedRow(chosenRows.kept[next])) keep();
   } else {
-    while (ReadNextCaller(file, chosenRows.kept[next])) {
-      if (shown(chosenRows.kept[next])) keep();
-    }
+    ForEachCaller(file, [&](const CallerRecord& record) {
+      if (!shown(record)) return;
+      chosenRows.kept[next] = record;
+      keep();
+    });
   }
   std::size_t kept = listed < most ? static_cast<std::size_t>(listed) : most;
   std::size_t fit = kept;

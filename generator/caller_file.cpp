@@ -88,22 +88,33 @@ void ReopenCallerFile(CallerFile& file) {
   file.readEnd = 0;
 }
 
-// A file that is no whole number of records is read once through before its records are
-// taken: whose records it holds, and where it tears.
-void SurveyCallerFile(CallerFile& file) {
+// `count` bytes of the file from `offset`, read on after a short read: fewer only where the
+// file ends sooner.
+std::size_t ReadAt(CallerFile& file, std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
+  if (std::uint16_t error = pc::FileSeek(file.handle, offset)) {
+    pc::RunError(error, "ReadNextCaller", file.path);
+  }
+  std::size_t done = 0;
+  for (std::size_t got = 1; got != 0 && done < count; done += got) {
+    if (std::uint16_t error = pc::FileRead(file.handle, bytes + done, count - done, got)) {
+      pc::RunError(error, "ReadNextCaller", file.path);
+    }
+  }
+  return done;
+}
+
+// The tear search over the file from `from` to its length.
+TearSearch SearchFrom(CallerFile& file, std::uint64_t from) {
   TearSearch search;
-  BeginTearSearch(search, file.length);
+  BeginTearSearch(search, file.length, from);
   auto* bytes = reinterpret_cast<std::uint8_t*>(file.readBuffer);
-  std::uint64_t offset = 0;  // of bytes[0] in the file
+  std::uint64_t offset = from;  // of bytes[0] in the file
   std::size_t kept = 0;
   while (offset + kept < file.length) {
     std::uint64_t wanted = file.length - offset - kept;
     if (wanted > kCallerReadBufferBytes - kept) wanted = kCallerReadBufferBytes - kept;
-    std::size_t got = 0;
-    if (std::uint16_t error =
-            pc::FileRead(file.handle, bytes + kept, static_cast<std::size_t>(wanted), got)) {
-      pc::RunError(error, "ReadNextCaller", file.path);
-    }
+    const std::size_t got =
+        ReadAt(file, offset + kept, bytes + kept, static_cast<std::size_t>(wanted));
     if (got == 0) break;  // shorter by now: the check after the read sees it
     const std::size_t size = kept + got;
     SearchForTear(search, bytes, size, offset);
@@ -112,26 +123,70 @@ void SurveyCallerFile(CallerFile& file) {
     std::memmove(bytes, bytes + size - kept, kept);
     offset += size - kept;
   }
-  if (NotCallerRecords(search.wholeRecords, search.impossibleRecords)) {
-    file.damage.notCallerRecords = true;
-    return;
+  return search;
+}
+
+// The whole records from `from` up to `to` as a reader takes them there, one after the other:
+// how many, and how many of them CallerRecordPossible refuses.
+void CountRecords(CallerFile& file, std::uint64_t from, std::uint64_t to, std::uint64_t& whole,
+                  std::uint64_t& impossible) {
+  while (to - from >= kCallerRecordBytes) {
+    std::uint64_t count = (to - from) / kCallerRecordBytes;
+    if (count > kCallerReadBufferRecords) count = kCallerReadBufferRecords;
+    const std::size_t got = ReadAt(file, from, reinterpret_cast<std::uint8_t*>(file.readBuffer),
+                                   static_cast<std::size_t>(count * kCallerRecordBytes));
+    if (got < kCallerRecordBytes) return;  // shorter by now: the check after the read sees it
+    for (std::size_t i = 0; i < got / kCallerRecordBytes; ++i) {
+      ++whole;
+      if (!CallerRecordPossible(file.readBuffer[i])) ++impossible;
+    }
+    from += got / kCallerRecordBytes * kCallerRecordBytes;
   }
-  file.damage.tear = TearFound(search);
+}
+
+// A file that is no whole number of records is read once through before its records are
+// taken: whose records it holds, and where it tears.
+void SurveyCallerFile(CallerFile& file) {
+  const TearSearch search = SearchFrom(file, 0);
+  const Tear tear = TearFound(search);
+  if (NotCallerRecords(search.wholeRecords, search.impossibleRecords)) {
+    // Counted from the start, the records after a tear lie out of place: counted again where
+    // the reading takes them, aligned to the end, enough of them that a BBS can write clear
+    // the file (a crashed node's fragment near its start).
+    std::uint64_t whole = 0, impossible = 0;
+    if (tear.found) {
+      CountRecords(file, 0, tear.offset, whole, impossible);
+      CountRecords(file, tear.offset + tear.bytes, file.length, whole, impossible);
+    }
+    const bool cleared = whole >= 8 && !NotCallerRecords(whole, impossible);
+    if (!cleared) {
+      file.damage.notCallerRecords = true;
+      return;
+    }
+  }
+  file.damage.tear = tear;
   // Records after a fragment are whole: no node is writing there.
   if (file.damage.tear.found) file.awaitRest = false;
   ReopenCallerFile(file);
 }
 
-// The read's start: the file as it stands once it stands still, and surveyed where needed.
-void BeginRead(CallerFile& file, bool settled) {
+// The read's start: the file as it stands once it stands still (at once where it has just
+// stood still).
+void SettleRead(CallerFile& file) {
   file.begun = true;
   file.readFrom = StampOf(file);
   const int stood = StoodMs(file.readFrom);
-  if (!settled && stood < kSettledMs && !AwaitStillFile(file, file.readFrom, stood)) {
+  if (!file.settled && stood < kSettledMs && !AwaitStillFile(file, file.readFrom, stood)) {
     file.damage.stillChanging = true;
   }
+  file.settled = false;
   file.length = file.readFrom.size;
   file.awaitRest = true;
+}
+
+// The read's start, and the whole file surveyed where needed.
+void BeginRead(CallerFile& file) {
+  SettleRead(file);
   if (file.length % kCallerRecordBytes != 0) SurveyCallerFile(file);
 }
 
@@ -178,12 +233,15 @@ bool BufferRecord(CallerFile& file) {
   std::memmove(bytes, bytes + file.readStart, kept);
   file.readStart = 0;
   file.readEnd = kept;
-  std::size_t got = 0;
-  if (std::uint16_t error = pc::FileRead(file.handle, bytes + file.readEnd,
-                                         kCallerReadBufferBytes - file.readEnd, got)) {
-    pc::RunError(error, "ReadNextCaller", file.path);
+  // A read may give fewer bytes than asked before the end (a share, a signal): only one that
+  // gives none is the end.
+  for (std::size_t got = 1; got != 0 && file.readEnd < kCallerRecordBytes;) {
+    if (std::uint16_t error = pc::FileRead(file.handle, bytes + file.readEnd,
+                                           kCallerReadBufferBytes - file.readEnd, got)) {
+      pc::RunError(error, "ReadNextCaller", file.path);
+    }
+    file.readEnd += got;
   }
-  file.readEnd += got;
   if (file.readEnd >= kCallerRecordBytes) return true;
   // The records end here; a rest that did not grow to a whole record is left out.
   if (file.readEnd > 0) {
@@ -194,11 +252,51 @@ bool BufferRecord(CallerFile& file) {
   return false;
 }
 
-// The records are over. A file of whole records is judged by them all, as they were taken.
+// The records are over. A file of whole records is judged by them all, as they were taken; so
+// is the part read of a file read from its end, whose records lie where the reading put them.
 void EndOfRecords(CallerFile& file) {
-  if (file.readFrom.size % kCallerRecordBytes == 0 &&
+  if ((file.readFrom.size % kCallerRecordBytes == 0 || file.fromEnd) &&
       NotCallerRecords(file.taken, file.damage.impossibleRecords)) {
     file.damage.notCallerRecords = true;
+  }
+}
+
+// ------------------------------------------------------------------ reading from the end
+
+// Looks through the file from `from` to its length for the tear, as the survey of a file read
+// whole does (but for the judgment of whose records it holds, which the records read give).
+// Records aligned to the start throughout: the rest at the end is a record being written, or
+// left, as in a file read whole. A tear found: where it lies, or, with no record aligned to the
+// start before it in the part, the first record aligned to the end after it; the records
+// before that are looked through when the reading gets there.
+void SurveyPart(CallerFile& file, std::uint64_t from) {
+  const TearSearch search = SearchFrom(file, from);
+  const Tear tear = TearFound(search);
+  file.partFrom = from;
+  file.endAlignedFrom = 0;
+  file.damage.tear = Tear{};
+  if (!tear.found) {
+    file.backEnd = file.length - file.length % kCallerRecordBytes;
+    return;
+  }
+  file.awaitRest = false;  // records after a fragment are whole: no node is writing there
+  if (tear.offset > from || from == 0) {
+    file.damage.tear = tear;
+  } else {
+    file.endAlignedFrom = tear.offset + tear.bytes;
+  }
+}
+
+void BeginReadFromEnd(CallerFile& file) {
+  SettleRead(file);
+  file.fromEnd = true;
+  file.backEnd = file.length;
+  file.partFrom = 0;
+  file.endAlignedFrom = 0;
+  if (file.length % kCallerRecordBytes != 0) {
+    // The first block's worth of the end, as the first take reads.
+    SurveyPart(file,
+               file.length > kCallerReadBufferBytes ? file.length - kCallerReadBufferBytes : 0);
   }
 }
 
@@ -305,7 +403,7 @@ bool NotCallerRecords(std::uint64_t wholeRecords, std::uint64_t impossibleRecord
 
 bool AnyLeftOut(const CallerFileDamage& damage) {
   return damage.impossibleRecords > 0 || damage.partialBytes > 0 || damage.tear.found ||
-         damage.stillChanging || damage.notCallerRecords;
+         damage.stillChanging || damage.notCallerRecords || damage.fragmentBytes > 0;
 }
 
 void ResetCallerFile(CallerFile& file) {
@@ -316,10 +414,15 @@ void ResetCallerFile(CallerFile& file) {
   file.readStart = 0;
   file.readEnd = 0;
   file.begun = false;
+  file.settled = false;
   file.readFrom = pc::FileStamp{};
   file.waitedMs = 0;
   file.awaitRest = false;
   file.taken = 0;
+  file.fromEnd = false;
+  file.backEnd = 0;
+  file.partFrom = 0;
+  file.endAlignedFrom = 0;
   file.damage = CallerFileDamage{};
 }
 
@@ -329,8 +432,68 @@ void OpenCallerFile(CallerFile& file, std::string_view path) {
   OpenHandle(file);
 }
 
+CallerRecords TakeCallerRecordsBack(CallerFile& file) {
+  if (!file.begun) BeginReadFromEnd(file);
+  for (;;) {
+    const Tear& tear = file.damage.tear;
+    // Where the records of the stretch the next block lies in begin.
+    std::uint64_t low = 0;
+    if (tear.found && file.backEnd > tear.offset) {
+      // After the tear, aligned to the end; past it, the records before it, aligned to the start.
+      low = tear.offset + tear.bytes;
+      if (file.backEnd <= low) {
+        file.backEnd = tear.offset;
+        continue;
+      }
+    } else if (file.endAlignedFrom != 0) {
+      low = file.endAlignedFrom + (file.backEnd - file.endAlignedFrom) % kCallerRecordBytes;
+      if (file.backEnd - low < kCallerRecordBytes) {
+        // The records known lie behind: twice the part looked through, and again.
+        const std::uint64_t part = 2 * (file.length - file.partFrom);
+        SurveyPart(file, part < file.length ? file.length - part : 0);
+        continue;
+      }
+    }
+    std::uint64_t count = (file.backEnd - low) / kCallerRecordBytes;
+    if (count == 0) return {};
+    if (count > kCallerReadBufferRecords) count = kCallerReadBufferRecords;
+    const std::uint64_t from = file.backEnd - count * kCallerRecordBytes;
+    const std::size_t got = ReadAt(file, from, reinterpret_cast<std::uint8_t*>(file.readBuffer),
+                                   static_cast<std::size_t>(count * kCallerRecordBytes));
+    // A file shorter by now gives the records it still holds; the check after the read sees it.
+    file.backEnd = from;
+    return {.first = file.readBuffer, .count = got / kCallerRecordBytes, .offset = from};
+  }
+}
+
+void ReadCallerFileFrom(CallerFile& file, std::uint64_t offset) {
+  file.readStart = 0;
+  file.readEnd = 0;
+  file.taken = 0;
+  if (offset == 0) {
+    // The whole file after all: read as a forward read reads it, surveyed whole where needed.
+    file.fromEnd = false;
+    file.damage.tear = Tear{};
+    file.awaitRest = true;
+    file.position = 0;
+    if (std::uint16_t error = pc::FileSeek(file.handle, 0)) {
+      pc::RunError(error, "ReadNextCaller", file.path);
+    }
+    if (file.length % kCallerRecordBytes != 0) SurveyCallerFile(file);
+    return;
+  }
+  if (std::uint16_t error = pc::FileSeek(file.handle, offset)) {
+    pc::RunError(error, "ReadNextCaller", file.path);
+  }
+  file.position = offset;
+  if (file.endAlignedFrom != 0) {
+    file.damage.fragmentBytes = file.length % kCallerRecordBytes;
+    file.damage.fragmentBefore = offset;
+  }
+}
+
 CallerRecords TakeCallerRecords(CallerFile& file, std::size_t most) {
-  if (!file.begun) BeginRead(file, false);
+  if (!file.begun) BeginRead(file);
   if (file.damage.notCallerRecords) return {};
   const Tear& tear = file.damage.tear;
   if (tear.found && file.position == tear.offset) SkipTear(file);
@@ -381,6 +544,9 @@ bool ReadCallerFileAgain(CallerFile& file) {
   ReopenCallerFile(file);
   file.taken = 0;
   file.damage = CallerFileDamage{};
-  BeginRead(file, true);
+  // Begun again by the next take, forward or from the end, with no wait: it stands still.
+  file.begun = false;
+  file.settled = true;
+  file.fromEnd = false;
   return true;
 }

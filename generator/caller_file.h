@@ -133,6 +133,10 @@ struct CallerFileDamage {
   Tear tear;                      // a crashed node's fragment, or a stretch around it
   bool stillChanging = false;     // changed while read, and still changing when the wait was over
   bool notCallerRecords = false;  // another BBS's file: nothing of it shown
+  // Read from its end: the fragment of a file that is no whole number of records, which the
+  // part read does not hold: its size the rest the length leaves, before that part.
+  std::size_t fragmentBytes = 0;
+  std::uint64_t fragmentBefore = 0;
 };
 // Something the file holds is missing from the bulletin, or might be.
 bool AnyLeftOut(const CallerFileDamage& damage);
@@ -147,10 +151,20 @@ struct CallerFile {
   std::size_t readStart = 0;
   std::size_t readEnd = 0;
   bool begun = false;       // the read's start: settled, surveyed
+  bool settled = false;     // the next start waits for nothing: the file has just stood still
   pc::FileStamp readFrom;   // the file as the read began
   int waitedMs = 0;         // of the one budget for the waits of a run
   bool awaitRest = false;   // an incomplete rest may be a record being written
   std::uint64_t taken = 0;  // records taken
+  // Read from its end (TakeCallerRecordsBack): the records before `backEnd` are yet to be
+  // taken back. From `partFrom` on, the file has been looked through for a tear; where none
+  // was found there but its records lie aligned to its end, they do so from `endAlignedFrom`
+  // on, and what lies before is looked through when the reading gets there (0: the records'
+  // places are known to the start).
+  bool fromEnd = false;
+  std::uint64_t backEnd = 0;
+  std::uint64_t partFrom = 0;
+  std::uint64_t endAlignedFrom = 0;
   CallerFileDamage damage;
   CallerRecord readBuffer[kCallerReadBufferRecords];
 };
@@ -177,9 +191,77 @@ CallerRecords TakeCallerRecords(CallerFile& file, std::size_t most = kCallerRead
 // garbage as a row would be worse than no row, so it is neither shown nor counted.
 void LeaveOutImpossibleRecord(CallerFile& file, std::uint64_t offset);
 
+// Every record a BBS can have written, in file order, as visit(record) where the reading put it
+// (it holds until visit returns); impossible records and an incomplete rest are left out, as
+// above. Inline: a caller loop runs it over every record.
+template <typename Visit>
+void ForEachCaller(CallerFile& file, Visit visit) {
+  for (CallerRecords records; (records = TakeCallerRecords(file)).count != 0;) {
+    for (std::size_t i = 0; i < records.count; ++i) {
+      if (!CallerRecordPossible(records.first[i])) {
+        LeaveOutImpossibleRecord(file, records.offset + i * kCallerRecordBytes);
+        continue;
+      }
+      visit(records.first[i]);
+    }
+  }
+}
+
 // The next record a BBS can have written, in file order; false at the end. Impossible records
 // and an incomplete rest are left out, as above.
 bool ReadNextCaller(CallerFile& file, CallerRecord& record);
+
+// ------------------------------------------------------------------ reading from the end
+// A run that lists only the newest callers reads the file back from its end, a block at a time,
+// until the records it wants lie behind it, and then forward from the oldest of them as any
+// read goes: what lies before is never read, and what it lacks is not told. In a file that is
+// no whole number of records, the part read back is looked through for the tear (further back
+// as the reading goes on); a fragment not found there lies before it, its size from the length.
+
+// The records before those taken back so far, at most a block of them in file order, and none
+// at the start. The first take begins the read as a forward one does (the wait for a file that
+// changed just now to stand still).
+CallerRecords TakeCallerRecordsBack(CallerFile& file);
+// From the record at `offset`, one that TakeCallerRecordsBack gave (or 0), the file is read
+// forward by TakeCallerRecords as from its start: the same waits at its end, what is left out
+// counted from there on.
+void ReadCallerFileFrom(CallerFile& file, std::uint64_t offset);
+
+// What a reader from the end makes of the records it is shown, the newest first.
+enum class TailVerdict {
+  More,       // the records so far do not hold what it wants
+  Enough,     // from this record on they do
+  FromStart,  // it cannot tell from the end: the whole file is read
+};
+// Reads the file back from its end and then forward from the record where `verdict(record)`
+// (asked of each record a BBS can have written, newest first) says Enough, or from its start.
+// A part nearly all of impossible records (as another BBS's file is) is read further back, so
+// that the records read are judged as those of a file read whole are.
+template <typename Verdict>
+void ReadCallerFileFromEnd(CallerFile& file, Verdict verdict) {
+  std::uint64_t taken = 0, impossible = 0;
+  bool enough = false;
+  for (CallerRecords records; (records = TakeCallerRecordsBack(file)).count != 0;) {
+    for (std::size_t i = records.count; i-- > 0;) {
+      ++taken;
+      if (!CallerRecordPossible(records.first[i])) {
+        ++impossible;
+      } else if (!enough) {
+        const TailVerdict v = verdict(records.first[i]);
+        if (v == TailVerdict::FromStart) {
+          ReadCallerFileFrom(file, 0);
+          return;
+        }
+        enough = v == TailVerdict::Enough;
+      }
+      if (enough && !NotCallerRecords(taken, impossible)) {
+        ReadCallerFileFrom(file, records.offset + i * kCallerRecordBytes);
+        return;
+      }
+    }
+  }
+  ReadCallerFileFrom(file, 0);
+}
 
 // After the last record: true when the file changed while it was read (a BBS rewriting it in
 // place, a node appending) and has stood still since; it is then open again with nothing read

@@ -22,3 +22,13 @@ void BeginCallerMerge(std::uint16_t minutes);
 bool MergeCaller(const CallerRecord& record, CallerRecord& row);
 // After the last record: the rows still held, oldest first, one a call; false when none is left.
 bool TakeMergedRow(CallerRecord& row);
+
+// The same rows told from the file's end, for a run that lists only the newest `most` of them:
+// the listed records are given newest first, and each is told whether the newest `most` rows
+// lie whole (every record of theirs) from it on, as the merge above makes them from the
+// records read forward from there.
+void BeginMergeBack(std::uint16_t minutes, std::size_t most);
+// Enough once they do; FromStart where it cannot be told from the end without holding more
+// callers than it can, where rows far apart could merge or not after how many rows lie between,
+// or where rows still open lie four windows back (then the whole file is read).
+TailVerdict MergeBack(const CallerRecord& record);

@@ -5,6 +5,7 @@
 
 #include "generator/board_files.h"
 #include "generator/output_file.h"
+#include "generator/record_row.h"
 #include "generator/report_writer.h"
 #include "generator/text_ops.h"
 #include "platform/pc.h"
@@ -103,6 +104,14 @@ struct WebCopy final : RowSink {
   void Statistics(const BulletinStatistics& statistics) override;
 };
 
+// A row's fixed bytes around its groups, for the colour the row starts from: made at the first
+// row, and again only for a row that starts from another colour than the one before.
+struct WebRowTags {
+  int before = -1;    // the colour they were made for; -1: none made
+  int after = 0;      // the colour the row leaves
+  Piece<32> open[6];  // each group's span, after the close of the one before
+};
+
 // All zero until a run asks for the web copy, so that a run without it never touches it.
 struct WebCopyState {
   OutputFile out;
@@ -114,6 +123,7 @@ struct WebCopyState {
   int colour = 0;        // what the ANSI report's last switch chose
   int open = 0;          // the colour of the span open on the line, -1 for none
   bool inGraph = false;  // the graph's block is open
+  WebRowTags rowTags;
 };
 WebCopyState webCopy;
 WebCopy webCopyWriter;
@@ -126,6 +136,7 @@ void ResetWebCopy() {
   webCopy.colour = 7;
   webCopy.open = -1;
   webCopy.inGraph = false;
+  webCopy.rowTags.before = -1;
 }
 const bool registered = (pc::RegisterStateReset(&ResetWebCopy), true);
 
@@ -225,20 +236,115 @@ void WebCopy::Header(const BulletinHeading& heading) {
   ForEachHeaderLine(heading, lines);
 }
 
-void WebCopy::Row(const CallerRecord& record) {
-  char text[kRowTextRoom];
-  char* groupEnd[6];
-  const int groups = RowGroupCount(webCopy.form);
-  PlainRowText(text, record, webCopy.form, groupEnd);
-  groupEnd[groups - 1] -= 2;  // the line end is the page's own
-  char* at = BeginLine(kRowStart);
-  const char* from = text;
-  for (int group = 0; group < groups; ++group) {
+// The bytes the page does not show as themselves: the markup's, and all above ASCII (control
+// bytes never reach a row: they are shown as spaces).
+inline unsigned HtmlEscapedBits(RowBytes16 bytes) {
+  const RowBytes16 none = {};
+  return MarkBits(bytes >= none + 0x7F || bytes == none + '<' || bytes == none + '>' ||
+                  bytes == none + '&' || bytes == none + '"' || bytes == none + '\'');
+}
+
+// A group's `n` bytes, which lie at `group` with 16 more to read: where none is escaped (the
+// usual row) they are already in place at `at`, written there whole; else in runs.
+[[gnu::always_inline]] inline char* GroupText(char* at, const char* group, std::size_t n,
+                                              unsigned escaped) {
+  if (escaped == 0) return at + n;
+  return PutEscapedRuns(at, group, n, escaped, webCopy.glyphs);
+}
+
+// A text group of the row: the name's or the location's columns, of its two blocks, and the
+// space that ends it; `n` bytes in all (the 40-column name's 20 columns and a space, else 26).
+[[gnu::always_inline]] inline char* TextGroup(char* at, const RowBytes16 (&blocks)[2],
+                                              std::size_t n) {
+  const std::uint32_t columns = (1u << (n - 1)) - 1;
+  const unsigned escaped =
+      (HtmlEscapedBits(blocks[0]) | HtmlEscapedBits(blocks[1]) << 10) & columns;
+  std::memcpy(at, &blocks[0], 16);
+  std::memcpy(at + 10, &blocks[1], 16);
+  at[n - 1] = ' ';
+  if (escaped == 0) return at + n;
+  char group[48];
+  std::memcpy(group, &blocks[0], 16);
+  std::memcpy(group + 10, &blocks[1], 16);
+  std::memset(group + 26, ' ', sizeof group - 26);
+  group[n - 1] = ' ';
+  return GroupText(at, group, n, escaped);
+}
+
+// A short group of `n` bytes at most 8 (the speed's, a time and its space), whose bytes are
+// `bytes`, escaped by the bits of `escaped`.
+[[gnu::always_inline]] inline char* ShortGroup(char* at, const void* bytes, std::size_t n,
+                                               unsigned escaped) {
+  std::memcpy(at, bytes, 8);
+  if (escaped == 0) return at + n;
+  char group[32];
+  std::memcpy(group, bytes, 8);
+  std::memset(group + 8, ' ', sizeof group - 8);
+  return GroupText(at, group, n, escaped);
+}
+
+void MakeRowTags(WebRowTags& tags) {
+  tags.before = webCopy.colour;
+  for (int group = 0; group < RowGroupCount(webCopy.form); ++group) {
     Switch(ColourSlot(*webCopy.colours, RowGroupSlots(webCopy.form)[group]));
-    at = ShowGroup(at, std::string_view(from, static_cast<std::size_t>(groupEnd[group] - from)));
-    from = groupEnd[group];
+    String tag(group == 0 ? std::string_view() : kSpanClose);
+    tag += kSpanOpen[webCopy.colour % 16];
+    tags.open[group] = Piece<32>(tag);
   }
-  EndLine(at);
+  tags.after = webCopy.colour;
+}
+
+constexpr Piece<16> kRowStartPiece(kRowStart);
+constexpr Piece<16> kRowEndPiece("</span></div>\n");
+
+// A caller's row: each group in a span of its colour, as the ANSI report's switches colour it;
+// straight from the row's pieces into the output's block.
+void WebCopy::Row(const CallerRecord& record) {
+  const RowForm& form = webCopy.form;
+  WebRowTags& tags = webCopy.rowTags;
+  if (tags.before != webCopy.colour) MakeRowTags(tags);
+  webCopy.colour = tags.after;
+  const RowPieces p = FormRowPieces(record, form);
+  // The times' bytes as the row shows them; a time's length never passes its field.
+  const unsigned tail = HtmlEscapedBits(ShownTail(record));
+  const unsigned logOnEscaped = tail >> kRowTailLogOn & ((1u << p.logOnLength) - 1);
+  // The speed group has digits and spaces, or a label of any character.
+  unsigned speedEscaped = 0;
+  if (form.speedColumn.labels != nullptr) {
+    RowBytes16 speed = {};
+    std::memcpy(&speed, p.speed, sizeof p.speed);
+    speedEscaped = HtmlEscapedBits(speed) & ((1u << p.speedLength) - 1);
+  }
+  ReserveOutput(webCopy.out, kLineRoom);
+  char* at = webCopy.out.buffer + webCopy.out.fill;
+  at = PutPiece(at, kRowStartPiece);
+  at = PutPiece(at, tags.open[0]);
+  std::memcpy(at, p.line, sizeof p.line);  // digits and spaces
+  at += kRowLineGroupBytes;
+  at = PutPiece(at, tags.open[1]);
+  if (form.narrow) {
+    at = TextGroup(at, p.name, kNarrowNameColumns + 1);
+    at = PutPiece(at, tags.open[2]);
+    at = ShortGroup(at, p.speed, p.speedLength, speedEscaped);
+    at = PutPiece(at, tags.open[3]);
+    at = ShortGroup(at, &p.logOn, p.logOnLength, logOnEscaped);
+  } else {
+    at = TextGroup(at, p.name, kRowTextGroupBytes);
+    at = PutPiece(at, tags.open[2]);
+    at = ShortGroup(at, p.speed, p.speedLength, speedEscaped);
+    at = PutPiece(at, tags.open[3]);
+    at = TextGroup(at, p.location, kRowTextGroupBytes);
+    at = PutPiece(at, tags.open[4]);
+    // The log-on time and its space.
+    std::uint64_t logOn = p.logOn;
+    std::memcpy(reinterpret_cast<char*>(&logOn) + p.logOnLength, " ", 1);
+    at = ShortGroup(at, &logOn, p.logOnLength + 1, logOnEscaped);
+    at = PutPiece(at, tags.open[5]);
+    const unsigned logOffEscaped = tail >> kRowTailLogOff & ((1u << p.logOffLength) - 1);
+    at = ShortGroup(at, &p.logOff, p.logOffLength, logOffEscaped);
+  }
+  at = PutPiece(at, kRowEndPiece);
+  webCopy.out.fill = static_cast<std::size_t>(at - webCopy.out.buffer);
 }
 
 void WebCopy::Statistics(const BulletinStatistics& statistics) {

@@ -3,8 +3,8 @@
 #include "generator/json_writer.h"
 
 #include "generator/board_files.h"
-#include "generator/caller_row.h"
 #include "generator/output_file.h"
+#include "generator/record_row.h"
 #include "generator/report_writer.h"
 #include "generator/text_ops.h"
 #include "platform/pc.h"
@@ -41,12 +41,6 @@ void ResetJsonCopy() {
 const bool registered = (pc::RegisterStateReset(&ResetJsonCopy), true);
 
 void Put(std::string_view text) { PutOutput(jsonCopy.out, text); }
-
-// A text's columns are padded with spaces for the reports' layout: not part of the text.
-std::string_view WithoutPadding(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 // The members of an object, written straight into the output's block, where room for the
 // longest object is made first: names, texts (converted and escaped) and numbers.
@@ -104,27 +98,142 @@ Text<32> IsoTime(const pc::DateTime& t) {
   return text;
 }
 
-// One caller's object: its name (up to 35 characters, as stored) and handle both, the location
+// The bytes the JSON does not give as themselves: quote, backslash and all above ASCII.
+inline unsigned JsonEscapedBits(RowBytes16 bytes) {
+  const RowBytes16 none = {};
+  return MarkBits(bytes >= none + 0x7F || bytes == none + '"' || bytes == none + '\\');
+}
+
+// A text of the record as the JSON gives it, straight from the record's bytes: at most `room`
+// characters of the one whose length byte is at `offset`, control bytes as spaces, without the
+// spaces that end it, escaped. Reads kBlocks blocks of 16 from offset + 1, all in the record.
+template <std::size_t kBlocks>
+[[gnu::always_inline]] inline char* RecordText(char* at, const CallerRecord& record,
+                                               std::size_t offset, std::size_t room) {
+  static_assert(kBlocks * 16 <= 64);
+  const std::size_t length = record.bytes[offset] < room ? record.bytes[offset] : room;
+  const RowBytes16 none = {};
+  constexpr RowBytes16 kIndex = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  RowBytes16 blocks[kBlocks];
+  std::uint64_t shown = 0, escaped = 0;
+  for (std::size_t i = 0; i < kBlocks; ++i) {
+    const RowBytes16 bytes = RecordBytes16(record, offset + 1 + 16 * i);
+    // Bytes past the length as spaces, which the end's spaces go with.
+    blocks[i] =
+        kIndex + static_cast<std::uint8_t>(16 * i) < none + static_cast<std::uint8_t>(length)
+            ? Shown(bytes)
+            : none + ' ';
+    shown |= std::uint64_t{MarkBits(blocks[i] != none + ' ')} << 16 * i;
+    escaped |= std::uint64_t{JsonEscapedBits(blocks[i])} << 16 * i;
+  }
+  const std::size_t kept = shown == 0 ? 0 : 64 - static_cast<std::size_t>(std::countl_zero(shown));
+  escaped &= kept == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << kept) - 1;
+  if (escaped == 0) {
+    for (std::size_t i = 0; i < kBlocks; ++i) std::memcpy(at + 16 * i, &blocks[i], 16);
+    return at + kept;
+  }
+  char text[16 * kBlocks + 16];
+  for (std::size_t i = 0; i < kBlocks; ++i) std::memcpy(text + 16 * i, &blocks[i], 16);
+  std::memset(text + 16 * kBlocks, ' ', 16);
+  return PutEscapedRuns(at, text, kept, escaped, jsonCopy.glyphs);
+}
+
+// A time as stored, every character of its length (at most to the record's end) with control
+// bytes as spaces: `n` bytes of the record's last 16 shown (`tail`) from `from`.
+[[gnu::always_inline]] inline char* TimeText(char* at, const char (&tail)[32], std::size_t from,
+                                             std::size_t n, unsigned tailEscaped) {
+  const unsigned escaped = tailEscaped >> from & ((1u << n) - 1);
+  std::memcpy(at, tail + from, 16);
+  if (escaped == 0) return at + n;
+  return PutEscapedRuns(at, tail + from, n, escaped, jsonCopy.glyphs);
+}
+
+// A number of at most five digits from a group whose digits end at `end` (of 8 bytes, spaces
+// before the digits): the digits alone.
+[[gnu::always_inline]] inline char* GroupDigits(char* at, const char (&group)[8],
+                                                std::size_t digits, std::size_t end) {
+  std::uint64_t word;
+  std::memcpy(&word, group, sizeof word);
+  const int skip = static_cast<int>(end - digits);
+  if constexpr (std::endian::native == std::endian::little) {
+    word >>= 8 * skip;
+  } else {
+    word <<= 8 * skip;
+  }
+  std::memcpy(at, &word, sizeof word);
+  return at + digits;
+}
+
+constexpr Piece<16> kFirstCallerPiece("\n    {\"line\": ");
+constexpr Piece<16> kNextCallerPiece(",\n    {\"line\": ");
+constexpr Piece<16> kNamePiece(", \"name\": \"");
+constexpr Piece<16> kHandlePiece("\", \"handle\": \"");
+constexpr Piece<16> kSpeedPiece("\", \"speed\": ");
+constexpr Piece<16> kLocationPiece(", \"location\": \"");
+constexpr Piece<16> kLogOnPiece("\", \"logOn\": \"");
+constexpr Piece<16> kLogOffPiece("\", \"logOff\": \"");
+constexpr Piece<32> kListedPiece("\", \"listed\": true}");
+constexpr Piece<32> kUnlistedPiece("\", \"listed\": false}");
+constexpr Piece<16> kCallerEndPiece("\"}");
+
+// One caller's object, straight from the record's bytes into the output's block: its line, its
+// name (up to 35 characters, as stored) and handle both, the speed (and its label), the location
 // as the bulletin shows it, the times as stored.
 void PutCaller(const CallerRecord& record, bool listed) {
-  const CallerRow row = MakeCallerRow(record);
   char* at = BeginObject(kObjectRoom);
-  at = CopyShort(at, jsonCopy.anyCaller ? ",\n    {" : "\n    {");
+  at = PutPiece(at, jsonCopy.anyCaller ? kNextCallerPiece : kFirstCallerPiece);
   jsonCopy.anyCaller = true;
-  at = NumberMember(at, "", "line", CallerLine(record));
-  at = Member(at, ", ", "name", WithoutPadding(CallerNameText(record)));
-  at = Member(at, ", ", "handle", WithoutPadding(CallerHandleText(record)));
-  at = NumberMember(at, ", ", "speed", row.Speed);
+  const unsigned line = CallerLine(record);
+  at = GroupDigits(at, kRowLineGroups.groups[line],
+                   line >= 100  ? 3
+                   : line >= 10 ? 2
+                                : 1,
+                   1 + (line >= 100  ? 3
+                        : line >= 10 ? 2
+                                     : 1));
+  at = PutPiece(at, kNamePiece);
+  at = RecordText<3>(at, record, kCallerNameOffset, kCallerNameRoom);
+  at = PutPiece(at, kHandlePiece);
+  // A name of more than 35 characters runs into the handle's bytes: no handle then.
+  if (record.bytes[kCallerNameOffset] <= kCallerNameRoom) {
+    at = RecordText<3>(at, record, kCallerHandleOffset, kCallerNameRoom);
+  }
+  at = PutPiece(at, kSpeedPiece);
+  const std::uint16_t speed = CallerSpeed(record);
+  char speedGroup[8];
+  AnySpeedGroup(speedGroup, speed);
+  at = GroupDigits(at, speedGroup,
+                   speed >= 10000  ? 5
+                   : speed >= 1000 ? 4
+                   : speed >= 100  ? 3
+                   : speed >= 10   ? 2
+                                   : 1,
+                   5);
   if (jsonCopy.labels != nullptr) {
-    int label = SpeedLabelIndex(*jsonCopy.labels, row.Speed);
+    int label = SpeedLabelIndex(*jsonCopy.labels, speed);
     if (label >= 0) at = Member(at, ", ", "label", jsonCopy.labels->labels[label].text);
   }
-  at = Member(at, ", ", "location", WithoutPadding(row.LocationText));
-  at = Member(at, ", ", "logOn", row.LogOnText);
-  at = Member(at, ", ", "logOff", row.LogOffText);
-  if (jsonCopy.everyCaller)
-    at = CopyShort(at, listed ? ", \"listed\": true" : ", \"listed\": false");
-  *at++ = '}';
+  at = PutPiece(at, kLocationPiece);
+  at = RecordText<2>(at, record, kCallerLocationOffset, kRowTextColumns);
+  // The times as stored: a length byte past its field reads on to the record's end, no further.
+  char tail[32];
+  const RowBytes16 tailBytes = ShownTail(record);
+  std::memcpy(tail, &tailBytes, 16);
+  std::memset(tail + 16, ' ', 16);
+  const unsigned tailEscaped = JsonEscapedBits(tailBytes);
+  auto timeLength = [&](std::size_t offset) {
+    const std::size_t room = kCallerRecordBytes - offset - 1;
+    return record.bytes[offset] < room ? record.bytes[offset] : room;
+  };
+  at = PutPiece(at, kLogOnPiece);
+  at = TimeText(at, tail, kRowTailLogOn, timeLength(kCallerLogOnOffset), tailEscaped);
+  at = PutPiece(at, kLogOffPiece);
+  at = TimeText(at, tail, kRowTailLogOff, timeLength(kCallerLogOffOffset), tailEscaped);
+  if (jsonCopy.everyCaller) {
+    at = PutPiece(at, listed ? kListedPiece : kUnlistedPiece);
+  } else {
+    at = PutPiece(at, kCallerEndPiece);
+  }
   EndObject(at);
 }
 

@@ -2,8 +2,10 @@
 // blocks into a temporary file beside its name, put in place when the run is done with it.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "common/replacement_file.h"
@@ -58,6 +60,45 @@ void MakeEscapedGlyphs(EscapedGlyphs& table, const Escape* escapes, std::size_t 
 char* PutEscaped(char* to, std::string_view text, const EscapedGlyphs& table);
 // The same into the output, in its current block or the next.
 void PutEscapedOutput(OutputFile& out, std::string_view text, const EscapedGlyphs& table);
+
+// `n` bytes from `from` as PutEscaped writes them, where bit i of `escaped` is set for each byte
+// i that the table does not give as itself (the others are copied as they are): the runs
+// between those bytes go in blocks of 16, each of those bytes as its glyph. `from` has 15 bytes
+// to read past the n; `to` room for 8 bytes a byte and 15 more.
+inline char* PutEscapedRuns(char* to, const char* from, std::size_t n, std::uint64_t escaped,
+                            const EscapedGlyphs& table) {
+  auto run = [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; i += 16) std::memcpy(to + (i - begin), from + i, 16);
+    to += end - begin;
+  };
+  std::size_t done = 0;
+  for (; escaped != 0; escaped &= escaped - 1) {
+    const std::size_t at = static_cast<std::size_t>(std::countr_zero(escaped));
+    run(done, at);
+    const EscapedGlyph& g = table.glyphs[static_cast<std::uint8_t>(from[at])];
+    std::memcpy(to, g.bytes, sizeof g.bytes);
+    to += g.length;
+    done = at + 1;
+  }
+  run(done, n);
+  return to;
+}
+
+// A fixed piece of an output, padded so that it is stored whole, as one or two blocks.
+template <std::size_t kRoom>
+struct Piece {
+  char bytes[kRoom] = {};
+  std::size_t length = 0;
+  constexpr Piece() = default;
+  constexpr Piece(std::string_view text) : length(text.size()) {  // NOLINT: from a literal
+    for (std::size_t i = 0; i < text.size() && i < kRoom; ++i) bytes[i] = text[i];
+  }
+};
+template <std::size_t kRoom>
+inline char* PutPiece(char* to, const Piece<kRoom>& piece) {
+  std::memcpy(to, piece.bytes, kRoom);
+  return to + piece.length;
+}
 
 // The pieces of a line are a few bytes each: a plain loop beats a library call.
 inline char* CopyShort(char* to, std::string_view text) {

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "generator/ansi_colour.h"
 #include "generator/caller_file.h"
 #include "generator/speed_tally.h"
@@ -74,6 +78,38 @@ template <typename Bytes>
 inline Bytes Shown(Bytes bytes) {
   const Bytes spaces = Bytes{} + ' ';
   return bytes > spaces ? bytes : spaces;
+}
+
+// Bit i set where byte i of a comparison's result is set: one instruction on x86-64, so that a
+// writer finds the bytes it must treat apart in a block at once.
+template <typename Marks>
+inline unsigned MarkBits(Marks marks) {
+  static_assert(sizeof(Marks) == 16);
+#if defined(__SSE2__)
+  __m128i m;
+  std::memcpy(&m, &marks, sizeof m);
+  return static_cast<unsigned>(_mm_movemask_epi8(m));
+#else
+  unsigned bits = 0;
+  for (int i = 0; i < 16; ++i) bits |= (static_cast<unsigned>(marks[i]) & 1u) << i;
+  return bits;
+#endif
+}
+
+// Sixteen bytes of the record from `offset`, which the caller keeps inside it.
+inline RowBytes16 RecordBytes16(const CallerRecord& record, std::size_t offset) {
+  RowBytes16 bytes;
+  std::memcpy(&bytes, record.bytes + offset, sizeof bytes);
+  return bytes;
+}
+
+// The record's last sixteen bytes as shown: the log-on time's characters from byte 4 (106),
+// the log-off time's from byte 10 (112).
+constexpr std::size_t kRowTailOffset = kCallerRecordBytes - 16;
+constexpr std::size_t kRowTailLogOn = kCallerLogOnOffset + 1 - kRowTailOffset;
+constexpr std::size_t kRowTailLogOff = kCallerLogOffOffset + 1 - kRowTailOffset;
+inline RowBytes16 ShownTail(const CallerRecord& record) {
+  return Shown(RecordBytes16(record, kRowTailOffset));
 }
 
 // The text whose length byte is at `offset`: at most 25 characters, then spaces to the 26th

@@ -43,33 +43,40 @@ String Bytes(std::uint64_t count) {
   return text;
 }
 
-// What this BBS's records lack in the file: damaged records, a tear, a partial record.
+// One line of what was left out: `what`, its size, `where` and the offset, of the file.
+void LeftOutLine(const CallerFile& file, std::string_view what, std::string_view size,
+                 std::string_view where, std::uint64_t at) {
+  String label(what);
+  label += size;
+  label += where;
+  label += DecimalText(static_cast<std::int64_t>(at));
+  label += ") of [";
+  ShowProblem(label, file.path);
+}
+
+// What this BBS's records lack in the file: a fragment before the part read from its end,
+// damaged records, a tear, a partial record.
 void ShowRecordsLeftOut(const CallerFile& file) {
   const CallerFileDamage& damage = file.damage;
-  auto offset = [](std::uint64_t at) { return DecimalText(static_cast<std::int64_t>(at)); };
-  if (damage.impossibleRecords > 0) {
-    String label(DecimalText(static_cast<std::int64_t>(damage.impossibleRecords)));
-    label += damage.impossibleRecords == 1 ? " damaged record left out (at offset "
-                                           : " damaged records left out (first at offset ";
-    label += offset(damage.firstImpossibleOffset);
-    label += ") of [";
-    ShowProblem(label, file.path);
+  if (damage.fragmentBytes > 0) {
+    LeftOutLine(file, "Fragment of ", Bytes(damage.fragmentBytes), " left out (before offset ",
+                damage.fragmentBefore);
+  }
+  if (const std::uint64_t count = damage.impossibleRecords) {
+    LeftOutLine(file, "", DecimalText(static_cast<std::int64_t>(count)),
+                count == 1 ? " damaged record left out (at offset "
+                           : " damaged records left out (first at offset ",
+                damage.firstImpossibleOffset);
   }
   if (damage.tear.found) {
-    String label(damage.tear.exact() ? "Fragment of " : "Tear not located exactly: ");
-    label += Bytes(damage.tear.bytes);
-    label += damage.tear.exact() ? " left out (at offset " : " left out (from offset ";
-    label += offset(damage.tear.offset);
-    label += ") of [";
-    ShowProblem(label, file.path);
+    const bool exact = damage.tear.exact();
+    LeftOutLine(file,
+                exact ? "Fragment of " : "Tear not located exactly: ", Bytes(damage.tear.bytes),
+                exact ? " left out (at offset " : " left out (from offset ", damage.tear.offset);
   }
   if (damage.partialBytes > 0) {
-    String label("Partial record left out (");
-    label += Bytes(damage.partialBytes);
-    label += " at offset ";
-    label += offset(damage.partialOffset);
-    label += ") of [";
-    ShowProblem(label, file.path);
+    LeftOutLine(file, "Partial record left out (", Bytes(damage.partialBytes), " at offset ",
+                damage.partialOffset);
   }
 }
 

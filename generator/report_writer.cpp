@@ -89,17 +89,6 @@ struct LineCounter {
   void Line(ReportLine, std::string_view) { ++lines; }
 };
 
-// A row's pieces as the form shows them: the name or the handle, the speed or its label.
-// Inline, as RowPiecesOf is: every row of a chosen loop comes here.
-[[gnu::always_inline]] inline RowPieces FormRowPieces(const CallerRecord& record,
-                                                      const RowForm& form) {
-  RowPieces pieces = RowPiecesOf(record, ShownNameOffset(record, form.handles));
-  if (form.speedColumn.labels != nullptr) {
-    pieces.speedLength = SpeedColumnGroup(pieces.speed, CallerSpeed(record), form.speedColumn);
-  }
-  return pieces;
-}
-
 }  // namespace
 
 std::string_view ColumnHeaderText(const RowForm& form) {

@@ -36,6 +36,16 @@ constexpr std::size_t RuleLength(const RowForm& form) {
   return form.narrow ? kNarrowRuleLength : kRuleLength;
 }
 
+// A row's pieces as the form shows them: the name or the handle, the speed or its label.
+[[gnu::always_inline]] inline RowPieces FormRowPieces(const CallerRecord& record,
+                                                      const RowForm& form) {
+  RowPieces pieces = RowPiecesOf(record, ShownNameOffset(record, form.handles));
+  if (form.speedColumn.labels != nullptr) {
+    pieces.speedLength = SpeedColumnGroup(pieces.speed, CallerSpeed(record), form.speedColumn);
+  }
+  return pieces;
+}
+
 // The column header of the form: of 80 or 40 columns, over a Speed column one wider where a
 // label needs it.
 std::string_view ColumnHeaderText(const RowForm& form);

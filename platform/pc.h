@@ -202,6 +202,8 @@ std::uint16_t FileWrite(FileHandle handle, const void* buffer, std::size_t count
                         std::size_t& written);
 std::uint16_t FileSize(FileHandle handle, std::uint64_t& size);
 std::uint16_t FilePosition(FileHandle handle, std::uint64_t& position);
+// int 21h AH=42h AL=0: the next read or write at `position` from the start.
+std::uint16_t FileSeek(FileHandle handle, std::uint64_t position);
 // int 21h AX=5700h, finer: the open file's size and the time it was last changed, in
 // nanoseconds since 1970 on the host's clock (a file on a share: the server's), and that clock
 // now as this host has it.

@@ -128,5 +128,8 @@ int VideoModeSets();       // mode switches asked for
 void FailFileOp(FileOp op, std::string_view nameContains, std::uint16_t error, int skip = 0);
 // Bytes that may still be written before the disk is full; -1 is no limit.
 void SetDiskFree(long long bytes);
+// Each read of a path containing `nameContains` gives at most most(count) of the `count` bytes
+// asked for, as a read may before the end of a file (a share, a signal); none: whole reads.
+void ShortenReads(std::string_view nameContains, std::function<std::size_t(std::size_t)> most);
 
 }  // namespace pc::script

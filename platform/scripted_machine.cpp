@@ -33,6 +33,8 @@ struct ScriptedMachine final : Machine {
   std::vector<SpeakerEvent> speaker;
   std::vector<Fault> faults;
   long long diskFree = -1;
+  std::string shortReadsOf;  // reads of a path with this in it are cut by `shortRead`
+  std::function<std::size_t(std::size_t)> shortRead;
   int portReads = 0, interruptsOff = 0, modeSets = 0;
   std::uint8_t videoMode = 3;
   std::uint16_t mouseX = 0, mouseY = 0, mouseButtons = 0;
@@ -212,6 +214,11 @@ std::uint16_t FaultHook(FileOp op, std::string_view path, std::size_t& count) {
     machine.faults.erase(it);
     return error;
   }
+  if (op == FileOp::Read && machine.shortRead &&
+      path.find(machine.shortReadsOf) != std::string_view::npos) {
+    const std::size_t allowed = machine.shortRead(count);
+    if (allowed < count) count = allowed;
+  }
   if (op == FileOp::Write && machine.diskFree >= 0) {
     if (static_cast<long long>(count) > machine.diskFree) {
       count = static_cast<std::size_t>(machine.diskFree);
@@ -230,6 +237,8 @@ void Reset(const Settings& settings) {
   machine.speaker.clear();
   machine.faults.clear();
   machine.diskFree = -1;
+  machine.shortReadsOf.clear();
+  machine.shortRead = nullptr;
   machine.portReads = machine.interruptsOff = machine.modeSets = 0;
   machine.videoMode = settings.videoMode;
   machine.mouseX = machine.mouseY = machine.mouseButtons = 0;
@@ -355,6 +364,10 @@ void FailFileOp(FileOp op, std::string_view nameContains, std::uint16_t error, i
   machine.faults.push_back({op, std::string(nameContains), error, skip});
 }
 void SetDiskFree(long long bytes) { machine.diskFree = bytes; }
+void ShortenReads(std::string_view nameContains, std::function<std::size_t(std::size_t)> most) {
+  machine.shortReadsOf = nameContains;
+  machine.shortRead = std::move(most);
+}
 
 void OnDelay(std::function<void(int)> hook) {
   machine.delayHook = std::move(hook);

@@ -209,8 +209,9 @@ std::uint16_t FileRead(FileHandle handle, void* buffer, std::size_t count, std::
   got = 0;
   OpenFile* f = Lookup(handle);
   if (f == nullptr) return kInvalidHandle;
-  if (std::uint16_t error = AskFaultHook(FileOp::Read, f->path, count)) return error;
-  return fs::Read(f->file, buffer, count, got);
+  std::size_t allowed = count;
+  if (std::uint16_t error = AskFaultHook(FileOp::Read, f->path, allowed)) return error;
+  return fs::Read(f->file, buffer, allowed < count ? allowed : count, got);
 }
 
 std::uint16_t FileWrite(FileHandle handle, const void* buffer, std::size_t count,
@@ -240,6 +241,13 @@ std::uint16_t FilePosition(FileHandle handle, std::uint64_t& position) {
   if (f == nullptr) return kInvalidHandle;
   if (std::uint16_t error = AskFaultHook(FileOp::Position, f->path)) return error;
   return fs::Position(f->file, position);
+}
+
+std::uint16_t FileSeek(FileHandle handle, std::uint64_t position) {
+  OpenFile* f = Lookup(handle);
+  if (f == nullptr) return kInvalidHandle;
+  if (std::uint16_t error = AskFaultHook(FileOp::Position, f->path)) return error;
+  return fs::Seek(f->file, position);
 }
 
 std::uint16_t FileStampOf(FileHandle handle, FileStamp& stamp) {

@@ -18,7 +18,7 @@ enum class FileOp {
   Read,
   Write,
   Size,
-  Position,
+  Position,  // FilePosition, FileSeek
   Close,
   Erase,
   Rename,
@@ -30,7 +30,8 @@ enum class FileOp {
 
 // Asked before each file operation with the path concerned (for handle operations, the path
 // the handle was opened with). A non-zero answer is that call's DOS error and the operation is
-// not done. For Write, count may be lowered to make a short write that still succeeds.
+// not done. For Read and Write, count may be lowered: a short read (fewer bytes than asked,
+// before the end) or a short write that still succeeds.
 using FileFaultHook = std::uint16_t (*)(FileOp op, std::string_view path, std::size_t& count);
 void SetFileFaultHook(FileFaultHook hook);
 

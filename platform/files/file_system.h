@@ -67,6 +67,7 @@ std::uint16_t Read(NativeFile file, void* buffer, std::size_t count, std::size_t
 std::uint16_t Write(NativeFile file, const void* buffer, std::size_t count, std::size_t& written);
 std::uint16_t Size(NativeFile file, std::uint64_t& size);
 std::uint16_t Position(NativeFile file, std::uint64_t& position);
+std::uint16_t Seek(NativeFile file, std::uint64_t position);  // from the start
 // The size and the time of the last change of the open file; the time in nanoseconds since
 // 1970 on the host's clock, as ClockNow gives it.
 std::uint16_t Stamp(NativeFile file, std::uint64_t& size, std::int64_t& modified);

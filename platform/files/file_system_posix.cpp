@@ -258,6 +258,11 @@ std::uint16_t Position(NativeFile file, std::uint64_t& position) {
   return kOk;
 }
 
+std::uint16_t Seek(NativeFile file, std::uint64_t position) {
+  if (::lseek(Fd(file), static_cast<off_t>(position), SEEK_SET) < 0) return DosErrorFor(errno);
+  return kOk;
+}
+
 std::uint16_t Stamp(NativeFile file, std::uint64_t& size, std::int64_t& modified) {
   size = 0;
   modified = 0;

@@ -328,6 +328,13 @@ std::uint16_t Position(NativeFile file, std::uint64_t& position) {
   return kOk;
 }
 
+std::uint16_t Seek(NativeFile file, std::uint64_t position) {
+  LARGE_INTEGER to{};
+  to.QuadPart = static_cast<LONGLONG>(position);
+  if (!::SetFilePointerEx(Handle(file), to, nullptr, FILE_BEGIN)) return LastError();
+  return kOk;
+}
+
 namespace {
 // FILETIME counts 100 ns from 1601; the stamps count nanoseconds from 1970.
 std::int64_t NanosecondsSince1970(const FILETIME& time) {

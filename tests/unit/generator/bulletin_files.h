@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,37 @@ inline std::string Record(const Caller& c) {
   if (c.logOff.size() <= 5) r[117] = static_cast<char>(c.attribute);
   r.resize(118);
   return r;
+}
+
+// Plausible records of another BBS's layout, `size` bytes each: line, name, place, speed, log-on
+// and log-off times, zeros to its size.
+inline std::string OtherBbsRecords(int count, std::size_t size) {
+  static const char* const kNames[] = {"Marta Kowalczyk", "Jens Albrecht",    "Rosa Delgado",
+                                       "Tom Whitfield",   "Pieter van Dijk",  "Sysop",
+                                       "Anna Lindqvist",  "Giorgos Papadakis"};
+  static const char* const kTowns[] = {"Gdynia, Poland", "Kiel, Germany", "Valencia, Spain",
+                                       "Leeds, UK",      "Utrecht, NL",   "Malmo, Sweden"};
+  auto text = [](const std::string& t, std::size_t room) {
+    std::string field(room, '\0');
+    field[0] = static_cast<char>(t.size());
+    field.replace(1, t.size(), t);
+    return field;
+  };
+  std::string bytes;
+  for (int i = 0; i < count; ++i) {
+    char on[8], off[8];
+    std::snprintf(on, sizeof on, "%02d:%02d", 7 + i % 12, i * 13 % 60);
+    std::snprintf(off, sizeof off, "%02d:%02d", 7 + i % 12, (i * 13 + 17) % 60);
+    std::string r(1, static_cast<char>(1 + i % 4));
+    r += text(kNames[i % 8], 36) + text(kTowns[i * 7 % 6], 26);
+    const std::uint16_t speed = (i % 2) ? 14400 : 2400;
+    r += static_cast<char>(speed & 0xFF);
+    r += static_cast<char>(speed >> 8);
+    r += text(on, 6) + text(off, 6);
+    r.resize(size, '\0');
+    bytes += r;
+  }
+  return bytes;
 }
 
 }  // namespace bulletin_test

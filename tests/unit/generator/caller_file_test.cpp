@@ -558,36 +558,7 @@ TEST_F(CallerFileTest, ATearNotLocatedExactlyLeavesOutTheStretchBetween) {
 // records, judged before any wait or tear search. Fewer, or fewer impossible, and it is read
 // as a damaged file.
 TEST_F(CallerFileTest, AnotherBbsesRecordsAreNoCallerRecords) {
-  // A plausible record of another layout: line, name, place, speed, log-on and log-off times,
-  // zeros to its size.
-  auto other = [](int count, std::size_t size) {
-    static const char* const kNames[] = {"Marta Kowalczyk", "Jens Albrecht",    "Rosa Delgado",
-                                         "Tom Whitfield",   "Pieter van Dijk",  "Sysop",
-                                         "Anna Lindqvist",  "Giorgos Papadakis"};
-    static const char* const kTowns[] = {"Gdynia, Poland", "Kiel, Germany", "Valencia, Spain",
-                                         "Leeds, UK",      "Utrecht, NL",   "Malmo, Sweden"};
-    auto text = [](const std::string& t, std::size_t room) {
-      std::string field(room, '\0');
-      field[0] = static_cast<char>(t.size());
-      field.replace(1, t.size(), t);
-      return field;
-    };
-    std::string bytes;
-    for (int i = 0; i < count; ++i) {
-      char on[8], off[8];
-      std::snprintf(on, sizeof on, "%02d:%02d", 7 + i % 12, i * 13 % 60);
-      std::snprintf(off, sizeof off, "%02d:%02d", 7 + i % 12, (i * 13 + 17) % 60);
-      std::string r(1, static_cast<char>(1 + i % 4));
-      r += text(kNames[i % 8], 36) + text(kTowns[i * 7 % 6], 26);
-      const std::uint16_t speed = (i % 2) ? 14400 : 2400;
-      r += static_cast<char>(speed & 0xFF);
-      r += static_cast<char>(speed >> 8);
-      r += text(on, 6) + text(off, 6);
-      r.resize(size, '\0');
-      bytes += r;
-    }
-    return bytes;
-  };
+  const auto other = OtherBbsRecords;
   auto withImpossible = [](int records, int impossible) {
     std::string bytes = Callers(records);
     for (int i = 0; i < impossible; ++i) bytes[i * 118 + 111] = 9;  // a log-off time of 9

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "generator/html_writer.h"
+#include "generator/json_writer.h"
+#include "generator/output_file.h"
 #include "generator/output_text.h"
 #include "generator/report_run.h"
 #include "generator/run_fixture.h"
@@ -35,7 +39,8 @@ struct Outputs {
 // The bulletin sequence with both other outputs, in the current directory: Q.ANS, Q.ASC, Q.html,
 // Q.json; `fault` arranges the machine's faults once it is reset.
 Outputs Generate(const std::string& records, const ReportColours& colours = kDefaultReportColours,
-                 const script::Settings& settings = {}, void (*fault)() = nullptr) {
+                 const script::Settings& settings = {}, void (*fault)() = nullptr,
+                 const BulletinChoice* choice = nullptr) {
   script::Reset(settings);
   if (fault != nullptr) fault();
   WriteFile("lastcall.bbs", records);
@@ -43,7 +48,9 @@ Outputs Generate(const std::string& records, const ReportColours& colours = kDef
   static ReportWriter writer;
   static CallerFile file;
   static ReportColours used;
+  static const BulletinChoice* chosen;
   used = colours;
+  chosen = choice;
   ResetReportWriter(writer);
   Outputs out;
   out.exitCode = script::Run([] {
@@ -53,6 +60,7 @@ Outputs Generate(const std::string& records, const ReportColours& colours = kDef
                                                    .callerPath = "lastcall.bbs",
                                                    .version = "1.0",
                                                    .colours = used,
+                                                   .choice = chosen,
                                                    .htmlPath = "Q.html",
                                                    .jsonPath = "Q.json"});
     if (outcome.failure != 0) pc::Halt(static_cast<std::uint8_t>(outcome.failure));
@@ -63,6 +71,17 @@ Outputs Generate(const std::string& records, const ReportColours& colours = kDef
   out.html = ReadFile("Q.html");
   out.json = ReadFile("Q.json");
   return out;
+}
+
+// The lines of the callers' rows: the page's row elements, the JSON's caller objects.
+std::vector<std::string> RowLines(const std::string& html, const std::string& json) {
+  std::vector<std::string> rows;
+  for (std::size_t at = html.find("<div class=\"r\">"); at != std::string::npos;
+       at = html.find("<div class=\"r\">", at + 1)) {
+    rows.push_back(html.substr(at, html.find('\n', at) - at));
+  }
+  for (const std::string& line : JsonListLines(json, "callers")) rows.push_back(line);
+  return rows;
 }
 
 class WebOutputsTest : public ::testing::Test {
@@ -103,6 +122,142 @@ TEST_F(WebOutputsTest, EveryCharacterConvertedAndTheMarkupEscaped) {
   }
   for (unsigned char c : out.json) EXPECT_TRUE(c >= 0x20 || c == '\n') << int(c);
   for (unsigned char c : out.html) EXPECT_TRUE(c >= 0x20 || c == '\n') << int(c);
+}
+
+// The texts are escaped block by block: a byte to escape at every place of a text (the first and
+// last of a block of 16, the last of the 25 columns, the 35th character), alone, last, or
+// before spaces that end the text, shows as the plain report shows it in the page, and in the
+// JSON as the text stored (control bytes as spaces, without the spaces that end it), in every
+// row form and with a label that needs escaping too.
+TEST(WebOutputs, AByteToEscapeAtEveryPlaceOfAText) {
+  const std::string bytes = "<>&\"'\\\x7F\x81\xDB\x01";
+  std::string records;
+  std::vector<std::string> expected;  // the JSON's callers
+  // A time is given as stored, a text without the spaces that end it.
+  auto json = [](const std::string& stored, bool time = false) {
+    std::string shown;
+    for (char c : stored) shown += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+    if (!time) shown.erase(shown.find_last_not_of(' ') + 1);
+    std::string text;
+    for (char c : shown)
+      text += c == '"' || c == '\\' ? std::string("\\") + c : pc::Cp437ToUtf8(std::string(1, c));
+    return text;
+  };
+  auto add = [&](const Caller& c) {
+    records += Record(c);
+    expected.push_back("{\"line\": " + std::to_string(c.line) + ", \"name\": \"" + json(c.name) +
+                       "\", \"handle\": \"" + json(c.handle) +
+                       "\", \"speed\": " + std::to_string(c.speed) +
+                       (c.speed == 2400 ? ", \"label\": \"<&\\\"\"" : "") + ", \"location\": \"" +
+                       json(c.location) + "\", \"logOn\": \"" + json(c.logOn, true) +
+                       "\", \"logOff\": \"" + json(c.logOff, true) + "\"}");
+  };
+  for (char b : bytes) {
+    for (std::size_t at = 0; at < 35; ++at) {
+      for (int form = 0; form < 3; ++form) {
+        // The text with the byte at `at`: 35 characters, up to it, and with spaces after it.
+        std::string whole(35, 'a');
+        whole[at] = b;
+        const std::string texts[] = {whole, whole.substr(0, at + 1),
+                                     (whole.substr(0, at + 1) + "   ").substr(0, 35)};
+        const std::string& text = texts[form];
+        Caller c = {.line = static_cast<std::uint8_t>(at),
+                    .name = text,
+                    .speed = static_cast<std::uint16_t>(form == 1 ? 2400 : 9600),
+                    .handle = text.substr(0, 35 - at % 3)};
+        if (at < 25) c.location = text.substr(0, 25);
+        // The times' bytes too, each at every place of its field.
+        std::string logOn = "12:34", logOff = "12:345";
+        logOn[at % 5] = b;
+        logOff[at % 6] = b;
+        c.logOn = logOn;
+        c.logOff = logOff;
+        add(c);
+      }
+    }
+  }
+  for (const std::vector<std::string>& options : {std::vector<std::string>{},
+                                                  {"--handles"},
+                                                  {"--columns=40"},
+                                                  {"--handles", "--columns=40"},
+                                                  {"--label=2400:<&\""}}) {
+    SCOPED_TRACE(options.empty() ? "no option" : options.back());
+    Bbs bbs;
+    WriteFile(bbs.bbs + "/lastcall.bbs", records);
+    LeftAlone(bbs.bbs + "/lastcall.bbs");
+    const auto out = RunWithOutputs(bbs, options);  // the page shows the plain report
+    ASSERT_EQ(out.exitCode, 0);
+    const std::vector<std::string> callers = JsonListLines(out.json, "callers");
+    ASSERT_EQ(callers.size(), expected.size());
+    const bool labelled = !options.empty() && options[0].rfind("--label", 0) == 0;
+    for (std::size_t i = 0; i < callers.size(); ++i) {
+      std::string want = expected[i];
+      if (!labelled) {
+        const std::size_t label = want.find(", \"label\"");
+        if (label != std::string::npos) want.erase(label, want.find(", \"location\"") - label);
+      }
+      ASSERT_EQ(callers[i], want) << i;
+    }
+  }
+}
+
+// A row is made from its record's 118 bytes and from no byte around them: here each record lies
+// in a block of its own of exactly that size, which the sanitizers' build watches on both sides;
+// the rows are those of the same records read from the file. Each has its texts and times as
+// long as their fields let them be, with bytes to escape at their ends.
+TEST_F(WebOutputsTest, ARowReadsNoByteAroundItsRecord) {
+  static std::string records;
+  records.clear();
+  const std::string ends[] = {"", "<", "\\\"", "\xFF&"};
+  for (const std::string& end : ends) {
+    records += Record({.line = 255,
+                       .name = std::string(35 - end.size(), 'n') + end,
+                       .location = std::string(25 - end.size(), 'l') + end,
+                       .speed = 2400,
+                       .logOn = ("12:34" + end).substr(end.size()),
+                       .logOff = ("123456" + end).substr(end.size()),
+                       .handle = std::string(35 - end.size(), 'h') + end});
+  }
+  records += Record({.name = std::string(71, '&'), .location = "", .logOn = "", .logOff = ""});
+  BulletinChoice wide;
+  wide.jsonEveryCaller = true;
+  static BulletinChoice narrow;
+  narrow.form = {.narrow = true, .handles = true};
+  ASSERT_TRUE(AddSpeedLabel(narrow.labels, "2400:\"<>\"").empty());
+  for (const BulletinChoice* choice : {&wide, &narrow}) {
+    static const BulletinChoice* chosen;
+    chosen = choice;
+    const Outputs read = Generate(records, kDefaultReportColours, {}, nullptr, choice);
+    ASSERT_EQ(read.exitCode, 0);
+    script::Reset({});
+    ASSERT_EQ(script::Run([] {
+                RowSink* sinks[] = {&BeginWebCopy("R.html"), &BeginJsonCopy("R.json")};
+                BulletinHeading heading = {.titleRow = "T",
+                                           .wideTitleRow = "T",
+                                           .colours = &kDefaultReportColours,
+                                           .form = chosen->form,
+                                           .everyCaller = chosen->jsonEveryCaller};
+                heading.form.speedColumn = SpeedColumnOf(chosen->labels);
+                const SpeedTally tally{};
+                for (RowSink* sink : sinks) {
+                  sink->Header(heading);
+                  for (std::size_t at = 0; at < records.size(); at += kCallerRecordBytes) {
+                    auto record = std::make_unique<CallerRecord>();
+                    std::memcpy(record->bytes, records.data() + at, kCallerRecordBytes);
+                    sink->Row(*record);
+                  }
+                  sink->Statistics({.tally = &tally});
+                }
+                for (OutputFile* out : {&WebCopyOutput(), &JsonCopyOutput()}) {
+                  ASSERT_EQ(CommitReplacement(FinishOutput(*out)), 0);
+                }
+              }),
+              0);
+    pc::CloseAllFiles();
+    const std::vector<std::string> rows = RowLines(ReadFile("R.html"), ReadFile("R.json"));
+    EXPECT_EQ(rows.size(), 2 * (records.size() / kCallerRecordBytes));
+    EXPECT_EQ(rows, RowLines(read.html, read.json));
+  }
 }
 
 // Each of the 32 codes in a slot shows its colour (a blinking one steady); a value that is no

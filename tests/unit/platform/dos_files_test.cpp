@@ -155,6 +155,40 @@ TEST_F(DosFiles, CreateMakesAnEmptyReadWriteFileWithNormalPermissions) {
   EXPECT_EQ(ReadFile("new.txt"), "");
 }
 
+// A seek sets where the next read starts, from the file's start, before or past its end; a read
+// the hook shortens gives fewer bytes before the end, and the next one goes on from there.
+TEST_F(DosFiles, SeekThenReadAndShortReads) {
+  WriteFile("seek.txt", "0123456789");
+  FileHandle h = pc::kNoFile;
+  ASSERT_EQ(pc::FileOpenRead("seek.txt", h), pc::kOk);
+  struct Case {
+    std::uint64_t at;
+    std::string read;  // of 4 asked for
+  } cases[] = {{6, "6789"}, {0, "0123"}, {8, "89"}, {10, ""}, {25, ""}, {3, "3456"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    ASSERT_EQ(pc::FileSeek(h, c.at), pc::kOk);
+    char buffer[4];
+    std::size_t n = 0;
+    ASSERT_EQ(pc::FileRead(h, buffer, 4, n), pc::kOk);
+    EXPECT_EQ(std::string(buffer, n), c.read);
+  }
+  pc::SetFileFaultHook([](FileOp op, std::string_view, std::size_t& count) {
+    if (op == FileOp::Read) count = 3;
+    return std::uint16_t{0};
+  });
+  ASSERT_EQ(pc::FileSeek(h, 1), pc::kOk);
+  char buffer[8];
+  std::size_t n = 0;
+  ASSERT_EQ(pc::FileRead(h, buffer, 8, n), pc::kOk);
+  EXPECT_EQ(std::string(buffer, n), "123");
+  ASSERT_EQ(pc::FileRead(h, buffer, 8, n), pc::kOk);
+  EXPECT_EQ(std::string(buffer, n), "456");
+  pc::SetFileFaultHook(nullptr);
+  EXPECT_EQ(pc::FileSeek(pc::kNoFile, 0), pc::kInvalidHandle);
+  ASSERT_EQ(pc::FileClose(h), pc::kOk);
+}
+
 TEST_F(DosFiles, CreateNewMakesTheFileOnlyWhenAbsent) {
   FileHandle h = pc::kNoFile;
   ASSERT_EQ(pc::FileCreateNew("fresh.txt", h), pc::kOk);
