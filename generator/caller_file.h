@@ -197,12 +197,14 @@ void LeaveOutImpossibleRecord(CallerFile& file, std::uint64_t offset);
 template <typename Visit>
 void ForEachCaller(CallerFile& file, Visit visit) {
   for (CallerRecords records; (records = TakeCallerRecords(file)).count != 0;) {
-    for (std::size_t i = 0; i < records.count; ++i) {
-      if (!CallerRecordPossible(records.first[i])) {
-        LeaveOutImpossibleRecord(file, records.offset + i * kCallerRecordBytes);
+    const CallerRecord* const end = records.first + records.count;
+    for (const CallerRecord* record = records.first; record != end; ++record) {
+      if (!CallerRecordPossible(*record)) {
+        const auto index = static_cast<std::uint64_t>(record - records.first);
+        LeaveOutImpossibleRecord(file, records.offset + index * kCallerRecordBytes);
         continue;
       }
-      visit(records.first[i]);
+      visit(*record);
     }
   }
 }
