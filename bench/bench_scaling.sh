@@ -24,9 +24,9 @@ done
 labels=() builds=() options=()
 for arg in "$@"; do
   labels+=("${arg%%=*}")
-  spec=${arg#*=}
-  builds+=("$(cd "${spec%% *}" && pwd)")
-  if [ "${spec#* }" != "$spec" ]; then options+=("${spec#* }"); else options+=(""); fi
+  column=${arg#*=}
+  builds+=("$(cd "${column%% *}" && pwd)")
+  if [ "${column#* }" != "$column" ]; then options+=("${column#* }"); else options+=(""); fi
 done
 # The bench's data maker from the first build.
 cmake --build "${builds[0]}" --target make_lastcall >/dev/null
