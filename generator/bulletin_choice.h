@@ -20,7 +20,10 @@ constexpr std::size_t kTitleRowWidth = 76;      // the rules' width
 constexpr std::uint8_t kFewestScreenRows = 11;  // room for the bulletin without a caller
 constexpr std::uint8_t kMostScreenRows = 200;
 
-// The default shows what the bulletin always showed.
+// The default shows what the bulletin always showed. A caller is eligible where the bulletin may
+// list it: a record a BBS can have written, of a caller with a speed, not hidden, whose name
+// and handle the choice does not leave out; it is listed where the choice lists it (the newest
+// only, with `last` or `screenRows`), and shown as an output displays it.
 struct BulletinChoice {
   std::uint16_t last = 0;  // only the last N listed callers, 1..kMaxLastCallers; 0 lists all
   // Only the newest callers whose bulletin fits a screen of this many rows with the prompt
@@ -33,7 +36,7 @@ struct BulletinChoice {
   bool titleGiven = false;
   String title;  // the board's name in code page 437, in place of the program's title
   bool safeAnsi = false;
-  bool jsonEveryCaller = false;  // the JSON lists every caller shown, whether listed or not
+  bool jsonEveryCaller = false;  // the JSON has every eligible caller, listed or not
   SpeedLabels labels;            // texts shown in place of these speeds, counted by text
   bool boardStats = false;       // the board's own statistics files, as blocks of the statistics
   // A caller who logs on again at most this many minutes after logging off stays on one row;
@@ -57,7 +60,7 @@ Text<kTitleRowWidth> TitleRow(const BulletinChoice& choice, std::string_view ver
 // from there (the whole file with `jsonEveryCaller`), keeping only the last rows listed, so a
 // file another node appends to meanwhile gives the last N of the records read; of those, the
 // newest that fit the screen with the board's blocks (`board`, when given). With
-// `jsonEveryCaller`, each caller shown but not listed goes to the rows' UnlistedRow, in file
+// `jsonEveryCaller`, each eligible caller not listed goes to the rows' UnlistedRow, in file
 // order before the rows. Returns what the statistics are written from (with every speed's
 // count where the choice wants it, and the labels').
 template <typename Rows>

@@ -37,8 +37,8 @@ struct BulletinHeading {
 struct RowSink {
   virtual void Header(const BulletinHeading& heading) = 0;
   virtual void Row(const CallerRecord& record) = 0;
-  // A caller the file shows but the bulletin does not list (the choice keeps only the newest),
-  // in file order among the rows, for an output that lists every caller; only where the
+  // An eligible caller the bulletin does not list (the choice keeps only the newest), in file
+  // order among the rows, for an output that lists every eligible caller; only where the
   // heading says `everyCaller`.
   virtual void UnlistedRow(const CallerRecord&) {}
   virtual void Statistics(const BulletinStatistics& statistics) = 0;
