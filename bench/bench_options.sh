@@ -3,8 +3,8 @@
 #   bench/bench_options.sh [BUILD_DIR] [BASE_BUILD_DIR] [RECORDS] [RUNS]
 # Over a RECORDS-record lastcall.bbs (default 1,000,000), in turn, RUNS times each (default 11):
 # 1. QUORL without options against QUORL --last=20 --exclude=x --all-speeds (goal: at most 5%
-#    more), against --exclude=x --all-speeds, which lists every caller through the chosen
-#    rows' loop, against --html and --json, which write the web copy and the JSON of every
+#    more), against --exclude=x --all-speeds, which lists every caller with the names compared
+#    and every speed counted, against --html and --json, which write the web copy and the JSON of every
 #    caller too, against --rows=25 --handles (the newest that fit an 80x25 screen, handles for
 #    names) and --columns=40, the 40-column bulletin of every caller, and against --label,
 #    --merge-within and --board-stats (the sample BBS's statistics files beside the records)

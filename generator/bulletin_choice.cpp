@@ -63,12 +63,6 @@ Text<kTitleRowWidth> TitleRow(const BulletinChoice& choice, std::string_view ver
   return row;
 }
 
-bool ChoosesRows(const BulletinChoice& choice) {
-  return choice.last != 0 || choice.excludedCount != 0 || choice.everySpeed ||
-         choice.screenRows != 0 || choice.form.narrow || choice.form.handles ||
-         choice.labels.count != 0 || choice.mergeMinutes != 0;
-}
-
 namespace {
 
 // The most callers a choice with `last` or `screenRows` lists: `last`, and no more than a
@@ -119,63 +113,114 @@ std::size_t RowsThatFit(const BulletinChoice& choice, std::size_t next, std::siz
 
 }  // namespace
 
-BulletinStatistics RunChosenCallerLoop(CallerFile& file, const BulletinChoice& choice,
-                                       SpeedTally& tally, RowSink* const* sinks, int sinkCount,
-                                       const BoardStats* board) {
-  EverySpeedTally* every = nullptr;
-  if (choice.everySpeed || choice.labels.count != 0) {
-    every = &chosenRows.every;
-    *every = EverySpeedTally{};
+namespace {
+
+// The speed of a record the bulletin may list, else 0: a caller with a speed, not hidden, and,
+// `kExcludes`, with no name the choice leaves out.
+template <bool kExcludes>
+[[gnu::always_inline]] inline std::uint16_t EligibleSpeed(const CallerRecord& record,
+                                                          const BulletinChoice& choice) {
+  const std::uint16_t speed = CallerSpeed(record);
+  if (speed == 0 || CallerHidden(record)) return 0;
+  if constexpr (kExcludes) {
+    if (IsExcluded(record, choice)) return 0;
   }
-  const BulletinStatistics statistics = StatisticsOf(choice, tally, every, board);
-  auto list = [&](const CallerRecord& record) {
-    std::uint16_t speed = CallerSpeed(record);
-    AddCaller(tally, speed);
-    if (every != nullptr) AddEverySpeed(*every, speed);
-    for (int i = 0; i < sinkCount; ++i) sinks[i]->Row(record);
-  };
-  auto unlisted = [&](const CallerRecord& record) {
-    if (!choice.jsonEveryCaller) return;
-    for (int i = 0; i < sinkCount; ++i) sinks[i]->UnlistedRow(record);
-  };
+  return speed;
+}
+
+// A listed row: counted (every speed apart too, `kEvery`) and handed to the rows.
+template <bool kEvery, typename Rows>
+[[gnu::always_inline]] inline void ListRow(Rows& rows, LoopTally& counts, EverySpeedTally* every,
+                                           const CallerRecord& record, std::uint16_t speed) {
+  CountCaller(counts, speed);
+  if constexpr (kEvery) AddEverySpeed(*every, speed);
+  rows.Row(record);
+}
+
+// Every record the choice lets the bulletin list, in file order, straight to the rows: the
+// bulletin as always is this with the reports' rows and neither test. `rows` is a value here,
+// so that its cursor stays in registers through the whole file.
+template <bool kExcludes, bool kEvery, typename Rows>
+Rows ListInFileOrder(CallerFile& file, const BulletinChoice& choice, Rows rows, LoopTally& counts,
+                     EverySpeedTally* every) {
+  ForEachCaller(
+      file, [&](const CallerRecord& record) __attribute__((always_inline)) {
+        const std::uint16_t speed = EligibleSpeed<kExcludes>(record, choice);
+        if (speed != 0) ListRow<kEvery>(rows, counts, every, record, speed);
+      });
+  return rows;
+}
+
+// The same with the choice's tests made for it once.
+template <typename Rows>
+Rows ListInFileOrder(CallerFile& file, const BulletinChoice& choice, const Rows& rows,
+                     LoopTally& counts, EverySpeedTally* every) {
   const bool excludes = choice.excludedCount != 0;
-  auto shown = [&](const CallerRecord& record) {
-    return CallerSpeed(record) != 0 && !CallerHidden(record) &&
-           !(excludes && IsExcluded(record, choice));
-  };
-  // With --merge-within, rows come out of the merge step, in file order, each as one record.
+  if (every == nullptr) {
+    return excludes ? ListInFileOrder<true, false>(file, choice, rows, counts, every)
+                    : ListInFileOrder<false, false>(file, choice, rows, counts, every);
+  }
+  return excludes ? ListInFileOrder<true, true>(file, choice, rows, counts, every)
+                  : ListInFileOrder<false, true>(file, choice, rows, counts, every);
+}
+
+// The rows merged or kept for the newest, their tests made for each row: the loop's state
+// but for the file.
+template <typename Rows>
+struct Listing {
+  Rows& rows;
+  const BulletinChoice& choice;
+  EverySpeedTally* every;
+  LoopTally counts;
+  bool Eligible(const CallerRecord& record) const {
+    return (choice.excludedCount != 0 ? EligibleSpeed<true>(record, choice)
+                                      : EligibleSpeed<false>(record, choice)) != 0;
+  }
+  void List(const CallerRecord& record) {
+    const std::uint16_t speed = CallerSpeed(record);
+    if (every != nullptr) {
+      ListRow<true>(rows, counts, every, record, speed);
+    } else {
+      ListRow<false>(rows, counts, every, record, speed);
+    }
+  }
+  void Unlisted(const CallerRecord& record) {
+    if (choice.jsonEveryCaller) rows.UnlistedRow(record);
+  }
+};
+
+// Every caller's rows merged (--merge-within), in file order.
+template <typename Rows>
+void ListMerged(CallerFile& file, Listing<Rows>& listing) {
+  BeginCallerMerge(listing.choice.mergeMinutes);
+  CallerRecord row;
+  ForEachCaller(file, [&](const CallerRecord& record) {
+    if (listing.Eligible(record) && MergeCaller(record, row)) listing.List(row);
+  });
+  while (TakeMergedRow(row)) listing.List(row);
+}
+
+// Only the newest rows are listed (--last, --rows): the file is read from its end as far back
+// as they lie, and forward from there (not for a JSON that tells every caller, which reads it
+// whole). Each row goes into the slot after the newest kept one, which the ring moves past only
+// for a listed row; the last N listed are the N slots before it, and the slot it moved to holds
+// the one that just fell out of them.
+template <typename Rows>
+void ListNewest(CallerFile& file, Listing<Rows>& listing, const BoardStats* board) {
+  const BulletinChoice& choice = listing.choice;
   const bool merged = choice.mergeMinutes != 0;
   if (merged) BeginCallerMerge(choice.mergeMinutes);
-
-  if (choice.last == 0 && choice.screenRows == 0) {
-    CallerRecord row;
-    ForEachCaller(file, [&](const CallerRecord& record) {
-      if (!shown(record)) return;
-      if (!merged) {
-        list(record);
-      } else if (MergeCaller(record, row)) {
-        list(row);
-      }
-    });
-    while (merged && TakeMergedRow(row)) list(row);
-    return statistics;
-  }
-  // Each row goes into the slot after the newest kept one, which the ring moves past only for a
-  // listed row; the last N listed are the N slots before it, and the slot it moved to holds the
-  // one that just fell out of them.
   const std::size_t most = MostListed(choice, board);
-  // Only the newest rows are listed: the file is read from its end as far back as they lie,
-  // and forward from there. Not for a JSON that tells every caller.
   if (!choice.jsonEveryCaller) {
     if (merged) {
       BeginMergeBack(choice.mergeMinutes, most);
       ReadCallerFileFromEnd(file, [&](const CallerRecord& record) {
-        return shown(record) ? MergeBack(record) : TailVerdict::More;
+        return listing.Eligible(record) ? MergeBack(record) : TailVerdict::More;
       });
     } else {
       std::size_t newest = 0;
       ReadCallerFileFromEnd(file, [&](const CallerRecord& record) {
-        if (shown(record) && ++newest >= most) return TailVerdict::Enough;
+        if (listing.Eligible(record) && ++newest >= most) return TailVerdict::Enough;
         return TailVerdict::More;
       });
     }
@@ -186,30 +231,62 @@ BulletinStatistics RunChosenCallerLoop(CallerFile& file, const BulletinChoice& c
   auto keep = [&] {
     ++listed;
     if (++next == slots) next = 0;
-    if (listed > most) unlisted(chosenRows.kept[next]);
+    if (listed > most) listing.Unlisted(chosenRows.kept[next]);
   };
   if (merged) {
     ForEachCaller(file, [&](const CallerRecord& record) {
-      if (shown(record) && MergeCaller(record, chosenRows.kept[next])) keep();
+      if (listing.Eligible(record) && MergeCaller(record, chosenRows.kept[next])) keep();
     });
     while (TakeMergedRow(chosenRows.kept[next])) keep();
   } else {
     ForEachCaller(file, [&](const CallerRecord& record) {
-      if (!shown(record)) return;
+      if (!listing.Eligible(record)) return;
       chosenRows.kept[next] = record;
       keep();
     });
   }
   std::size_t kept = listed < most ? static_cast<std::size_t>(listed) : most;
   std::size_t fit = kept;
-  if (choice.screenRows != 0) fit = RowsThatFit(choice, next, slots, kept, every, board);
+  if (choice.screenRows != 0) fit = RowsThatFit(choice, next, slots, kept, listing.every, board);
   for (std::size_t i = (next + slots - kept) % slots; kept > 0; --kept) {
     if (kept > fit) {
-      unlisted(chosenRows.kept[i]);
+      listing.Unlisted(chosenRows.kept[i]);
     } else {
-      list(chosenRows.kept[i]);
+      listing.List(chosenRows.kept[i]);
     }
     if (++i == slots) i = 0;
   }
+}
+
+}  // namespace
+
+template <typename Rows>
+BulletinStatistics ListCallers(CallerFile& file, const BulletinChoice& choice, SpeedTally& tally,
+                               Rows& rows, const BoardStats* board) {
+  EverySpeedTally* every = nullptr;
+  if (choice.everySpeed || choice.labels.count != 0) {
+    every = &chosenRows.every;
+    *every = EverySpeedTally{};
+  }
+  const BulletinStatistics statistics = StatisticsOf(choice, tally, every, board);
+  if (choice.last == 0 && choice.screenRows == 0 && choice.mergeMinutes == 0) {
+    LoopTally counts;
+    rows = ListInFileOrder(file, choice, rows, counts, every);
+    AddLoopTally(tally, counts);
+    return statistics;
+  }
+  Listing<Rows> listing{rows, choice, every, {}};
+  if (choice.last != 0 || choice.screenRows != 0) {
+    ListNewest(file, listing, board);
+  } else {
+    ListMerged(file, listing);
+  }
+  AddLoopTally(tally, listing.counts);
   return statistics;
 }
+
+// The two kinds of rows the loop is made for: the reports' own, and any outputs in turn.
+template BulletinStatistics ListCallers(CallerFile&, const BulletinChoice&, SpeedTally&,
+                                        ReportRows&, const BoardStats*);
+template BulletinStatistics ListCallers(CallerFile&, const BulletinChoice&, SpeedTally&, RowSinks&,
+                                        const BoardStats*);

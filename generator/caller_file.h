@@ -188,7 +188,7 @@ struct CallerRecords {
 // written is left out. What is left out is noted in `file.damage`.
 CallerRecords TakeCallerRecords(CallerFile& file, std::size_t most = kCallerReadBufferRecords);
 // Notes in `file.damage` a record taken that CallerRecordPossible refuses, at `offset`:
-// garbage as a row would be worse than no row, so it is neither shown nor counted.
+// garbage as a row would be worse than no row, so it is neither listed nor counted.
 void LeaveOutImpossibleRecord(CallerFile& file, std::uint64_t offset);
 
 // Every record a BBS can have written, in file order, as visit(record) where the reading put it
@@ -197,12 +197,14 @@ void LeaveOutImpossibleRecord(CallerFile& file, std::uint64_t offset);
 template <typename Visit>
 void ForEachCaller(CallerFile& file, Visit visit) {
   for (CallerRecords records; (records = TakeCallerRecords(file)).count != 0;) {
-    for (std::size_t i = 0; i < records.count; ++i) {
-      if (!CallerRecordPossible(records.first[i])) {
-        LeaveOutImpossibleRecord(file, records.offset + i * kCallerRecordBytes);
+    const CallerRecord* const end = records.first + records.count;
+    for (const CallerRecord* record = records.first; record != end; ++record) {
+      if (!CallerRecordPossible(*record)) {
+        const auto index = static_cast<std::uint64_t>(record - records.first);
+        LeaveOutImpossibleRecord(file, records.offset + index * kCallerRecordBytes);
         continue;
       }
-      visit(records.first[i]);
+      visit(*record);
     }
   }
 }
@@ -227,7 +229,7 @@ CallerRecords TakeCallerRecordsBack(CallerFile& file);
 // counted from there on.
 void ReadCallerFileFrom(CallerFile& file, std::uint64_t offset);
 
-// What a reader from the end makes of the records it is shown, the newest first.
+// What a reader from the end makes of the records it is given, the newest first.
 enum class TailVerdict {
   More,       // the records so far do not hold what it wants
   Enough,     // from this record on they do

@@ -104,11 +104,12 @@ struct WebCopy final : RowSink {
   void Statistics(const BulletinStatistics& statistics) override;
 };
 
-// A row's fixed bytes around its groups, for the colour the row starts from: made at the first
-// row, and again only for a row that starts from another colour than the one before.
+// A row's fixed bytes around its groups, for the colour the row starts from, and the colour the
+// row leaves. Made in the header, once a run, as the reports' switches are: the first row's
+// from the colour the header leaves, the later rows' from the colour a row leaves, which is
+// the same for all of them.
 struct WebRowTags {
-  int before = -1;    // the colour they were made for; -1: none made
-  int after = 0;      // the colour the row leaves
+  int after = 0;
   Piece<32> open[6];  // each group's span, after the close of the one before
 };
 
@@ -123,7 +124,8 @@ struct WebCopyState {
   int colour = 0;        // what the ANSI report's last switch chose
   int open = 0;          // the colour of the span open on the line, -1 for none
   bool inGraph = false;  // the graph's block is open
-  WebRowTags rowTags;
+  WebRowTags firstRowTags, laterRowTags;
+  const WebRowTags* rowTags = nullptr;  // the next row's: the first's, then the later ones'
 };
 WebCopyState webCopy;
 WebCopy webCopyWriter;
@@ -136,7 +138,7 @@ void ResetWebCopy() {
   webCopy.colour = 7;
   webCopy.open = -1;
   webCopy.inGraph = false;
-  webCopy.rowTags.before = -1;
+  webCopy.rowTags = nullptr;
 }
 const bool registered = (pc::RegisterStateReset(&ResetWebCopy), true);
 
@@ -216,6 +218,8 @@ struct PageLines {
   }
 };
 
+void MakeRowTags(WebRowTags& tags);
+
 void WebCopy::Header(const BulletinHeading& heading) {
   webCopy.colours = heading.colours;
   webCopy.form = heading.form;
@@ -234,6 +238,11 @@ void WebCopy::Header(const BulletinHeading& heading) {
   Put(kBodyStart);
   PageLines lines;
   ForEachHeaderLine(heading, lines);
+  const int headerEnd = webCopy.colour;
+  MakeRowTags(webCopy.firstRowTags);
+  MakeRowTags(webCopy.laterRowTags);
+  webCopy.colour = headerEnd;
+  webCopy.rowTags = &webCopy.firstRowTags;
 }
 
 // The bytes the page does not show as themselves: the markup's, and all above ASCII (control
@@ -283,8 +292,8 @@ inline unsigned HtmlEscapedBits(RowBytes16 bytes) {
   return GroupText(at, group, n, escaped);
 }
 
+// The tags of a row that starts from the current colour, which is left as the row leaves it.
 void MakeRowTags(WebRowTags& tags) {
-  tags.before = webCopy.colour;
   for (int group = 0; group < RowGroupCount(webCopy.form); ++group) {
     Switch(ColourSlot(*webCopy.colours, RowGroupSlots(webCopy.form)[group]));
     String tag(group == 0 ? std::string_view() : kSpanClose);
@@ -301,8 +310,8 @@ constexpr Piece<16> kRowEndPiece("</span></div>\n");
 // straight from the row's pieces into the output's block.
 void WebCopy::Row(const CallerRecord& record) {
   const RowForm& form = webCopy.form;
-  WebRowTags& tags = webCopy.rowTags;
-  if (tags.before != webCopy.colour) MakeRowTags(tags);
+  const WebRowTags& tags = *webCopy.rowTags;
+  webCopy.rowTags = &webCopy.laterRowTags;
   webCopy.colour = tags.after;
   const RowPieces p = FormRowPieces(record, form);
   // The times' bytes as the row shows them; a time's length never passes its field.

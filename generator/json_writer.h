@@ -1,7 +1,7 @@
 // The bulletin as JSON for programs (a web front end, a finger or gopher service, a feed): UTF-8,
 // the shape kept stable under "format": 2 and described in the manual page: the title, the time
-// of the run, the callers listed in file order (or every caller shown, each marked listed or
-// not) with their data as stored, the count lines with one entry for the speeds without a line
+// of the run, the callers listed in file order (or every eligible caller, each marked listed
+// or not) with their data as stored, the count lines with one entry for the speeds without a line
 // of their own, and the total.
 #pragma once
 

@@ -186,7 +186,7 @@ inline std::size_t ShownNameOffset(const CallerRecord& record, bool handles) {
 // Pre: CallerRecordPossible(record), so that the times lie inside their fields (they are cut to
 // them all the same, so that no record can make a row longer than its room). `nameOffset` is
 // the name's or the handle's (ShownNameOffset).
-inline RowPieces RowPiecesOf(const CallerRecord& record,
+[[gnu::always_inline]] inline RowPieces RowPiecesOf(const CallerRecord& record,
                              std::size_t nameOffset = kCallerNameOffset) {
   static_assert(kCallerHandleOffset + 1 + 10 + 16 <= kCallerRecordBytes);
   RowPieces p;

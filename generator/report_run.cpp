@@ -202,36 +202,6 @@ void ShowReportsWritten(std::string_view basePath) {
 
 }  // namespace
 
-void RunCallerLoop(CallerFile& file, SpeedTally& tally, ReportWriter& writer,
-                   const ReportColours& colours) {
-  // The switches are made before the loop, the first row's and the later rows', so that no row
-  // looks them up: `rowSwitches` are the next row's.
-  CallerRowSwitches switches;
-  MakeCallerRowSwitches(switches, colours);
-  const RowSwitchBytes* rowSwitches = &switches.first.switches;
-  RowCursor at = BeginCallerRows(writer);
-  LoopTally counts;
-  // The records are taken where the reading put them, block by block: no copy of a record.
-  for (CallerRecords records; (records = TakeCallerRecords(file)).count != 0;) {
-    for (std::size_t i = 0; i < records.count; ++i) {
-      const CallerRecord& record = records.first[i];
-      if (!CallerRecordPossible(record)) {
-        LeaveOutImpossibleRecord(file, records.offset + i * kCallerRecordBytes);
-        continue;
-      }
-      const std::uint16_t speed = CallerSpeed(record);
-      if (speed == 0 || CallerHidden(record)) continue;
-      CountCaller(counts, speed);
-      at = PutCallerRow(writer, at, record, *rowSwitches);
-      rowSwitches = &switches.later.switches;
-    }
-  }
-  EndCallerRows(writer, at);
-  const bool anyRow = rowSwitches != &switches.first.switches;
-  EndCallerRowColours(switches, anyRow);
-  AddLoopTally(tally, counts);
-}
-
 BulletinOutcome WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
                               const BulletinSources& sources, const BulletinProgress& progress) {
   const BulletinChoice& choice = sources.choice != nullptr ? *sources.choice : kBulletinAsAlways;
@@ -264,17 +234,18 @@ BulletinOutcome WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTa
   // lines are known while the rows are chosen.
   const BoardStats* board = nullptr;
   if (choice.boardStats) board = &ReadBoardStats(pc::DirectoryPart(sources.callerPath), choice);
-  // The loop is chosen once for the run: the reports' own, unless callers or lines are chosen
-  // or other outputs want the rows too.
-  const bool chosenLoop = sinkCount > 1 || ChoosesRows(choice);
   BulletinStatistics statistics;
   for (;;) {
     tally = SpeedTally{};
-    statistics = {.tally = &tally};
-    if (chosenLoop) {
-      statistics = RunChosenCallerLoop(callers, choice, tally, sinks, sinkCount, board);
+    // The reports alone, in their usual form, have the loop made for their rows; otherwise
+    // each output is handed each row in turn.
+    if (sinkCount == 1 && reports.StoredForm()) {
+      ReportRows rows = reports.Rows();
+      statistics = ListCallers(callers, choice, tally, rows, board);
+      reports.EndRows(rows);
     } else {
-      RunCallerLoop(callers, tally, writer, sources.colours);
+      RowSinks all{sinks, sinkCount};
+      statistics = ListCallers(callers, choice, tally, all, board);
     }
     if (!ReadCallerFileAgain(callers)) break;
     RestoreAnsiColour(colourAtStart);

@@ -22,11 +22,6 @@ struct RunValues {
 // Reads the colours, writes the bulletin and ends the program.
 [[noreturn]] void RunReport(const RunValues& run);
 
-// Every shown record, in file order: tallied and written into both reports. Records no BBS can
-// have written, and an incomplete rest, never reach it (ReadNextCaller).
-void RunCallerLoop(CallerFile& file, SpeedTally& tally, ReportWriter& writer,
-                   const ReportColours& colours);
-
 struct BoardStats;
 
 // What one bulletin is made from.
@@ -57,9 +52,8 @@ struct BulletinOutcome {
   std::uint16_t failure = 0;  // the first failed other output's error number, or 0
 };
 // Creates both reports (and the web and JSON copies asked for), writes the header, opens the
-// caller file, runs the caller loop into `tally` (the reports' own, or the chosen rows' loop
-// that feeds every output), and all of it again from the header on when the file changed
-// while it was read. Then the statistics; the reports are put in place as one pair, and each
+// caller file, runs the loop over the records into `tally` and every output, and all of it
+// again from the header on when the file changed while it was read. Then the statistics; the reports are put in place as one pair, and each
 // other output after them on its own. A failure of the reports ends the program and leaves
 // every previous file; one of another output keeps its previous file and is shown in the
 // run-time error's form, and the other still goes in place. Another BBS's file leaves every

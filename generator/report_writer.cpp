@@ -51,26 +51,11 @@ Text<16> RightAligned(std::uint32_t value, std::size_t width) {
 // they leave as the row does.
 void MakeSwitches(RowSwitches& s, const ReportColours& colours, bool narrow) {
   const RowForm form = {.narrow = narrow};
-  s.colours = colours;
-  s.narrow = narrow;
-  s.before = CurrentAnsiColour();
   for (int group = 0; group < RowGroupCount(form); ++group) {
-    Text<11> code = ColourCodeText(ColourSlot(s.colours, RowGroupSlots(form)[group]));
+    Text<11> code = ColourCodeText(ColourSlot(colours, RowGroupSlots(form)[group]));
     s.switches.lengths[group] = AnsiColourInto(s.switches.bytes[group], code, "00");
   }
   s.after = CurrentAnsiColour();
-  s.valid = true;
-}
-
-const RowSwitches& SwitchesFor(RowSwitches& s, const ReportColours& colours, bool narrow) {
-  AnsiColourState before = CurrentAnsiColour();
-  if (s.valid && s.narrow == narrow && s.before == before &&
-      std::memcmp(&s.colours, &colours, sizeof colours) == 0) {
-    RestoreAnsiColour(s.after);
-    return s;
-  }
-  MakeSwitches(s, colours, narrow);
-  return s;
 }
 
 // The lines above and below the rows into both reports, each switch into the ANSI one.
@@ -95,25 +80,6 @@ std::string_view ColumnHeaderText(const RowForm& form) {
   const bool wide = form.speedColumn.width > kSpeedColumnWidth;
   if (form.narrow) return wide ? kNarrowWideColumnHeaderText : kNarrowColumnHeaderText;
   return wide ? kWideColumnHeaderText : kColumnHeaderText;
-}
-
-char* PlainRowText(char* to, const CallerRecord& record, const RowForm& form, char* groupEnd[6]) {
-  const RowPieces pieces = FormRowPieces(record, form);
-  groupEnd[0] = to + kRowLineGroupBytes;
-  if (form.narrow) {
-    char* end = PutRow<false, true>(to, pieces, nullptr);
-    groupEnd[1] = groupEnd[0] + kNarrowNameColumns + 1;
-    groupEnd[2] = groupEnd[1] + pieces.speedLength;
-    groupEnd[3] = end;
-    return end;
-  }
-  char* end = PutRow<false>(to, pieces, nullptr);
-  groupEnd[1] = groupEnd[0] + kRowTextGroupBytes;
-  groupEnd[2] = groupEnd[1] + pieces.speedLength;
-  groupEnd[3] = groupEnd[2] + kRowTextGroupBytes;
-  groupEnd[4] = groupEnd[3] + pieces.logOnLength + 1;
-  groupEnd[5] = end;
-  return end;
 }
 
 namespace {
@@ -188,7 +154,6 @@ std::size_t AnsiReportLineEnds(const BulletinStatistics& statistics, const RowFo
 void ResetReportWriter(ReportWriter& writer) {
   ResetOutput(writer.ansi);
   ResetOutput(writer.plain);
-  writer.rowSwitches.valid = false;
   writer.resetAtEnd = false;
   writer.basePath.clear();
 }
@@ -224,29 +189,18 @@ void WriteReportHeader(ReportWriter& writer, const BulletinHeading& heading) {
   ForEachHeaderLine(heading, lines);
 }
 
-void WriteCallerRow(ReportWriter& writer, const CallerRecord& record, const ReportColours& colours,
-                    const RowForm& form) {
-  const RowSwitches& switches = SwitchesFor(writer.rowSwitches, colours, form.narrow);
-  RowCursor at = BeginCallerRows(writer);
-  if (!form.narrow && !form.handles && form.speedColumn.labels == nullptr) {
-    EndCallerRows(writer, PutCallerRow(writer, at, record, switches.switches));
-    return;
-  }
+RowCursor PutFormRow(ReportWriter& writer, RowCursor at, const CallerRecord& record,
+                     const RowSwitchBytes& switches, const RowForm& form) {
   at = FlushCallerRows(writer, at);
   const RowPieces pieces = FormRowPieces(record, form);
   if (form.narrow) {
     at.plain = PutRow<false, true>(at.plain, pieces, nullptr);
-    at.ansi = PutRow<true, true>(at.ansi, pieces, &switches.switches);
+    at.ansi = PutRow<true, true>(at.ansi, pieces, &switches);
   } else {
     at.plain = PutRow<false>(at.plain, pieces, nullptr);
-    at.ansi = PutRow<true>(at.ansi, pieces, &switches.switches);
+    at.ansi = PutRow<true>(at.ansi, pieces, &switches);
   }
-  EndCallerRows(writer, at);
-}
-
-RowCursor BeginCallerRows(ReportWriter& writer) {
-  return {.plain = writer.plain.buffer + writer.plain.fill,
-          .ansi = writer.ansi.buffer + writer.ansi.fill};
+  return at;
 }
 
 RowCursor FlushCallerRows(ReportWriter& writer, RowCursor at) {
@@ -256,20 +210,36 @@ RowCursor FlushCallerRows(ReportWriter& writer, RowCursor at) {
   return BeginCallerRows(writer);
 }
 
-void EndCallerRows(ReportWriter& writer, RowCursor at) {
-  writer.plain.fill = static_cast<std::size_t>(at.plain - writer.plain.buffer);
-  writer.ansi.fill = static_cast<std::size_t>(at.ansi - writer.ansi.buffer);
-}
-
-void MakeCallerRowSwitches(CallerRowSwitches& switches, const ReportColours& colours) {
+void MakeCallerRowSwitches(CallerRowSwitches& switches, const ReportColours& colours, bool narrow) {
   const AnsiColourState before = CurrentAnsiColour();
-  MakeSwitches(switches.first, colours, false);
-  MakeSwitches(switches.later, colours, false);
+  MakeSwitches(switches.first, colours, narrow);
+  MakeSwitches(switches.later, colours, narrow);
   RestoreAnsiColour(before);
 }
 
 void EndCallerRowColours(const CallerRowSwitches& switches, bool anyRow) {
   if (anyRow) RestoreAnsiColour(switches.later.after);
+}
+
+void ReportSink::Header(const BulletinHeading& heading) {
+  colours = heading.colours;
+  form = heading.form;
+  WriteReportHeader(*writer, heading);
+  MakeCallerRowSwitches(switches, *colours, form.narrow);
+  next = &switches.first.switches;
+}
+
+void ReportSink::Row(const CallerRecord& record) {
+  RowCursor at = BeginCallerRows(*writer);
+  at = StoredForm() ? PutCallerRow(*writer, at, record, *next)
+                    : PutFormRow(*writer, at, record, *next, form);
+  EndCallerRows(*writer, at);
+  next = &switches.later.switches;
+}
+
+void ReportSink::Statistics(const BulletinStatistics& statistics) {
+  EndCallerRowColours(switches, next != &switches.first.switches);
+  WriteReportStatistics(*writer, statistics, *colours, form);
 }
 
 void WriteReportStatistics(ReportWriter& writer, const BulletinStatistics& statistics,

@@ -50,11 +50,9 @@ constexpr std::size_t RuleLength(const RowForm& form) {
 // label needs it.
 std::string_view ColumnHeaderText(const RowForm& form);
 
-// A row as the plain report has it, its line end included, written at `to` with room for
-// kRowTextRoom bytes; groupEnd[i] is where group i (of RowGroupCount) ends.
-// Pre: CallerRecordPossible(record).
+// Room for the text of any row, its line end included, as the plain report has it (at most 79
+// bytes): what an output reserves for one.
 constexpr std::size_t kRowTextRoom = 512;
-char* PlainRowText(char* to, const CallerRecord& record, const RowForm& form, char* groupEnd[6]);
 // A count line (" Callers at 14400 Bps :   1", " Callers by Telnet    :  12") and the total
 // line, without their line ends.
 Text<64> SpeedCountLine(std::uint16_t speed, std::uint32_t count);
@@ -80,15 +78,27 @@ void ForEachStatisticsLine(const BulletinStatistics& statistics, const ReportCol
 std::size_t AnsiReportLineEnds(const BulletinStatistics& statistics, const RowForm& form,
                                std::size_t rows);
 
-// The six colour switches of the last row. The next row repeats them whenever it starts from
-// the same remembered colour with the same colours, which is every row after the first.
+// A row's colour switches in the ANSI report (six, or the 40-column row's four), made from the
+// remembered colour a row starts from, and the colour they leave it at.
 struct RowSwitches {
-  bool valid = false;
-  bool narrow = false;  // the 40-column row's four, else the six
-  ReportColours colours;
-  AnsiColourState before, after;
+  AnsiColourState after;
   RowSwitchBytes switches;
 };
+
+// The switches of every row, both made in the header, once a run. The first row's follow the
+// colour the header left. Every later row starts from the colour the row before left, and that
+// is the same for all of them: each switch sets the background, and the foreground where its
+// code is one, so a row ends on its last known foreground, or, with none, on the one it began
+// with. No row needs its switches looked up.
+struct CallerRowSwitches {
+  RowSwitches first;
+  RowSwitches later;
+};
+// Leaves the remembered colour as it found it.
+void MakeCallerRowSwitches(CallerRowSwitches& switches, const ReportColours& colours,
+                           bool narrow = false);
+// The remembered colour as the rows leave it: as a row leaves it, or as it was without rows.
+void EndCallerRowColours(const CallerRowSwitches& switches, bool anyRow);
 
 // The pair of reports of one run, owned by whoever runs it.
 struct ReportWriter {
@@ -96,19 +106,15 @@ struct ReportWriter {
   String ansiPath, plainPath;  // and with each extension
   OutputFile ansi;
   OutputFile plain;
-  RowSwitches rowSwitches;
   bool resetAtEnd = false;  // the ANSI report ends with every attribute reset
 };
 
-// No report begun and no switches kept, as at program start.
+// No report begun, as at program start.
 void ResetReportWriter(ReportWriter& writer);
 
 // Each of these ends the program with the run-time error report on a failed file operation.
 void CreateReports(ReportWriter& writer, std::string_view basePath);
 void WriteReportHeader(ReportWriter& writer, const BulletinHeading& heading);
-// One row, for a loop that writes rows one by one. Pre: CallerRecordPossible(record).
-void WriteCallerRow(ReportWriter& writer, const CallerRecord& record, const ReportColours& colours,
-                    const RowForm& form = {});
 void WriteReportStatistics(ReportWriter& writer, const BulletinStatistics& statistics,
                            const ReportColours& colours, const RowForm& form = {});
 void WriteReportStatistics(ReportWriter& writer, const SpeedTally& tally,
@@ -116,38 +122,26 @@ void WriteReportStatistics(ReportWriter& writer, const SpeedTally& tally,
 // Puts both reports in place as one.
 void CloseReports(ReportWriter& writer);
 
-// The pair of reports as one output of the bulletin, where the rows are chosen for them; the
-// colours are the heading's, as every output's are.
-struct ReportSink final : RowSink {
-  ReportWriter* writer;
-  const ReportColours* colours = nullptr;
-  RowForm form;
-  explicit ReportSink(ReportWriter& w) : writer(&w) {}
-  void Header(const BulletinHeading& heading) override {
-    colours = heading.colours;
-    form = heading.form;
-    WriteReportHeader(*writer, heading);
-  }
-  void Row(const CallerRecord& record) override { WriteCallerRow(*writer, record, *colours, form); }
-  void Statistics(const BulletinStatistics& statistics) override {
-    WriteReportStatistics(*writer, statistics, *colours, form);
-  }
-};
-
-// The reports' own loop writes its rows straight into both buffers, from where a cursor says;
-// the cursor is the loop's own (a value kept in registers), the fills are set from it at a
-// flush and at the end.
+// The rows go straight into both buffers, from where a cursor says; the fills are set from it
+// after each row and at a flush.
 struct RowCursor {
   char* plain;
   char* ansi;
 };
-RowCursor BeginCallerRows(ReportWriter& writer);
+inline RowCursor BeginCallerRows(ReportWriter& writer) {
+  return {.plain = writer.plain.buffer + writer.plain.fill,
+          .ansi = writer.ansi.buffer + writer.ansi.fill};
+}
+inline void EndCallerRows(ReportWriter& writer, RowCursor at) {
+  writer.plain.fill = static_cast<std::size_t>(at.plain - writer.plain.buffer);
+  writer.ansi.fill = static_cast<std::size_t>(at.ansi - writer.ansi.buffer);
+}
 // Both buffers written out, for a cursor past the point where a row may not fit.
 RowCursor FlushCallerRows(ReportWriter& writer, RowCursor at);
-void EndCallerRows(ReportWriter& writer, RowCursor at);
 
 // The row of a record into both reports, behind `switches` in the ANSI one; one pass over the
-// record's bytes gives both. Pre: CallerRecordPossible(record).
+// record's bytes gives both: the 80-column row, with the name and the speed as stored.
+// Pre: CallerRecordPossible(record).
 [[gnu::always_inline]] inline RowCursor PutCallerRow(ReportWriter& writer, RowCursor at,
                                                      const CallerRecord& record,
                                                      const RowSwitchBytes& switches) {
@@ -160,20 +154,48 @@ void EndCallerRows(ReportWriter& writer, RowCursor at);
   at.ansi = PutRow<true>(at.ansi, pieces, &switches);
   return at;
 }
+// The same in any form: 40 columns, handles, labels.
+RowCursor PutFormRow(ReportWriter& writer, RowCursor at, const CallerRecord& record,
+                     const RowSwitchBytes& switches, const RowForm& form);
 
-// The switches of the reports' own loop, both made before it. The first row's follow the
-// colour the header left. Every later row starts from the colour the row before left, and that
-// is the same for all of them: each switch sets the background, and the foreground where its
-// code is one, so a row ends on its last known foreground, or, with none, on the one it began
-// with. No row after the first needs its switches looked up again.
-struct CallerRowSwitches {
-  RowSwitches first;
-  RowSwitches later;
+// The rows of the reports alone, in the 80-column form with names and stored speeds, as the
+// loop over the records (ListCallers) is handed them: a value whose cursor and switches the
+// loop keeps in registers, so that each row is written straight from the record into both
+// buffers without a call. Made and ended by the reports' sink.
+struct ReportRows {
+  ReportWriter* writer;
+  RowCursor at;
+  const RowSwitchBytes* next;   // the next row's switches: the first row's, then the later
+  const RowSwitchBytes* later;  // every row's after the first
+  [[gnu::always_inline]] void Row(const CallerRecord& record) {
+    at = PutCallerRow(*writer, at, record, *next);
+    next = later;
+  }
+  void UnlistedRow(const CallerRecord&) {}
 };
-// Leaves the remembered colour as it found it.
-void MakeCallerRowSwitches(CallerRowSwitches& switches, const ReportColours& colours);
-// The remembered colour as the rows leave it: as a row leaves it, or as it was without rows.
-void EndCallerRowColours(const CallerRowSwitches& switches, bool anyRow);
+
+// The pair of reports as one output of the bulletin; the colours are the heading's, as every
+// output's are, and the rows' switches are made with the header, once a run.
+struct ReportSink final : RowSink {
+  ReportWriter* writer;
+  const ReportColours* colours = nullptr;
+  RowForm form;
+  CallerRowSwitches switches;
+  const RowSwitchBytes* next = nullptr;  // the next row's switches: the first's, then later
+  explicit ReportSink(ReportWriter& w) : writer(&w) {}
+  void Header(const BulletinHeading& heading) override;
+  void Row(const CallerRecord& record) override;
+  void Statistics(const BulletinStatistics& statistics) override;
+  // The form ReportRows writes: the 80-column row with names and stored speeds.
+  bool StoredForm() const {
+    return !form.narrow && !form.handles && form.speedColumn.labels == nullptr;
+  }
+  ReportRows Rows() { return {writer, BeginCallerRows(*writer), next, &switches.later.switches}; }
+  void EndRows(const ReportRows& rows) {
+    EndCallerRows(*writer, rows.at);
+    next = rows.next;
+  }
+};
 
 // The lines' texts of the 40-column bulletin's statistics: two counts to a line, and the total
 // under the second's.

@@ -30,16 +30,32 @@ struct BulletinHeading {
   bool everyCaller = false;      // the JSON has the callers not listed too, each marked
 };
 
+// A row comes as the record it shows (a merged row as the merge's record), where the reading
+// put it: its bytes are the one form of a row, which each output renders as it shows rows
+// (record_row.h has the columns the reports and the web copy show), and nothing is copied for
+// it. It holds until Row returns.
 struct RowSink {
   virtual void Header(const BulletinHeading& heading) = 0;
-  // Each output makes of the record what it shows, the reports straight from its bytes.
   virtual void Row(const CallerRecord& record) = 0;
-  // A caller the file shows but the bulletin does not list (the choice keeps only the newest),
-  // in file order among the rows, for an output that lists every caller; only where the
+  // An eligible caller the bulletin does not list (the choice keeps only the newest), in file
+  // order among the rows, for an output that lists every eligible caller; only where the
   // heading says `everyCaller`.
   virtual void UnlistedRow(const CallerRecord&) {}
   virtual void Statistics(const BulletinStatistics& statistics) = 0;
 
  protected:
   ~RowSink() = default;
+};
+
+// Several outputs, each handed every row in turn: what the one loop over the records
+// (ListCallers) is given when more than the reports are written.
+struct RowSinks {
+  RowSink* const* sinks;
+  int count;
+  void Row(const CallerRecord& record) {
+    for (int i = 0; i < count; ++i) sinks[i]->Row(record);
+  }
+  void UnlistedRow(const CallerRecord& record) {
+    for (int i = 0; i < count; ++i) sinks[i]->UnlistedRow(record);
+  }
 };

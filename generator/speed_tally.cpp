@@ -1,4 +1,4 @@
-// The count of shown callers, one at a time or a loop's at once.
+// The count of listed callers, one at a time or a loop's at once.
 #include "generator/speed_tally.h"
 
 void AddCaller(SpeedTally& tally, std::uint16_t speed) {

@@ -1,4 +1,4 @@
-// The tally of shown callers per connection speed (the fixed table of speeds counted apart, or
+// The tally of listed callers per connection speed (the fixed table of speeds counted apart, or
 // every speed), and the order of the statistics lines it gives.
 #pragma once
 
@@ -13,7 +13,7 @@ inline constexpr std::uint16_t TalliedSpeeds[kTalliedSpeedCount] = {
 };
 
 // Each speed's counter in TalliedSpeeds, or kTalliedSpeedCount for a speed without one, found
-// with one look-up and one comparison in place of a search through the table, for every shown
+// with one look-up and one comparison in place of a search through the table, for every listed
 // caller. The tallied speeds differ in bits 4 to 11, so those eight bits give each of them a
 // slot of its own in a table of 256 (made by the compiler, which checks that they do).
 struct SpeedSlot {

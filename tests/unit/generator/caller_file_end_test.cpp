@@ -59,8 +59,8 @@ struct Read {
 };
 
 // lastcall.bbs in the current directory read from its end until `wanted` records that
-// `listed` takes lie behind, then forward, as the chosen rows' loop reads it (and all again
-// when it changed while read).
+// `listed` takes lie behind, then forward, as the loop over the records reads it for the
+// newest callers (and all again when it changed while read).
 Read FromEnd(std::size_t wanted, bool (*listed)(const CallerRecord&) = nullptr) {
   static Read read;
   static std::size_t most;

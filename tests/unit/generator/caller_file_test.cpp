@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "generator/bulletin_files.h"
-#include "generator/caller_row.h"
 #include "generator/speed_tally.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
@@ -99,83 +98,8 @@ int Waited() {
 
 }  // namespace
 
-TEST(CallerRow, FixedWidthTexts) {
-  struct Case {
-    const char* what;
-    Caller caller;
-    const char* line;
-    std::string name;
-    std::string logOn;
-    std::string location = "SomeWhere                ";
-  } cases[] = {
-      {.what = "line 0",
-       .caller = {.line = 0},
-       .line = "0   ",
-       .name = "User Name                ",
-       .logOn = "00:46"},
-      {.what = "line 255",
-       .caller = {.line = 255},
-       .line = "255 ",
-       .name = "User Name                ",
-       .logOn = "00:46"},
-      {.what = "30-character name",
-       .caller = {.name = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcd"},
-       .line = "1   ",
-       .name = "ABCDEFGHIJKLMNOPQRSTUVWXY",
-       .logOn = "00:46"},
-      {.what = "empty name",
-       .caller = {.name = ""},
-       .line = "1   ",
-       .name = std::string(25, ' '),
-       .logOn = "00:46"},
-      {.what = "4-character time",
-       .caller = {.logOn = "9:05"},
-       .line = "1   ",
-       .name = "User Name                ",
-       .logOn = "9:05"},
-      {.what = "control bytes become spaces",
-       .caller = {.name = "A\x1b[2J\x7f\xff", .location = "\r\nX", .logOn = "\a\t:46"},
-       .line = "1   ",
-       .name = "A [2J\x7f\xff" + std::string(18, ' '),
-       .logOn = "  :46",
-       .location = "  X" + std::string(22, ' ')},
-  };
-  for (const auto& c : cases) {
-    CallerRow row = MakeCallerRow(AsRecord(Record(c.caller)));
-    EXPECT_EQ(row.LineText.view(), c.line) << c.what;
-    EXPECT_EQ(row.NameText.view(), c.name) << c.what;
-    EXPECT_EQ(row.LocationText.view(), c.location) << c.what;
-    EXPECT_EQ(row.LogOnText.view(), c.logOn) << c.what;
-    EXPECT_EQ(row.LogOffText.view(), "01:03") << c.what;
-  }
-}
-
-TEST(CallerRow, SpeedIsUnsignedAndLocationCutAtTwentyFive) {
-  Caller c{.location = std::string(25, 'L'), .speed = 64000};
-  std::string bytes = Record(c);
-  bytes[73] = static_cast<char>(200);  // a length byte far past the field
-  CallerRow row = MakeCallerRow(AsRecord(bytes));
-  EXPECT_EQ(row.Speed, 64000);
-  EXPECT_EQ(row.LocationText.view(), std::string(25, 'L'));
+TEST(CallerRecord, SpeedIsUnsigned) {
   EXPECT_EQ(CallerSpeed(AsRecord(Record({.speed = 65535}))), 65535);
-}
-
-// Length bytes past their field read on, never past the record's last byte.
-TEST(CallerRow, TimeLengthsPastTheFieldStopAtTheRecordEnd) {
-  std::string bytes = Record({.logOn = "00:46", .logOff = "01:03", .attribute = 'Z'});
-  bytes[105] = static_cast<char>(255);
-  bytes[111] = static_cast<char>(255);
-  CallerRow row = MakeCallerRow(AsRecord(bytes));
-  EXPECT_EQ(row.LogOnText.view(), std::string("00:46\xff"
-                                              "01:03Z",
-                                              12));
-  EXPECT_EQ(row.LogOffText.view(), "01:03Z");
-
-  bytes[105] = 6;
-  bytes[111] = 7;
-  row = MakeCallerRow(AsRecord(bytes));
-  EXPECT_EQ(row.LogOnText.view(), "00:46 ");  // the log-off length byte, a control byte
-  EXPECT_EQ(row.LogOffText.view(), "01:03Z");
 }
 
 TEST(CallerRecord, HiddenOnlyWithTheAttributeAfterAShortLogOff) {

@@ -273,9 +273,9 @@ TEST(BulletinOptions, TheLastCallersIncludeARecordCompletedMeanwhile) {
   EXPECT_EQ(shown.total, Total(2));
 }
 
-// Without options, the whole bytes are those of the bulletin without the choice: the rows of the
-// reports' own loop and the chosen rows' loop give the same bytes wherever both apply.
-TEST(BulletinOptions, ChosenLoopWritesTheSameRowsAsTheReportsOwn) {
+// Options that list every caller all the same give the bytes of the bulletin without options:
+// the newest 32,767 read back from the file's end, the names compared, the same rows.
+TEST(BulletinOptions, OptionsThatListEveryCallerWriteTheRowsOfNone) {
   std::string plain[2], ansi[2];
   const std::vector<std::string> options[2] = {{}, {"--last=32767", "--exclude=nobody"}};
   for (int i = 0; i < 2; ++i) {

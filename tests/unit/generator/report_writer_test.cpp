@@ -89,8 +89,8 @@ class ReportWriterTest : public ::testing::Test {
     ResetReportWriter(writer);
   }
 
-  // The whole report run over these records, in the current directory, base path "Q"; with a
-  // choice, through the chosen rows' loop. What the reading left out is in `damage`.
+  // The whole report run over these records, in the current directory, base path "Q", with the
+  // choice when given. What the reading left out is in `damage`.
   Output Generate(const std::string& records, const ReportColours& colours = kDefaultReportColours,
                   const BulletinChoice* choice = nullptr, CallerFileDamage* damage = nullptr) {
     WriteFile("lastcall.bbs", records);
@@ -488,10 +488,6 @@ TEST_F(ReportWriterTest, WithoutSecondNamesAFailedPairKeepsTheNewAnsiReport) {
 
 namespace {
 
-std::string Between(const char* from, const char* to) {
-  return std::string(from, static_cast<std::size_t>(to - from));
-}
-
 // The row a record must give, worked out here byte by byte: control bytes as spaces, the name
 // and the location cut or padded to 25 columns, the times as stored.
 Row ExpectedRow(const std::string& record) {
@@ -543,9 +539,8 @@ std::vector<std::string> RecordsOfEveryForm() {
 
 }  // namespace
 
-// Each row is made in one pass from the record's bytes, straight into both reports (and, for
-// the web copy, into a text of its own): every form of record gives the row worked out byte by
-// byte, its groups where they end, in both reports.
+// Each row is made in one pass from the record's bytes, straight into both reports: every form
+// of record gives the row worked out byte by byte, in both reports.
 TEST_F(ReportWriterTest, EveryFormOfRecordGivesItsRow) {
   const std::vector<std::string> records = RecordsOfEveryForm();
   std::string all, plain = kPlainHeader, ansi = kDefaultAnsiHeader;
@@ -554,44 +549,31 @@ TEST_F(ReportWriterTest, EveryFormOfRecordGivesItsRow) {
     const Row row = ExpectedRow(r);
     plain += row.Plain();
     ansi += row.Ansi(kDefaultRowSwitches);
-
-    CallerRecord record;
-    std::memcpy(record.bytes, r.data(), sizeof record.bytes);
-    char text[kRowTextRoom];
-    char* groupEnd[6];
-    char* end = PlainRowText(text, record, {}, groupEnd);
-    ASSERT_EQ(Between(text, end), row.Plain());
-    const char* from = text;
-    for (int g = 0; g < 6; ++g) {
-      EXPECT_EQ(Between(from, groupEnd[g]), row.groups[g]) << "group " << g;
-      from = groupEnd[g];
-    }
   }
   Output out = Generate(all);
   EXPECT_EQ(out.exitCode, 0);
   EXPECT_EQ(out.plain.substr(0, plain.size()), plain);
   EXPECT_EQ(out.ansi.substr(0, ansi.size()), ansi);
 
-  // Every speed a record can hold, in its five columns.
+  // Every speed a record can hold, in its five columns, as every row shows it.
   CallerRecord record;
   std::memcpy(record.bytes, Record({}).data(), sizeof record.bytes);
   for (unsigned speed = 0; speed <= 0xFFFF; ++speed) {
     record.bytes[99] = static_cast<std::uint8_t>(speed & 0xFF);
     record.bytes[100] = static_cast<std::uint8_t>(speed >> 8);
-    char text[kRowTextRoom], expected[8];
-    char* groupEnd[6];
-    PlainRowText(text, record, {}, groupEnd);
+    const RowPieces pieces = RowPiecesOf(record);
+    char expected[8];
     std::snprintf(expected, sizeof expected, "%5u ", speed);
-    ASSERT_EQ(Between(groupEnd[1], groupEnd[2]), expected);
+    ASSERT_EQ(std::string(pieces.speed, pieces.speedLength), expected);
   }
 }
 
-// The reports' own loop takes the records where the reading put them, a block at a time; the
-// chosen rows' loop takes them one by one. Records on both sides of a block's end, impossible,
+// The records are taken where the reading put them, a block at a time, read forward or, for the
+// newest callers, back from the end first. Records on both sides of a block's end, impossible,
 // hidden or at speed 0 ones among them, reads that end inside a record, a file that grows
 // before it is read, a torn last record: both give the bulletin of the records alone, and the
 // same account of what was left out.
-TEST_F(ReportWriterTest, RecordsTakenInBlocksAsOneByOne) {
+TEST_F(ReportWriterTest, RecordsReadForwardAsFromTheEnd) {
   auto impossible = [](std::size_t offset) {
     std::string r = Record({.line = 99});
     r[offset] = static_cast<char>(255);
@@ -647,16 +629,16 @@ TEST_F(ReportWriterTest, RecordsTakenInBlocksAsOneByOne) {
        .growth = tail + tail,
        .alsoListed = tail + tail},
   };
-  BulletinChoice oneByOne;
-  oneByOne.last = kMaxLastCallers;
+  BulletinChoice newest;
+  newest.last = kMaxLastCallers;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     pc::script::Reset();
     const Output expected = Generate(listed + c.alsoListed);
     ASSERT_EQ(expected.exitCode, 0);
-    const BulletinChoice* const loops[] = {nullptr, &oneByOne};
-    for (const BulletinChoice* choice : loops) {
-      SCOPED_TRACE(choice ? "one by one" : "in blocks");
+    const BulletinChoice* const readings[] = {nullptr, &newest};
+    for (const BulletinChoice* choice : readings) {
+      SCOPED_TRACE(choice ? "from the end" : "forward");
       pc::script::Reset();
       reads = {.cut = c.cut, .growth = c.growth};
       pc::SetFileFaultHook([](pc::FileOp op, std::string_view path, std::size_t& count) {
