@@ -4,11 +4,11 @@
 # Over a RECORDS-record lastcall.bbs (default 1,000,000), in turn, RUNS times each (default 11):
 # 1. QUORL without options against QUORL --last=20 --exclude=x --all-speeds (goal: at most 5%
 #    more), against --exclude=x --all-speeds, which lists every caller with the names compared
-#    and every speed counted, against --html and --json, which write the web copy and the JSON of every
-#    caller too, against --rows=25 --handles (the newest that fit an 80x25 screen, handles for
-#    names) and --columns=40, the 40-column bulletin of every caller, and against --label,
-#    --merge-within and --board-stats (the sample BBS's statistics files beside the records)
-#    (time and peak memory for the record);
+#    and every speed counted, against --html and --json, which write the web copy and the JSON
+#    of every caller too, against --rows=25 --handles (the newest that fit an 80x25 screen,
+#    handles for names) and --columns=40, the 40-column bulletin of every caller, and against
+#    --label, --merge-within and --board-stats (the sample BBS's statistics files beside the
+#    records) (time and peak memory for the record);
 # 2. with BASE_BUILD_DIR (a build of the sources before the options): its bulletin and this
 #    build's without options compared byte for byte, and the two runs timed in turn (goal: no
 #    slower).

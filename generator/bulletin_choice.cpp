@@ -111,10 +111,6 @@ std::size_t RowsThatFit(const BulletinChoice& choice, std::size_t next, std::siz
   return fit;
 }
 
-}  // namespace
-
-namespace {
-
 // The speed of a record the bulletin may list, else 0: a caller with a speed, not hidden, and,
 // `kExcludes`, with no name the choice leaves out.
 template <bool kExcludes>

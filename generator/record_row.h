@@ -187,7 +187,7 @@ inline std::size_t ShownNameOffset(const CallerRecord& record, bool handles) {
 // them all the same, so that no record can make a row longer than its room). `nameOffset` is
 // the name's or the handle's (ShownNameOffset).
 [[gnu::always_inline]] inline RowPieces RowPiecesOf(const CallerRecord& record,
-                             std::size_t nameOffset = kCallerNameOffset) {
+                                                    std::size_t nameOffset = kCallerNameOffset) {
   static_assert(kCallerHandleOffset + 1 + 10 + 16 <= kCallerRecordBytes);
   RowPieces p;
   std::memcpy(p.line, kRowLineGroups.groups[CallerLine(record)], sizeof p.line);

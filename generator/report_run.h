@@ -53,11 +53,11 @@ struct BulletinOutcome {
 };
 // Creates both reports (and the web and JSON copies asked for), writes the header, opens the
 // caller file, runs the loop over the records into `tally` and every output, and all of it
-// again from the header on when the file changed while it was read. Then the statistics; the reports are put in place as one pair, and each
-// other output after them on its own. A failure of the reports ends the program and leaves
-// every previous file; one of another output keeps its previous file and is shown in the
-// run-time error's form, and the other still goes in place. Another BBS's file leaves every
-// previous file as it was.
+// again from the header on when the file changed while it was read. Then the statistics; the
+// reports are put in place as one pair, and each other output after them on its own. A
+// failure of the reports ends the program and leaves every previous file; one of another
+// output keeps its previous file and is shown in the run-time error's form, and the other
+// still goes in place. Another BBS's file leaves every previous file as it was.
 BulletinOutcome WriteBulletin(ReportWriter& writer, CallerFile& callers, SpeedTally& tally,
                               const BulletinSources& sources,
                               const BulletinProgress& progress = {});
