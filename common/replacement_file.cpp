@@ -4,7 +4,7 @@
 // removed by the next one, which waits for any other run in that directory to finish first.
 #include "common/replacement_file.h"
 
-#include "platform/files/dos_files.h"
+#include "platform/pc.h"
 
 namespace {
 

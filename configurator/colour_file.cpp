@@ -7,7 +7,6 @@
 #include "common/configuration_lookup.h"
 #include "common/file_probes.h"
 #include "common/program_options.h"
-#include "platform/files/dos_files.h"
 #include "platform/pc.h"
 
 ColourFileChoice ColourFile;

@@ -14,7 +14,6 @@
 #include "generator/run_options.h"
 #include "generator/status_lines.h"
 #include "generator/text_ops.h"
-#include "platform/files/dos_files.h"
 #include "platform/pc.h"
 
 namespace {

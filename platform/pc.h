@@ -3,8 +3,8 @@
 // lie behind it. The screen, keys, mouse, speaker and host answer through a Machine (machine.h),
 // one of three: the terminal machine (a Linux terminal, platform/terminal/), the Windows console
 // machine (platform/windows/) and the scripted machine the tests drive (scripted.h). The DOS
-// files are the file layer's (platform/files/dos_files.cpp), the same under every machine, over
-// the host's file system (files/file_system.h, one implementation per OS beside it).
+// files are the file layer's (platform/files/), the same under every machine, over the host's
+// file system (files/file_system.h, one implementation per OS beside it).
 #pragma once
 
 #include <cstddef>
@@ -222,6 +222,30 @@ std::int64_t FileClockNow();
 // other calls match it; a link to nothing gives its target. A path without links is given back
 // as it is. Only links the user who runs the program or root made are followed: 5 at any other.
 std::uint16_t FileFinalName(std::string_view path, String& name);
+// Why a name cannot be replaced, for a caller that words its own refusal.
+enum class ReplaceRefusal : std::uint8_t {
+  None,
+  MissingDirectory,  // 3: a directory on the way is missing
+  Directory,         // 5
+  ReadOnly,          // 5: no write permission bit, whoever runs the program
+  NotAFile,          // 5: a device, a FIFO or a socket, or a name no file can have (Windows)
+  UntrustedLink,     // 5: it, a link of its chain or one among its directories is another user's
+};
+
+// The one check of whether replacing `path` by a renamed file can be done and should be, made
+// before anything is written: without opening or creating anything and without asking the
+// fault hook. The last component is matched as the other operations match it; symbolic links
+// are followed as a replacement follows them, only those the user who runs the program or root
+// made (each link of a chain, and each link among the directories: `foreign` names the one
+// refused). 0 when there is no such file in an existing directory, or the
+// name (or the file its links lead to) is an ordinary file with a write permission bit; 5 at a
+// link another user made, for a directory, for a read-only file and for what is no file at all;
+// 3 when a directory on the way is missing or the links loop; 2 for the empty name. `why`, when
+// given, tells which. `finalName`, when given, gets the name a write lands on (FileFinalName's)
+// and is itself checked: one call for a replacement's begin.
+std::uint16_t CheckReplaceable(std::string_view path, ReplaceRefusal* why = nullptr,
+                               String* finalName = nullptr, ForeignName* foreign = nullptr);
+
 // What a write to `path` lands on, for telling whether two names are one file: the directory
 // it is in by identity (its device and inode, or volume and index), and its name as the
 // directory matches it (the case of an existing name; on Windows an existing file's long name

@@ -79,6 +79,9 @@ struct Text {
   friend bool operator==(const Text& a, std::string_view b) { return a.view() == b; }
 };
 
+// The programs' string, as a DOS program's: at most 255 bytes. What goes past that is cut off
+// without a word (Assign, Append, += and the implicit conversion all cut), so a caller for whom
+// the cut would matter (a path, a name from outside) checks the size first.
 using String = Text<255>;
 
 // The decimal text of a number: a minus sign when negative, no padding, no leading zeros.

@@ -1,8 +1,8 @@
-// The narrow interface between the DOS-style file layer (dos_files.cpp: handles, DOS rules, the
-// fault hook, name matching) and the host's file system, which one file per OS implements beside
-// it (file_system_posix.cpp, file_system_windows.cpp). Paths are NUL-terminated, as the host
-// takes them; every call returns 0 or a DOS error number, a missing name as 2 (the layer above
-// tells 2 from 3 by the path).
+// The narrow interface between the DOS-style file layer (the other files here: handles, DOS
+// rules, the fault hook, name matching, the rules of trust) and the host's file system, which
+// one file per OS implements beside it (file_system_posix.cpp, file_system_windows.cpp). Paths
+// are NUL-terminated, as the host takes them; every call returns 0 or a DOS error number, a
+// missing name as 2 (the layer above tells 2 from 3 by the path).
 #pragma once
 
 #include <cstddef>

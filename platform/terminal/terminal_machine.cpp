@@ -15,6 +15,7 @@
 #include "platform/machine.h"
 #include "platform/real/key_wait.h"
 #include "platform/real/leaving.h"
+#include "platform/real/real_machine.h"
 #include "platform/real/screen_view.h"
 #include "platform/real/size_gate.h"
 #include "platform/start.h"
@@ -52,20 +53,15 @@ using term::ttyModes;
 
 constexpr int kIdleWaitMs = 15;  // one pass of a key-waiting loop: short, but the CPU rests
 
-struct TerminalMachine final : Machine {
-  int rows = 25;
+struct TerminalMachine final : real::RealMachine<TerminalMachine> {
   int terminalColumns = kScreenColumns, terminalRows = 25;
   bool cursorStyles = true;
   Charset charset = Charset::Utf8;  // what the terminal (or the log) takes
   term::HostAnswers host;
   term::ShownState shown;
-  std::string out;           // bytes for the terminal, written in one go
-  bool mouseWanted = false;  // the program reset the mouse driver
+  std::string out;  // bytes for the terminal, written in one go
   term::KeyPump pump;
   bool sounding = false;
-  std::uint8_t portPhase = 0;
-  // The size the program declared it needs, and whether the terminal is smaller now.
-  real::SizeGate gate;
 
   // ---------------------------------------------------------------- screen and adapter
 
@@ -132,16 +128,6 @@ struct TerminalMachine final : Machine {
     }
   }
 
-  void RequireTerminalSize(int columns, int rows, SizeNotice notice) override {
-    real::RequireSize(gate, columns, rows, notice);
-    CheckFit();
-  }
-
-  int Rows() override { return rows; }
-  std::uint8_t Port(std::uint16_t port) override {
-    return port == 0x3DA ? NextRetraceStatus(portPhase) : 0xFF;
-  }
-
   // ---------------------------------------------------------------- keys and mouse
   // The steps of real::KeySteps, in the terminal's terms.
 
@@ -166,23 +152,6 @@ struct TerminalMachine final : Machine {
   void TakeArrived() { term::PumpArrived(pump); }
   real::KeyQueue& Keys() { return pump.keys; }
   real::MouseDriver& Mouse() { return pump.mouse; }
-  const real::SizeGate& Gate() { return gate; }
-
-  bool KeyWaiting() override { return real::KeyWaiting(*this); }
-  void WaitForInput() override { real::WaitForInput(*this); }
-  std::uint8_t ReadKeyByte() override { return real::ReadKeyByte(*this); }
-
-  bool MouseVectorInstalled() override { return real::MousePresent(*this); }
-  std::uint16_t MouseReset() override { return real::MouseReset(*this, mouseWanted, rows); }
-  void MouseStatus(std::uint16_t& buttons, std::uint16_t& x, std::uint16_t& y) override {
-    real::MouseStatus(*this, buttons, x, y);
-  }
-  void MouseSetPosition(std::uint16_t x, std::uint16_t y) override {
-    real::SetMousePointer(pump.mouse, x, y);
-  }
-  std::uint16_t MousePressCount(std::uint16_t button) override {
-    return real::MousePressCount(*this, button);
-  }
 
   // ---------------------------------------------------------------- speaker and time
 
@@ -205,7 +174,6 @@ struct TerminalMachine final : Machine {
 
   // ---------------------------------------------------------------- DOS and host answers
 
-  void DosVersion(std::uint8_t& major, std::uint8_t& minor) override { major = minor = 0; }
   DateTime LocalDateTime() override { return term::HostLocalTime(); }
   std::string_view HostSystemName() override { return host.system.sysname; }
   void HostSystemVersion(std::uint8_t& major, std::uint8_t& minor) override {

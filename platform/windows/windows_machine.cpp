@@ -14,6 +14,7 @@
 #include "platform/real/console_log.h"
 #include "platform/real/key_wait.h"
 #include "platform/real/leaving.h"
+#include "platform/real/real_machine.h"
 #include "platform/real/screen_view.h"
 #include "platform/real/size_gate.h"
 #include "platform/start.h"
@@ -57,13 +58,12 @@ void WriteLog(const char* data, std::size_t length) {
 // The tones Beep can play.
 constexpr std::uint16_t kBeepLowestHz = 37, kBeepHighestHz = 32767;
 
-struct WindowsMachine final : Machine {
+struct WindowsMachine final : real::RealMachine<WindowsMachine> {
   ConsoleModes modes;
   HostAnswers host;
   real::ConsoleLog log;
   ConsoleInput input;
   KeyPump pump;
-  int rows = 25;
 
   // The console window: where in the screen buffer it is, and how big.
   SMALL_RECT window{0, 0, kScreenColumns - 1, 24};
@@ -75,12 +75,8 @@ struct WindowsMachine final : Machine {
   static constexpr std::uint64_t kWindowAskMs = 250;
   static constexpr std::uint64_t kIdleWindowAskMs = 500;  // at most two wake-ups a second
 
-  bool mouseWanted = false;  // the program reset the mouse driver
-  // The size the program declared it needs, and whether the window is smaller now.
-  real::SizeGate gate;
   int noticeLines = 1;  // the rows the notice in the window takes
   std::uint16_t soundHertz = 0;
-  std::uint8_t portPhase = 0;
   volatile LONG ending = 0;
   bool silent = false;  // SilenceConsole: no screen in the window, no log, no tone
 
@@ -179,11 +175,6 @@ struct WindowsMachine final : Machine {
     noticeLines = plan.rect.bottom + 1;
   }
 
-  void RequireTerminalSize(int columns, int rows, SizeNotice notice) override {
-    real::RequireSize(gate, columns, rows, notice);
-    CheckFit();
-  }
-
   // ---------------------------------------------------------------- keyboard and mouse
   // The steps of real::KeySteps, in the console's terms.
 
@@ -211,23 +202,6 @@ struct WindowsMachine final : Machine {
   void TakeArrived() { TakeInInput(pump); }
   real::KeyQueue& Keys() { return pump.keys; }
   real::MouseDriver& Mouse() { return pump.mouse; }
-  const real::SizeGate& Gate() { return gate; }
-
-  bool KeyWaiting() override { return real::KeyWaiting(*this); }
-  void WaitForInput() override { real::WaitForInput(*this); }
-  std::uint8_t ReadKeyByte() override { return real::ReadKeyByte(*this); }
-
-  bool MouseVectorInstalled() override { return real::MousePresent(*this); }
-  std::uint16_t MouseReset() override { return real::MouseReset(*this, mouseWanted, rows); }
-  void MouseStatus(std::uint16_t& buttons, std::uint16_t& x, std::uint16_t& y) override {
-    real::MouseStatus(*this, buttons, x, y);
-  }
-  void MouseSetPosition(std::uint16_t x, std::uint16_t y) override {
-    real::SetMousePointer(pump.mouse, x, y);
-  }
-  std::uint16_t MousePressCount(std::uint16_t button) override {
-    return real::MousePressCount(*this, button);
-  }
 
   // ---------------------------------------------------------------- speaker and time
 
@@ -254,16 +228,8 @@ struct WindowsMachine final : Machine {
     }
   }
 
-  // ---------------------------------------------------------------- screen odds and ends
-
-  int Rows() override { return rows; }
-  std::uint8_t Port(std::uint16_t port) override {
-    return port == 0x3DA ? NextRetraceStatus(portPhase) : 0xFF;
-  }
-
   // ---------------------------------------------------------------- no DOS: the host
 
-  void DosVersion(std::uint8_t& major, std::uint8_t& minor) override { major = minor = 0; }
   DateTime LocalDateTime() override { return win::HostLocalTime(); }
   std::string_view HostSystemName() override { return "Windows"; }
   void HostSystemVersion(std::uint8_t& major, std::uint8_t& minor) override {

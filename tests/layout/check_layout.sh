@@ -2,7 +2,8 @@
 # The house rules over every tracked source, build and manual page file: each opens with a line
 # on its job, no two units include each other, nothing above platform/ calls the OS directly,
 # the two real machines share only what platform/real/ holds, and the file layer keeps to
-# platform/files/, where only the file system of each OS reaches that OS.
+# platform/files/, where only the file system of each OS reaches that OS, and is reached from
+# above only through pc.h.
 #   bash tests/layout/check_layout.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
@@ -103,7 +104,8 @@ done
 # (the run-time's pending break and end are the core's, in machine.h); of its files only
 # file_system_posix.cpp and file_system_windows.cpp reach an OS, and each only its own. The
 # host's file system is the file layer's alone: no machine and nothing above platform/ asks it
-# past the DOS-style files.
+# past the DOS-style files. Above platform/ the file layer is pc.h's services only: none of its
+# headers is included there (the fault hook is the scripted machine's and the tests').
 posix_headers='unistd|fcntl|termios|signal|csignal|poll|dirent|pwd|grp|langinfo|locale|clocale|curses|term'
 windows_headers='windows|io|conio|aclapi|winioctl'
 for f in "${sources[@]}"; do
@@ -122,6 +124,11 @@ for f in "${sources[@]}"; do
       fi
       ;;
     tests/*) ;;
+    toolkit/* | common/* | generator/* | configurator/*)
+      if grep -n -E '^#include *"platform/files/' "$f"; then
+        fail "$f: reaches into the file layer past pc.h"
+      fi
+      ;;
     *)
       if grep -n -E '^#include *"platform/files/file_system\.h"' "$f"; then
         fail "$f: reaches the host's file system past the DOS-style file layer"
