@@ -171,13 +171,18 @@ void SurveyCallerFile(CallerFile& file) {
 }
 
 // The read's start: the file as it stands once it stands still (at once where it has just
-// stood still).
+// stood still and not changed since). One that has changed since, or is empty, is watched from
+// now whatever its time of change says: a file truncated to be written again shows its new
+// size before its new time.
 void SettleRead(CallerFile& file) {
   file.begun = true;
   file.readFrom = StampOf(file);
-  const int stood = StoodMs(file.readFrom);
-  if (!file.settled && stood < kSettledMs && !AwaitStillFile(file, file.readFrom, stood)) {
-    file.damage.stillChanging = true;
+  if (!file.settled || file.readFrom != file.stoodAs) {
+    const bool watch = file.settled || file.readFrom.size == 0;
+    const int stood = watch ? 0 : StoodMs(file.readFrom);
+    if (stood < kSettledMs && !AwaitStillFile(file, file.readFrom, stood)) {
+      file.damage.stillChanging = true;
+    }
   }
   file.settled = false;
   file.length = file.readFrom.size;
@@ -415,6 +420,7 @@ void ResetCallerFile(CallerFile& file) {
   file.readEnd = 0;
   file.begun = false;
   file.settled = false;
+  file.stoodAs = pc::FileStamp{};
   file.readFrom = pc::FileStamp{};
   file.waitedMs = 0;
   file.awaitRest = false;
@@ -537,7 +543,9 @@ bool ReadCallerFileAgain(CallerFile& file) {
   if (!file.begun) return false;
   pc::FileStamp now = StampOf(file);
   if (now == file.readFrom) return false;
-  if (!AwaitStillFile(file, now, StoodMs(now))) {
+  // It changed while it was read: watched standing still from now, whatever its time of
+  // change says (a truncated file's new size may show before its new time).
+  if (!AwaitStillFile(file, now, 0)) {
     file.damage.stillChanging = true;
     return false;
   }
@@ -547,6 +555,7 @@ bool ReadCallerFileAgain(CallerFile& file) {
   // Begun again by the next take, forward or from the end, with no wait: it stands still.
   file.begun = false;
   file.settled = true;
+  file.stoodAs = now;
   file.fromEnd = false;
   return true;
 }

@@ -151,7 +151,8 @@ struct CallerFile {
   std::size_t readStart = 0;
   std::size_t readEnd = 0;
   bool begun = false;       // the read's start: settled, surveyed
-  bool settled = false;     // the next start waits for nothing: the file has just stood still
+  bool settled = false;     // the file has just stood still as `stoodAs`: the next start
+  pc::FileStamp stoodAs;    // waits for nothing unless it has changed since
   pc::FileStamp readFrom;   // the file as the read began
   int waitedMs = 0;         // of the one budget for the waits of a run
   bool awaitRest = false;   // an incomplete rest may be a record being written

@@ -43,7 +43,7 @@ quorl sample
 rows_of "$work/out/lc.ASC" >"$work/sample.rows"
 nodes=()
 for node in 1 2 3; do
-  "$writer" node "$caller_file" "$node" 8 40 >"$work/node$node.txt" &
+  "$writer" node "$caller_file" "$node" 16 40 >"$work/node$node.txt" &
   nodes+=($!)
 done
 # (Its death by SIGKILL is the shell's to tell: the subshell's is sent nowhere.)

@@ -523,7 +523,9 @@ TEST_F(CallerFileTest, AnotherBbsesRecordsAreNoCallerRecords) {
 
 // A file changed just now is watched until its size and time of change have stood still for
 // 0.2 s, then read; one left alone that long, or whose time of change lies ahead of the clock
-// (a share's clock), is read at once. A BBS rewriting it in place meanwhile is waited out.
+// (a share's clock), is read at once. A BBS rewriting it in place meanwhile is waited out, also
+// where the file is seen empty with the time of change of the file before (as a truncated
+// file may be for a moment).
 TEST_F(CallerFileTest, AFileChangedJustNowIsReadOnceItStandsStill) {
   const std::string twenty = Callers(20);
   struct Case {
@@ -537,6 +539,8 @@ TEST_F(CallerFileTest, AFileChangedJustNowIsReadOnceItStandsStill) {
       {"changed just now", 20, 0, false, 200, 220},
       {"its time ahead of the clock", 20, -60, false, 0, 0},
       {"rewritten in place", 5, 0, true, 15 * 20 + 200, 15 * 20 + 240},
+      {"seen truncated, its time old", 0, 60, true, 20 * 20 + 200, 20 * 20 + 240},
+      {"empty, left alone", 0, 60, false, 200, 220},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -556,7 +560,8 @@ TEST_F(CallerFileTest, AFileChangedJustNowIsReadOnceItStandsStill) {
     });
     int exitCode = -1;
     CallerFileDamage damage;
-    EXPECT_EQ(ReadAll(exitCode, &damage, /*justWritten=*/true), Split(twenty));
+    EXPECT_EQ(ReadAll(exitCode, &damage, /*justWritten=*/true),
+              Split(c.rewriting ? twenty : twenty.substr(0, c.atStart * 118)));
     pc::script::OnDelay(nullptr);
     EXPECT_EQ(exitCode, 0);
     EXPECT_FALSE(AnyLeftOut(damage));
@@ -567,27 +572,43 @@ TEST_F(CallerFileTest, AFileChangedJustNowIsReadOnceItStandsStill) {
 
 // The BBS truncates and rewrites the file between the look at it and the read: the change is
 // seen after the read, and the file read again from its start once it stands still. One that
-// goes on changing past the second is read as it stood, and said to be changing.
+// goes on changing past the second is read as it stood, and said to be changing. The system
+// may show a truncated file's new size before its new time of change: a file seen to change is
+// watched standing still, whatever its time of change says.
 TEST_F(CallerFileTest, AFileRewrittenWhileReadIsReadAgain) {
   static std::string now;
+  static bool oldTime;
   const std::string old = Callers(20), rewritten = Callers(20, 100);
-  for (bool settles : {true, false}) {
-    SCOPED_TRACE(settles ? "then left alone" : "never left alone");
+  struct Case {
+    const char* what;
+    int atRead;    // records of the rewrite there at the first read
+    bool oldTime;  // they show the time of change of the file before
+    bool settles;  // the rest then written at once, else the BBS never stops
+  } cases[] = {
+      {"then left alone", 7, false, true},
+      {"never left alone", 7, false, false},
+      {"its new size seen before its new time", 1, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     pc::script::Reset();
     WriteFile("lastcall.bbs", old);
-    now = rewritten.substr(0, 7 * 118);
-    // At the first read the BBS has truncated it and written 7 records.
+    now = rewritten.substr(0, c.atRead * 118);
+    oldTime = c.oldTime;
+    // At the first read the BBS has truncated it and written its first records.
     pc::SetFileFaultHook([](pc::FileOp op, std::string_view path, std::size_t&) {
       if (op == pc::FileOp::Read && path.find("lastcall") != std::string_view::npos &&
           !now.empty()) {
+        const auto before = std::filesystem::last_write_time("lastcall.bbs");
         WriteFile("lastcall.bbs", now);
+        if (oldTime) std::filesystem::last_write_time("lastcall.bbs", before);
         now.clear();
       }
       return std::uint16_t{0};
     });
     int step = 0;
     pc::script::OnDelay([&](int) {
-      if (settles) {
+      if (c.settles) {
         if (step++ == 0) WriteFile("lastcall.bbs", rewritten);
       } else {
         WriteFile("lastcall.bbs", rewritten.substr(0, (step++ % 20 + 1) * 118));
@@ -599,9 +620,10 @@ TEST_F(CallerFileTest, AFileRewrittenWhileReadIsReadAgain) {
     pc::script::OnDelay(nullptr);
     pc::SetFileFaultHook(nullptr);
     EXPECT_EQ(exitCode, 0);
-    if (settles) {
+    if (c.settles) {
       EXPECT_EQ(records, Split(rewritten));
       EXPECT_FALSE(AnyLeftOut(damage));
+      EXPECT_GE(Waited(), 200);
       EXPECT_LE(Waited(), 300);
     } else {
       EXPECT_TRUE(damage.stillChanging);

@@ -46,7 +46,8 @@ std::vector<Row> StatusLines(const Bbs& bbs, const std::string& shownBase) {
           Status("Quorlist v1.0 finished.")};
 }
 
-void ExpectCompleteRun(const Bbs& bbs, const std::string& shownBase) {
+// No beep; the delays, if any, `waitedMs` in all.
+void ExpectCompleteRun(const Bbs& bbs, const std::string& shownBase, int waitedMs = 0) {
   std::map<int, Row> rows;
   std::vector<Row> lines = StatusLines(bbs, shownBase);
   for (std::size_t i = 0; i < lines.size(); ++i) rows[5 + 2 * static_cast<int>(i)] = lines[i];
@@ -54,7 +55,12 @@ void ExpectCompleteRun(const Bbs& bbs, const std::string& shownBase) {
   EXPECT_EQ(pc::script::Cursor().row, 15);
   EXPECT_EQ(pc::script::Cursor().column, 1);
   EXPECT_FALSE(pc::script::Cursor().hidden);
-  EXPECT_TRUE(pc::script::Speaker().empty());
+  int waited = 0;
+  for (const pc::script::SpeakerEvent& e : pc::script::Speaker()) {
+    EXPECT_EQ(e.kind, pc::script::SpeakerEvent::Wait) << "no beep";
+    waited += e.value;
+  }
+  EXPECT_EQ(waited, waitedMs);
 }
 
 TEST(ReportRun, SuccessfulRunShowsItsStepsAndWritesBothReports) {
@@ -311,7 +317,8 @@ TEST(ReportRun, EmptyCallerFileGivesHeaderAndZeroTotal) {
   Bbs bbs;
   WriteFile(bbs.bbs + "/lastcall.bbs", "");
   EXPECT_EQ(RunQuorl(bbs.settings), 0);
-  ExpectCompleteRun(bbs, bbs.out + "/lc");
+  // Watched for 0.2 s first: a BBS rewriting the file leaves it so for a moment.
+  ExpectCompleteRun(bbs, bbs.out + "/lc", 200);
   std::vector<std::string> lines = Lines(ReadFile(bbs.out + "/lc.ASC"));
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[4], "");
