@@ -27,32 +27,15 @@
 #include "generator/report_writer.h"
 #include "platform/files/dos_files.h"
 #include "platform/scripted.h"
+#include "run_files.h"
 
 namespace {
 
+using fuzz_run::ReadWhole;
+using fuzz_run::WithoutEscapes;
+using fuzz_run::WriteWhole;
+
 std::string directory;
-
-void WriteWhole(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) std::abort();
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n <= 0) std::abort();
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  close(fd);
-}
-
-std::string ReadWhole(const std::string& path) {
-  std::string text;
-  int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return text;
-  char block[65536];
-  for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) text.append(block, n);
-  close(fd);
-  return text;
-}
 
 int EntryCount() {
   int count = 0;
@@ -62,23 +45,6 @@ int EntryCount() {
   }
   closedir(dir);
   return count;
-}
-
-// The ANSI report as a terminal without colour would show it: the switches taken out.
-std::string WithoutEscapes(const std::string& ansi) {
-  std::string plain;
-  for (std::size_t i = 0; i < ansi.size(); ++i) {
-    if (ansi[i] != '\x1b') {
-      plain.push_back(ansi[i]);
-      continue;
-    }
-    if (i + 1 >= ansi.size() || ansi[i + 1] != '[') std::abort();
-    i += 2;
-    while (i < ansi.size() &&
-           !((ansi[i] >= 'A' && ansi[i] <= 'Z') || (ansi[i] >= 'a' && ansi[i] <= 'z')))
-      ++i;
-  }
-  return plain;
 }
 
 // The plain report's rows (the lines between the four header lines and the first empty one)
@@ -109,7 +75,8 @@ void CheckReports() {
   CheckRowsAgainstTotal(plain);
   std::size_t firstLineEnd = ansi.find("\r\n");
   if (firstLineEnd == std::string::npos) std::abort();
-  if (WithoutEscapes(ansi.substr(firstLineEnd + 2)) != plain) std::abort();
+  std::string bare;
+  if (!WithoutEscapes(ansi.substr(firstLineEnd + 2), bare) || bare != plain) std::abort();
   for (std::size_t i = 0; i < plain.size(); ++i) {
     auto c = static_cast<unsigned char>(plain[i]);
     if (c == '\r' && i + 1 < plain.size() && plain[i + 1] == '\n') {

@@ -30,8 +30,13 @@
 #include "generator/run_options.h"
 #include "platform/files/dos_files.h"
 #include "platform/scripted.h"
+#include "run_files.h"
 
 namespace {
+
+using fuzz_run::ReadWhole;
+using fuzz_run::WithoutEscapes;
+using fuzz_run::WriteWhole;
 
 std::string directory;
 constexpr const char* kFiles[] = {"QUORL.CFG",   "lastcall.bbs", "SYSINFO.BBS", "TIMELOG.BBS",
@@ -42,28 +47,6 @@ void Check(bool ok, const char* what) {
   if (ok) return;
   std::fprintf(stderr, "fuzz_outputs: %s\n", what);
   std::abort();
-}
-
-void WriteWhole(const std::string& name, const std::uint8_t* data, std::size_t size) {
-  int fd = open((directory + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  Check(fd >= 0, "cannot write an input file");
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    Check(n > 0, "cannot write an input file");
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  close(fd);
-}
-
-std::string ReadWhole(const char* name) {
-  std::string text;
-  int fd = open((directory + "/" + name).c_str(), O_RDONLY);
-  if (fd < 0) return text;
-  char block[65536];
-  for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) text.append(block, n);
-  close(fd);
-  return text;
 }
 
 // Names in the directory that are none of the run's files: a temporary left, say.
@@ -79,22 +62,6 @@ bool OnlyTheRunsFiles() {
   }
   closedir(dir);
   return only;
-}
-
-std::string WithoutEscapes(const std::string& ansi) {
-  std::string plain;
-  for (std::size_t i = 0; i < ansi.size(); ++i) {
-    if (ansi[i] != '\x1b') {
-      plain.push_back(ansi[i]);
-      continue;
-    }
-    Check(i + 1 < ansi.size() && ansi[i + 1] == '[', "an escape that is no control sequence");
-    i += 2;
-    while (i < ansi.size() &&
-           !((ansi[i] >= 'A' && ansi[i] <= 'Z') || (ansi[i] >= 'a' && ansi[i] <= 'z')))
-      ++i;
-  }
-  return plain;
 }
 
 // The plain report's lines, each at most `columns` wide and free of control bytes; their count.
@@ -280,7 +247,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::atexit(RemoveDirectory);
   // The sample's colours: the reports' colours are fuzz_bulletin's job.
   const std::uint8_t colours[18] = {15, 0, 7, 0, 12, 0, 11, 0, 10, 0, 9, 0, 7, 0, 14, 0, 15, 0};
-  WriteWhole("QUORL.CFG", colours, sizeof colours);
+  WriteWhole(directory + "/QUORL.CFG", colours, sizeof colours);
   return 0;
 }
 
@@ -296,10 +263,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // USERON.BBS in whole nodes where the length says so, a node being 214 bytes.
     std::size_t n = i == 2 && lengths[i] < 8 ? std::size_t{lengths[i]} * 214 : lengths[i];
     if (n > size - at) n = size - at;
-    WriteWhole(boardFiles[i], data + at, n);
+    WriteWhole(directory + "/" + boardFiles[i], data + at, n);
     at += n;
   }
-  WriteWhole("lastcall.bbs", data + at, size - at);
+  WriteWhole(directory + "/lastcall.bbs", data + at, size - at);
   for (const char* name : {"Q.ANS", "Q.ASC", "Q.html", "Q.json"}) {
     unlink((directory + "/" + name).c_str());
   }
@@ -327,12 +294,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(OnlyTheRunsFiles(), "a file left that is none of the run's");
   if (!outcome.written) return 0;  // another BBS's file: the old files kept
 
-  const std::string ansi = ReadWhole("Q.ANS");
-  const std::string plain = ReadWhole("Q.ASC");
+  const std::string ansi = ReadWhole(directory + "/Q.ANS");
+  const std::string plain = ReadWhole(directory + "/Q.ASC");
   const std::size_t firstLineEnd = ansi.find("\r\n");
   Check(firstLineEnd != std::string::npos, "no set-up line");
-  Check(WithoutEscapes(ansi.substr(firstLineEnd + 2)) == plain,
-        "the plain report is not the ANSI report without its escapes");
+  std::string bare;
+  Check(WithoutEscapes(ansi.substr(firstLineEnd + 2), bare),
+        "an escape that is no control sequence");
+  Check(bare == plain, "the plain report is not the ANSI report without its escapes");
   const BulletinChoice& choice = GivenOptions().bulletin;
   const std::size_t lines = CheckPlainLines(plain, choice.form.narrow ? 40 : 79);
   // Rows are the lines between the rule under the header and the first empty line.
@@ -344,10 +313,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (anyRow) Check(lines + 1 <= std::size_t{choice.screenRows} - 1, "the bulletin does not fit");
   }
 
-  const std::string json = ReadWhole("Q.json");
+  const std::string json = ReadWhole(directory + "/Q.json");
   Check(ValidUtf8(json), "the JSON is no UTF-8");
   JsonReader reader{json};
   Check(reader.Whole(), "the JSON is no JSON value");
-  CheckPage(ReadWhole("Q.html"));
+  CheckPage(ReadWhole(directory + "/Q.html"));
   return 0;
 }

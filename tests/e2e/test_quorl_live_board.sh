@@ -13,27 +13,7 @@ build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 source "$(dirname "$0")/lib.sh"
 e2e_setup quorl-live-board
-
-mkdir -p "$work/bin" "$work/bbs" "$work/out"
-cp "$build/QUORL" "$work/bin/QUORL"
-cp "$source_dir/examples/QUORL.CFG" "$work/bin/QUORL.CFG"
-writer=$build/board_writer
-caller_file=$work/bbs/lastcall.bbs
-
-# quorl NAME [OPTION...]: a run as the timer makes it, its lines in $work/NAME.log, its exit
-# code in $rc.
-quorl() {
-  local name=$1
-  shift
-  rc=0
-  RA="$work/bbs" "$work/bin/QUORL" "$@" "$work/out/lc" >"$work/$name.log" 2>&1 || rc=$?
-}
-lines_of() { tr -d '\r' <"$work/$1.log" | grep '^■' || true; }
-# The callers' names in the plain bulletin, in its order.
-rows_of() {
-  tr -d '\r' <"$1" | sed -n '5,/^$/p' | sed '/^$/d' | cut -c7-31 | sed 's/ *$//'
-}
-total_of() { tr -d '\r' <"$1" | sed -n 's/^        Total Callers : *//p'; }
+source "$(dirname "$0")/board_lib.sh"
 
 # ---------------------------------------------------------------- (a) a node dies mid-record
 # The sample board's callers, then four nodes logging callers off at random; node 4 dies 50

@@ -11,28 +11,8 @@ build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 source "$(dirname "$0")/lib.sh"
 e2e_setup quorl-newest
-
-mkdir -p "$work/bin" "$work/bbs" "$work/out"
-cp "$build/QUORL" "$work/bin/QUORL"
-cp "$source_dir/examples/QUORL.CFG" "$work/bin/QUORL.CFG"
-writer=$build/board_writer
-caller_file=$work/bbs/lastcall.bbs
-
-# quorl NAME [OPTION...]: a run as the timer makes it, its lines in $work/NAME.log, its exit
-# code in $rc.
-quorl() {
-  local name=$1
-  shift
-  rc=0
-  RA="$work/bbs" "$work/bin/QUORL" "$@" "$work/out/lc" >"$work/$name.log" 2>&1 || rc=$?
-}
-lines_of() { tr -d '\r' <"$work/$1.log" | grep '^■' || true; }
+source "$(dirname "$0")/board_lib.sh"
 left_out_of() { lines_of "$1" | grep 'left out\|Tear\|Still\|kept' || true; }
-# The callers' names in the plain bulletin, in its order.
-rows_of() {
-  tr -d '\r' <"$1" | sed -n '5,/^$/p' | sed '/^$/d' | cut -c7-31 | sed 's/ *$//'
-}
-total_of() { tr -d '\r' <"$1" | sed -n 's/^        Total Callers : *//p'; }
 
 # ---------------------------------------------------------------- (a) nodes appending, one dead
 # The sample board's callers; node 4 logs one caller off and dies 50 bytes into the next record;
