@@ -22,3 +22,9 @@ rows_of() {
   tr -d '\r' <"$1" | sed -n '5,/^$/p' | sed '/^$/d' | cut -c7-31 | sed 's/ *$//'
 }
 total_of() { tr -d '\r' <"$1" | sed -n 's/^        Total Callers : *//p'; }
+# writing: whether any writer whose process is in the array nodes is still at work.
+writing() {
+  local pid
+  for pid in "${nodes[@]}"; do kill -0 "$pid" 2>/dev/null && return 0; done
+  return 1
+}

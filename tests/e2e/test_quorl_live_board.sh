@@ -29,11 +29,6 @@ done
 # (Its death by SIGKILL is the shell's to tell: the subshell's is sent nowhere.)
 ("$writer" node "$caller_file" 4 2 30 50 >"$work/node4.txt" || true) 2>/dev/null &
 nodes+=($!)
-writing() {
-  local pid
-  for pid in "${nodes[@]}"; do kill -0 "$pid" 2>/dev/null && return 0; done
-  return 1
-}
 runs=0
 while writing; do
   quorl "timer$runs"

@@ -29,11 +29,6 @@ for node in 1 2 3; do
   "$writer" node "$caller_file" "$node" 200 20 >"$work/node$node.txt" &
   nodes+=($!)
 done
-writing() {
-  local pid
-  for pid in "${nodes[@]}"; do kill -0 "$pid" 2>/dev/null && return 0; done
-  return 1
-}
 runs=0
 while writing; do
   quorl "timer$runs" --last=10 --html="$work/out/lc.html" --json="$work/out/lc.json"
