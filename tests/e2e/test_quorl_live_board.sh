@@ -23,7 +23,7 @@ quorl sample
 rows_of "$work/out/lc.ASC" >"$work/sample.rows"
 nodes=()
 for node in 1 2 3; do
-  "$writer" node "$caller_file" "$node" 16 40 >"$work/node$node.txt" &
+  "$writer" node "$caller_file" "$node" 32 40 >"$work/node$node.txt" &
   nodes+=($!)
 done
 # (Its death by SIGKILL is the shell's to tell: the subshell's is sent nowhere.)
@@ -38,7 +38,8 @@ while writing; do
   runs=$((runs + 1))
 done
 for pid in "${nodes[@]}"; do wait "$pid" 2>/dev/null || true; done
-[ "$runs" -gt 3 ] || fail "only $runs timer runs beside the nodes"
+# A run beside nodes that never pause waits out its second; the nodes write for longer than two.
+[ "$runs" -ge 2 ] || fail "only $runs timer run beside the nodes"
 crash=$(sed -n 's/^\([0-9]*\) -$/\1/p' "$work/node4.txt")
 [ -n "$crash" ] || die "node 4 did not die mid-record: $(cat "$work/node4.txt")"
 # Every whole record in file order: the sample's shown callers, then what the nodes appended.
