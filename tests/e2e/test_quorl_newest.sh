@@ -46,7 +46,8 @@ while writing; do
   runs=$((runs + 1))
 done
 for pid in "${nodes[@]}"; do wait "$pid"; done
-[ "$runs" -gt 3 ] || fail "only $runs timer runs beside the nodes"
+# Each run waits out its second beside them; they write for four seconds at the least.
+[ "$runs" -ge 3 ] || fail "only $runs timer runs beside the nodes"
 # Every whole record in file order: the sample's callers, node 4's one, then what the nodes
 # appended after the fragment.
 {
